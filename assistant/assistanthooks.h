@@ -1,0 +1,51 @@
+// The word model reaches windows only through these small interfaces, so that it runs
+// and is tested without a display. The main frame implements them once it exists;
+// until then (and in tests) nothing or a recording fake is registered.
+#pragma once
+
+#include <string>
+
+class CTavrinDoc;
+class CCorrelationList;
+
+// Progress of long work (dictionary loading, user-dictionary merge) in the status bar.
+class IProgressSink {
+public:
+    virtual ~IProgressSink() = default;
+    virtual void BeginProgress(int nLower, int nUpper) = 0;
+    virtual void SetProgressText(const std::string& strText) = 0; // code page 1252
+    virtual void SetProgressPos(int nPos) = 0;
+    virtual void EndProgress() = 0;
+};
+
+// What the word model asks of the editor view.
+class IEditorHooks {
+public:
+    virtual ~IEditorHooks() = default;
+    // The document whose dictionary the engine's callbacks consult.
+    virtual CTavrinDoc* GetDocument() = 0;
+    // After a dictionary change: forget the last context so the next update recomputes
+    // everything, update the context without the tip, start the forced 50 ms error-list
+    // refresh and hand the dictionary's language to the engine.
+    virtual void ResetContextAfterDictionaryChange() = 0;
+    // Let the engine check the whole text again against the new word list.
+    virtual void RecheckSpelling() = 0;
+};
+
+// Word bars held by the main frame.
+enum WordBarId { WORDBAR_PRECEDING = 0, WORDBAR_FOLLOWING = 1, WORDBAR_SIMILAR = 2 };
+
+// The main frame's pointers through which the word model finds the windows.
+class IAssistantFrame {
+public:
+    virtual ~IAssistantFrame() = default;
+    virtual IProgressSink* GetStatusBar() = 0;             // null when there is none
+    virtual CCorrelationList* GetWordBar(WordBarId id) = 0; // null when that bar does not exist
+    virtual IEditorHooks* GetEditorView() = 0;             // null before the editor view exists
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+// The main window's frame, or null while there is none.
+IAssistantFrame* GetAssistantFrame();
+void SetAssistantFrame(IAssistantFrame* pFrame);

@@ -1,0 +1,7 @@
+// Hyphenation patterns of the loaded dictionary.
+#pragma once
+
+class CHyphenPatterns {
+public:
+    virtual ~CHyphenPatterns() = default;
+};

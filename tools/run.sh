@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its default dictionaries, and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+bash tools/build-default-dicts.sh "$build"
+
+if [ -x "$build/app/tavrin-desk" ]; then
+  exec "$build/app/tavrin-desk" "$@"
+fi

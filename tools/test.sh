@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs all tests,
+# then runs every fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash tools/setup-debian.sh
+
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build "$build" -j "$jobs"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# Fuzz targets (clang's libFuzzer), each for a bounded time.
+fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-30}
+fbuild=build/fuzz
+if ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B "$fbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_TESTS=ON -DTAVRIN_BUILD_BENCH=OFF >/dev/null
+  targets=()
+  for f in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+  cmake --build "$fbuild" -j "$jobs" --target "${targets[@]}"
+  for t in "${targets[@]}"; do
+    corpus="$fbuild/corpus/$t"
+    mkdir -p "$corpus"
+    seeds="tests/fuzz/seeds/$t"
+    args=()
+    [ -d "$seeds" ] && args+=("$seeds")
+    echo "fuzzing $t for ${fuzz_seconds}s"
+    "$fbuild/tests/$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+      "$corpus" "${args[@]}" 2>"$fbuild/$t.log" || { tail -50 "$fbuild/$t.log"; exit 1; }
+  done
+fi
+echo "all tests and fuzz runs passed"
