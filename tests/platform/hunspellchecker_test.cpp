@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,8 +24,7 @@ class DictionaryFolder {
 public:
     explicit DictionaryFolder(const std::string& name) {
         m_path = std::filesystem::temp_directory_path() /
-                 ("tavrin-hunspell-" + name + "-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                 ("tavrin-hunspell-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
