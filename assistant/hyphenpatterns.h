@@ -10,8 +10,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CByteReader;
+
+// Lower-cases in place: 'A'-'Z' and 0xC0-0xDE are raised by 0x20.
+void MakeLowerLatin1(std::string& s);
 
 class CHyphenPatterns {
 public:
@@ -31,6 +35,11 @@ public:
         return it == m_map.end() ? nullptr : it->second.get();
     }
     std::size_t GetCount() const { return m_map.size(); }
+
+    // Appends, in ascending order, the indexes of the characters of word after which the
+    // line may be broken. The core (first to last letter) keeps two characters on each side
+    // of a break; a core of three bytes or fewer is never broken.
+    void Hyphenate(std::string word, std::vector<int>& positions) const;
 
     int m_nMinKeyLength = 0;
     int m_nMaxKeyLength = 0;
