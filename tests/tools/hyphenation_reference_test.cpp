@@ -19,6 +19,7 @@
 namespace {
 
 struct Language {
+    const char* name;
     const char* patterns;
     const char* words;
 };
@@ -129,9 +130,12 @@ TEST_P(HyphenationReference, AgreesWithLibhyphen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HyphenationReference,
-                         ::testing::Values(Language{"/usr/share/hyphen/hyph_en_US.dic", "/usr/share/dict/american-english"},
-                                           Language{"/usr/share/hyphen/hyph_fr.dic", "/usr/share/dict/french"},
-                                           Language{"/usr/share/hyphen/hyph_es_ES.dic", "/usr/share/dict/spanish"}));
+                         ::testing::Values(Language{"English", "/usr/share/hyphen/hyph_en_US.dic",
+                                                    "/usr/share/dict/american-english"},
+                                           Language{"French", "/usr/share/hyphen/hyph_fr.dic", "/usr/share/dict/french"},
+                                           Language{"Spanish", "/usr/share/hyphen/hyph_es_ES.dic",
+                                                    "/usr/share/dict/spanish"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 TEST(PatternFiles, ReadsAllThreeFormats) {
     CTestFolder folder;
