@@ -36,7 +36,11 @@ bool IsValidUtf8(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        std::size_t n = c < 0x80             ? 1
+                        : (c & 0xE0) == 0xC0 ? 2
+                        : (c & 0xF0) == 0xE0 ? 3
+                        : (c & 0xF8) == 0xF0 ? 4
+                                             : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (std::size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -46,7 +50,9 @@ bool IsValidUtf8(const std::string& s) {
 }
 
 // Command-line texts arrive in UTF-8; the file stores code page 1252.
-std::string ArgToCp1252(const std::string& s) { return IsValidUtf8(s) ? Utf8ToCp1252(s) : s; }
+std::string ArgToCp1252(const std::string& s) {
+    return IsValidUtf8(s) ? Utf8ToCp1252(s) : s;
+}
 
 std::string Cp1252ToUtf8(const std::string& s) {
     static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -82,8 +88,10 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
         std::size_t e = data.find('\n', p);
         if (e == std::string::npos) e = data.size();
         std::size_t b = p, t = e;
-        while (b < t && (data[b] == ' ' || data[b] == '\t' || data[b] == '\r')) ++b;
-        while (t > b && (data[t - 1] == ' ' || data[t - 1] == '\t' || data[t - 1] == '\r')) --t;
+        while (b < t && (data[b] == ' ' || data[b] == '\t' || data[b] == '\r'))
+            ++b;
+        while (t > b && (data[t - 1] == ' ' || data[t - 1] == '\t' || data[t - 1] == '\r'))
+            --t;
         if (t > b) lines.emplace_back(data, b, t - b);
         p = e + 1;
     }
@@ -181,8 +189,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!bTitle || !bVersion || language.empty() || date.empty() || wordFiles.empty() || corpusFiles.empty() ||
-        output.empty())
+    if (!bTitle || !bVersion || language.empty() || date.empty() || wordFiles.empty() ||
+        corpusFiles.empty() || output.empty())
         return Usage();
 
     CDictWriter writer;
@@ -214,7 +222,8 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < patternLines.size(); ++i) {
         if (!writer.AddLiangPattern(patternLines[i])) {
-            std::fprintf(stderr, "tavrin-dictbuild: %s:%zu: not a hyphenation pattern\n", patterns.c_str(), i + 1);
+            std::fprintf(stderr, "tavrin-dictbuild: %s:%zu: not a hyphenation pattern\n", patterns.c_str(),
+                         i + 1);
             return 1;
         }
     }
@@ -246,7 +255,7 @@ int main(int argc, char** argv) {
         std::remove(output.c_str());
         return 1;
     }
-    std::fprintf(stderr, "wrote %s: %zu words, %zu corpus ids, %zu patterns\n", output.c_str(), writer.m_words.size(),
-                 writer.m_corpus.size(), writer.m_patterns.size());
+    std::fprintf(stderr, "wrote %s: %zu words, %zu corpus ids, %zu patterns\n", output.c_str(),
+                 writer.m_words.size(), writer.m_corpus.size(), writer.m_patterns.size());
     return 0;
 }
