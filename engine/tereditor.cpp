@@ -99,6 +99,14 @@ TerEditor::~TerEditor() {
     delete m_cache;
 }
 
+void TerEditor::applyStyle(unsigned style) {
+    m_pageMode = (style & StylePageMode) != 0;
+    m_pageViewOption = m_pageMode;
+    m_fitToWindow = !m_pageMode && (style & StyleFitToWindow) != 0;
+    setRulerVisible((style & StyleRuler) != 0);
+    relayout();
+}
+
 QTextDocument* TerEditor::document() const {
     return m_model->document();
 }
@@ -208,7 +216,44 @@ void TerEditor::applyPageMargins() {
     ff.setRightMargin(pixelsOfTwips(m_page.rightTwips));
     ff.setTopMargin(pixelsOfTwips(m_page.topTwips));
     ff.setBottomMargin(pixelsOfTwips(m_page.bottomTwips));
+    ff.setProperty(TerProperty::PageWidth, m_page.widthTwips);
+    ff.setProperty(TerProperty::PageHeight, m_page.heightTwips);
+    ff.setProperty(TerProperty::PageMarginLeft, m_page.leftTwips);
+    ff.setProperty(TerProperty::PageMarginRight, m_page.rightTwips);
+    ff.setProperty(TerProperty::PageMarginTop, m_page.topTwips);
+    ff.setProperty(TerProperty::PageMarginBottom, m_page.bottomTwips);
+    ff.setProperty(TerProperty::PageOrientation, m_page.orientation);
+    ff.setProperty(TerProperty::PagePaperCode, m_page.paperCode);
     root->setFrameFormat(ff);
+}
+
+void TerEditor::readPageRecord() {
+    // A document that brings its page setup keeps it; values it lacks stay as they are.
+    const QTextFrameFormat ff = document()->rootFrame()->frameFormat();
+    auto take = [&](int property, int* value, int lo, int hi) {
+        if (!ff.hasProperty(property)) return;
+        const int v = ff.intProperty(property);
+        if (v >= lo && v <= hi) *value = v;
+    };
+    constexpr int kMaxTwips = 31680 * 2; // 44 inches
+    take(TerProperty::PageWidth, &m_page.widthTwips, 1440, kMaxTwips);
+    take(TerProperty::PageHeight, &m_page.heightTwips, 1440, kMaxTwips);
+    take(TerProperty::PageMarginLeft, &m_page.leftTwips, 0, kMaxTwips);
+    take(TerProperty::PageMarginRight, &m_page.rightTwips, 0, kMaxTwips);
+    take(TerProperty::PageMarginTop, &m_page.topTwips, 0, kMaxTwips);
+    take(TerProperty::PageMarginBottom, &m_page.bottomTwips, 0, kMaxTwips);
+    take(TerProperty::PageOrientation, &m_page.orientation, 1, 2);
+    take(TerProperty::PagePaperCode, &m_page.paperCode, 0, 1000);
+    // Margins that leave no text area fall back to the defaults.
+    const PageRecord defaults;
+    if (m_page.leftTwips + m_page.rightTwips > m_page.widthTwips - 720) {
+        m_page.leftTwips = defaults.leftTwips;
+        m_page.rightTwips = defaults.rightTwips;
+    }
+    if (m_page.topTwips + m_page.bottomTwips > m_page.heightTwips - 720) {
+        m_page.topTwips = defaults.topTwips;
+        m_page.bottomTwips = defaults.bottomTwips;
+    }
 }
 
 void TerEditor::relayout() {
@@ -495,6 +540,7 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     DocumentFormats::Format f = DocumentFormats::Text;
     if (!m_model->load(bytes, &f)) return false;
     m_loadedFormat = f;
+    readPageRecord();
     applyPageMargins();
     document()->clearUndoRedoStacks();
     document()->setModified(false);

@@ -41,6 +41,9 @@ public:
 
     explicit TerEditor(unsigned style = 0x044D, QWidget* parent = nullptr);
     ~TerEditor() override;
+    // Applies creation style bits later (ruler, page mode, fit to window), for hosts that learn
+    // their style only after the window exists.
+    void applyStyle(unsigned style);
 
     TerModel* model() const { return m_model; }
     QTextDocument* document() const;
@@ -87,9 +90,12 @@ public:
     QColor workspaceColor() const { return m_workspace; }
 
     // Page size and margins in twips (A4 with 2.5 cm margins until told otherwise).
+    // Kept in the document's root frame as well, so that it is saved and loaded with it.
     struct PageRecord {
         int widthTwips = 11906, heightTwips = 16838;
         int leftTwips = 1417, rightTwips = 1417, topTwips = 1417, bottomTwips = 1134;
+        int orientation = 1; // 1 portrait, 2 landscape
+        int paperCode = 9;   // 9 A4, 1 Letter, 0 custom
     };
     const PageRecord& pageRecord() const { return m_page; }
     void setPageRecord(const PageRecord& page);
@@ -141,6 +147,7 @@ private:
     void bumpState() { ++m_stateGeneration; }
     void relayout();
     void applyPageMargins();
+    void readPageRecord();
     void updateSceneRect();
     double pixelsOfTwips(int twips) const { return twips / 15.0; }
     bool linkAt(QPoint client, QString* target, int* pos) const;

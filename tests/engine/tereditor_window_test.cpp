@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "terapi.h"
 #include "terinput.h"
 #include "termodel.h"
+#include "textproperties.h"
 
 namespace {
 
@@ -580,4 +582,72 @@ TEST(TerWindow, PageBreaksStartNewPages) {
     TerGetPageNumbers(&e, &count, &current);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(current, 2);
+}
+
+TEST(TerWindow, TopLineScrollsTheLineToTheTop) {
+    ShownEditor s;
+    TerEditor& e = s.e;
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += "Zeile " + std::to_string(i) + "\n";
+    load(&e, text.c_str());
+    for (int zoom : {100, 180}) {
+        TerSetZoom(&e, zoom);
+        ASSERT_TRUE(TerSetTopLine(&e, 40));
+        int x = 0, y = 0;
+        ASSERT_TRUE(TerLineColToPoint(&e, 1, 40, 0, &x, &y));
+        EXPECT_NEAR(y, 0, 2) << zoom;
+        EXPECT_GT(e.verticalScrollBar()->value(), 0);
+        ASSERT_TRUE(TerSetTopLine(&e, 0));
+        ASSERT_TRUE(TerLineColToPoint(&e, 1, 0, 0, &x, &y));
+        EXPECT_NEAR(y, 0, 2) << zoom;
+    }
+    EXPECT_FALSE(TerSetTopLine(&e, 500));
+    EXPECT_FALSE(TerSetTopLine(&e, -1));
+}
+
+TEST(TerWindow, StyleBitsChooseRulerAndView) {
+    struct Case {
+        unsigned style;
+        bool ruler, page, fit;
+    } cases[] = {
+        {0x000F, false, false, false}, {0x002F, true, false, false}, {0x042F, true, true, false},
+        {0x206F, true, false, true},   {0x044D, false, true, false},
+    };
+    for (const Case& c : cases) {
+        TerEditor made(c.style);
+        TerEditor later;
+        later.applyStyle(c.style);
+        for (TerEditor* e : {&made, &later}) {
+            EXPECT_EQ(e->rulerVisible(), c.ruler) << std::hex << c.style;
+            EXPECT_EQ(e->pageMode(), c.page) << std::hex << c.style;
+            EXPECT_EQ(e->fitToWindow(), c.fit) << std::hex << c.style;
+        }
+    }
+}
+
+TEST(TerWindow, PageSetupTravelsWithTheDocumentAndSetsThePages) {
+    TerEditor e;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "Absatz " + std::to_string(i) + "\n";
+    load(&e, text.c_str());
+    int tallPages = 0, current = 0;
+    TerGetPageNumbers(&e, &tallPages, &current);
+    TerEditor::PageRecord page = e.pageRecord();
+    page.heightTwips = page.widthTwips; // a square page holds fewer lines
+    page.orientation = 2;
+    e.setPageRecord(page);
+    int squarePages = 0;
+    TerGetPageNumbers(&e, &squarePages, &current);
+    EXPECT_GT(squarePages, tallPages);
+    const QTextFrameFormat ff = e.document()->rootFrame()->frameFormat();
+    EXPECT_EQ(ff.intProperty(TerProperty::PageHeight), page.widthTwips);
+    EXPECT_EQ(ff.intProperty(TerProperty::PageOrientation), 2);
+    EXPECT_EQ(ff.intProperty(TerProperty::PageMarginLeft), page.leftTwips);
+    // The page view shows the same number of pages.
+    TerSetPageMode(&e, 1);
+    int shown = 0;
+    TerGetPageNumbers(&e, &shown, &current);
+    EXPECT_EQ(shown, squarePages);
 }
