@@ -203,8 +203,11 @@ TEST_F(Prediction, KindsFromThresholdOfTopLevelItemsAndTheFloor) {
         EXPECT_EQ(rows[3].kind, c.kindOfD4) << "top " << c.top;
         EXPECT_NEAR(rows[3].score, 0.5, 1e-12);
         // q scores 0 but has one character: no context row; it comes back in the fill-up.
-        for (const Row& r : rows)
-            if (r.word == "q") EXPECT_GE(r.kind, 3) << "top " << c.top;
+        for (const Row& r : rows) {
+            if (r.word == "q") {
+                EXPECT_GE(r.kind, 3) << "top " << c.top;
+            }
+        }
     }
 }
 
@@ -370,8 +373,11 @@ TEST_F(Prediction, FillUpOnlyBelowFifteenContextRows) {
         EXPECT_EQ(fillRows > 0, c.fillUp) << c.followers;
         // All followers weigh 1: every context row scores 1, so the fill-up rows keep their
         // count scores, never above the weakest context row.
-        for (const Row& r : rows)
-            if (r.kind >= 3) EXPECT_LE(r.score, 1.0);
+        for (const Row& r : rows) {
+            if (r.kind >= 3) {
+                EXPECT_LE(r.score, 1.0);
+            }
+        }
     }
 }
 
@@ -423,11 +429,23 @@ TEST_F(Prediction, NothingHappensWithoutDictionaryOrBar) {
 }
 
 TEST_F(Prediction, PunctuationWordPassesBesideThePrefixRange) {
-    // "xx," : the prefix is "xx,", its final punctuation the comma. Only the comma word and
-    // words beginning with "xx," pass; "xx" itself does not.
-    Model("aa , <s> aa xx <s> aa xx,y <s> aa yy", "", {});
-    Run("aa xx,", 6, 1);
-    EXPECT_EQ(ContextWords(1), (std::vector<std::string>{"xx,y", ","}));
+    // With final punctuation P only the word P and the words beginning with the whole
+    // lower-cased prefix pass. The comma word sorts after words that begin with a letter
+    // and before words that begin with a digit, so it stands after or before the range.
+    Model("aa , <s> aa xx <s> aa xx,y <s> aa yy <s> aa 9,5 <s> aa 9 <s> aa 95");
+    struct Case {
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"aa xx,", {"xx,y", ","}},
+        {"aa 9,", {",", "9,5"}},
+        {"aa ,", {","}},
+    };
+    for (const auto& c : cases) {
+        Run(c.text, static_cast<int>(std::string(c.text).size()), 1);
+        EXPECT_EQ(ContextWords(1), c.rows) << c.text;
+    }
 }
 
 } // namespace
