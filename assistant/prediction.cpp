@@ -526,9 +526,13 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
         // At most 14 context rows: they are what ContainsWord reports at this point.
         std::int32_t nExcluded[kFillUpBelowRows];
         int nExcludedCount = 0;
-        for (int i = 0; i < pBar->m_nItems; ++i)
-            nExcluded[nExcludedCount++] = pBar->m_pItems[i].nWordId;
-        std::sort(nExcluded, nExcluded + nExcludedCount);
+        for (int i = 0; i < pBar->m_nItems && i < kFillUpBelowRows; ++i) { // insertion sort: few ids
+            const std::int32_t id = pBar->m_pItems[i].nWordId;
+            int j = nExcludedCount++;
+            for (; j > 0 && nExcluded[j - 1] > id; --j)
+                nExcluded[j] = nExcluded[j - 1];
+            nExcluded[j] = id;
+        }
         auto excluded = [&](std::int32_t id) {
             return id == nEos || std::binary_search(nExcluded, nExcluded + nExcludedCount, id);
         };
