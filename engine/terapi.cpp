@@ -448,7 +448,7 @@ int TerGetFontAttribute(TerEditor* h, int fontId, int attribute) {
     if (!charFormat(h, fontId, &f)) return 0;
     switch (attribute) {
     case TER_ATTR_CHARSET:
-        return 0; // documents carry ANSI text
+        return f.intProperty(TerProperty::FontCharset);
     case TER_ATTR_UNDERLINE_COLOR:
         return static_cast<int>(f.hasProperty(QTextFormat::TextUnderlineColor)
                                     ? TerColorFromQColor(f.underlineColor())
