@@ -57,7 +57,8 @@ QByteArray encode(QStringView text, char placeholder) {
 QString decode(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* p = out.data();
-    for (char b : bytes) *p++ = QChar(toUnicode(static_cast<unsigned char>(b)));
+    for (char b : bytes)
+        *p++ = QChar(toUnicode(static_cast<unsigned char>(b)));
     return out;
 }
 

@@ -41,7 +41,12 @@ struct Extractor {
     Paragraph paragraph(const QTextBlock& block) {
         Paragraph p;
         p.format = withoutObjectProperties(block.blockFormat()).toBlockFormat();
-        p.charFormat = withoutObjectProperties(block.charFormat()).toCharFormat();
+        // The first block of a cell or frame and the block after a table report the format of the
+        // marker before them (the cell's or the frame's) as theirs: that one belongs to the structure.
+        const QTextCharFormat mark = block.charFormat();
+        if (mark.isCharFormat() && mark.objectType() == QTextFormat::NoObject &&
+            !mark.hasProperty(QTextFormat::ObjectIndex))
+            p.charFormat = mark;
         if (const QTextList* list = block.textList()) {
             auto it = lists.find(list);
             if (it == lists.end()) {
@@ -113,15 +118,19 @@ struct Builder {
     QTextDocument* doc;
     const Document* model;
     std::map<int, QTextList*> lists;
+    bool documentStart = true;
 
     void paragraph(QTextCursor& c, const Paragraph& p, bool* fresh) {
         if (*fresh) {
             c.setBlockFormat(p.format);
-            c.setBlockCharFormat(p.charFormat);
+            // A block that Qt made for a cell, a frame or after a table shares its mark with the
+            // structure; only the document's first block has a mark of its own.
+            if (documentStart) c.setBlockCharFormat(p.charFormat);
         } else {
             c.insertBlock(p.format, p.charFormat);
         }
         *fresh = false;
+        documentStart = false;
         if (p.list >= 0 && p.list < int(model->lists.size())) {
             auto it = lists.find(p.list);
             if (it == lists.end()) {
@@ -134,7 +143,8 @@ struct Builder {
             if (r.text.isEmpty()) continue;
             if (r.format.isImageFormat()) {
                 const QTextImageFormat img = r.format.toImageFormat();
-                for (qsizetype i = 0; i < r.text.size(); ++i) c.insertImage(img);
+                for (qsizetype i = 0; i < r.text.size(); ++i)
+                    c.insertImage(img);
             } else {
                 c.insertText(r.text, r.format);
             }
@@ -150,6 +160,7 @@ struct Builder {
             case Item::TableItem: {
                 const Table& t = item.table;
                 if (t.rows < 1 || t.columns < 1) break;
+                documentStart = false;
                 QTextTable* table = c.insertTable(t.rows, t.columns, t.format);
                 for (const Cell& cell : t.cells) {
                     if (cell.rowSpan > 1 || cell.columnSpan > 1)
@@ -172,6 +183,7 @@ struct Builder {
                 break;
             }
             case Item::FrameItem: {
+                documentStart = false;
                 QTextFrame* frame = c.insertFrame(item.frame.format);
                 QTextCursor fc = frame->firstCursorPosition();
                 bool frameFresh = true;
@@ -191,6 +203,10 @@ struct Builder {
 QTextFormat withoutObjectProperties(const QTextFormat& format) {
     QTextFormat f = format;
     f.clearProperty(QTextFormat::ObjectIndex);
+    // Text typed at the start of a merged cell picks the cell's spans up; they mean nothing there,
+    // and cells get theirs from the table structure.
+    f.clearProperty(QTextFormat::TableCellRowSpan);
+    f.clearProperty(QTextFormat::TableCellColumnSpan);
     return f;
 }
 
@@ -212,7 +228,7 @@ void build(const Document& model, QTextDocument* doc) {
     doc->setUndoRedoEnabled(false);
     QTextCursor c(doc);
     bool fresh = true;
-    Builder b{doc, &model, {}};
+    Builder b{doc, &model, {}, true};
     b.flow(c, model.flow, &fresh);
     doc->setUndoRedoEnabled(undo);
 }

@@ -25,10 +25,10 @@ struct Run {
 struct Item;
 
 struct Paragraph {
-    QTextBlockFormat format;     // without object index: list membership is `list`
-    QTextCharFormat charFormat;  // format of the paragraph mark
+    QTextBlockFormat format;    // without object index: list membership is `list`
+    QTextCharFormat charFormat; // format of the paragraph mark
     std::vector<Run> runs;
-    int list = -1;  // index into Document::lists, or -1
+    int list = -1; // index into Document::lists, or -1
 };
 
 struct Cell {
@@ -36,7 +36,7 @@ struct Cell {
     int column = 0;
     int rowSpan = 1;
     int columnSpan = 1;
-    QTextCharFormat format;  // a table cell format, spans removed
+    QTextCharFormat format; // a table cell format, spans removed
     std::vector<Item> content;
 };
 
@@ -44,7 +44,7 @@ struct Table {
     int rows = 0;
     int columns = 0;
     QTextTableFormat format;
-    std::vector<Cell> cells;  // one per cell origin; spans cover the rest
+    std::vector<Cell> cells; // one per cell origin; spans cover the rest
 };
 
 struct Frame {
@@ -64,7 +64,7 @@ struct Document {
     QTextFrameFormat rootFormat;
     std::vector<Item> flow;
     std::vector<QTextListFormat> lists;
-    std::vector<std::pair<QString, QImage>> images;  // name -> picture
+    std::vector<std::pair<QString, QImage>> images; // name -> picture
 };
 
 // Reads the whole structure of a document.

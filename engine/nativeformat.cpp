@@ -59,10 +59,12 @@ public:
         u8(quint8(v >> 8));
     }
     void u32(quint32 v) {
-        for (int i = 0; i < 4; ++i) u8(quint8(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            u8(quint8(v >> (8 * i)));
     }
     void u64(quint64 v) {
-        for (int i = 0; i < 8; ++i) u8(quint8(v >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            u8(quint8(v >> (8 * i)));
     }
     void i32(qint32 v) { u32(quint32(v)); }
     void f64(double v) {
@@ -72,7 +74,8 @@ public:
     }
     void str(const QString& s) {
         u32(quint32(s.size()));
-        for (QChar c : s) u16(c.unicode());
+        for (QChar c : s)
+            u16(c.unicode());
     }
     void color(const QColor& c) {
         u8(c.isValid() ? 1 : 0);
@@ -108,7 +111,8 @@ public:
             const QStringList l = v.toStringList();
             u8(TagStringList);
             u32(quint32(l.size()));
-            for (const QString& s : l) str(s);
+            for (const QString& s : l)
+                str(s);
             return true;
         }
         case QMetaType::QBrush: {
@@ -244,9 +248,10 @@ struct DocWriter {
     }
 
     QByteArray run() {
-        Writer body;  // everything after the format table, which is only known at the end
+        Writer body; // everything after the format table, which is only known at the end
         body.u32(quint32(model.lists.size()));
-        for (const QTextListFormat& l : model.lists) body.u32(fmt(l));
+        for (const QTextListFormat& l : model.lists)
+            body.u32(fmt(l));
         body.u32(quint32(model.images.size()));
         for (const auto& [name, img] : model.images) {
             body.str(name);
@@ -267,7 +272,8 @@ struct DocWriter {
         head.u16(kVersion);
         head.u16(0);
         head.u32(quint32(formats.size()));
-        for (const QTextFormat& f : formats) head.format(f);
+        for (const QTextFormat& f : formats)
+            head.format(f);
         head.bytes.append(body.bytes);
         return head.bytes;
     }
@@ -308,14 +314,16 @@ public:
     quint32 u32() {
         if (!need(4)) return 0;
         quint32 v = 0;
-        for (int i = 0; i < 4; ++i) v |= quint32(p_[pos_ + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(p_[pos_ + i]) << (8 * i);
         pos_ += 4;
         return v;
     }
     quint64 u64() {
         if (!need(8)) return 0;
         quint64 v = 0;
-        for (int i = 0; i < 8; ++i) v |= quint64(p_[pos_ + i]) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= quint64(p_[pos_ + i]) << (8 * i);
         pos_ += 8;
         return v;
     }
@@ -343,7 +351,8 @@ public:
         const quint32 n = count(2);
         if (!ok_) return {};
         QString s(qsizetype(n), Qt::Uninitialized);
-        for (quint32 i = 0; i < n; ++i) s[i] = QChar(u16());
+        for (quint32 i = 0; i < n; ++i)
+            s[i] = QChar(u16());
         return s;
     }
     QByteArray raw(quint32 n) {
@@ -384,7 +393,8 @@ public:
         case TagStringList: {
             const quint32 n = count(4);
             QStringList l;
-            for (quint32 i = 0; i < n && ok_; ++i) l.append(str());
+            for (quint32 i = 0; i < n && ok_; ++i)
+                l.append(str());
             return l;
         }
         case TagBrush:
@@ -422,7 +432,8 @@ public:
             }
             const quint32 n = count(2);
             QVariantList l;
-            for (quint32 i = 0; i < n && ok_; ++i) l.append(value(depth + 1));
+            for (quint32 i = 0; i < n && ok_; ++i)
+                l.append(value(depth + 1));
             return l;
         }
         case TagTab: {
@@ -552,7 +563,8 @@ struct DocReader {
                     run.text = r.str();
                     if (!r.ok()) break;
                     const bool image = run.format.isImageFormat();
-                    if (!textAllowed(run.text, image)) return fail(QStringLiteral("unzulässiges Zeichen im Text"));
+                    if (!textAllowed(run.text, image))
+                        return fail(QStringLiteral("unzulässiges Zeichen im Text"));
                     if (image && !imageNames.count(run.format.toImageFormat().name()))
                         return fail(QStringLiteral("Bild fehlt in der Bildtabelle"));
                     p.runs.push_back(std::move(run));
@@ -638,16 +650,20 @@ struct DocReader {
 
     bool run() {
         const QByteArray magic = r.raw(kMagicSize);
-        if (!r.ok() || magic != QByteArray(kMagic, kMagicSize)) return fail(QStringLiteral("keine Tavrin-Datei"));
+        if (!r.ok() || magic != QByteArray(kMagic, kMagicSize))
+            return fail(QStringLiteral("keine Tavrin-Datei"));
         const quint16 version = r.u16();
         const quint16 flags = r.u16();
         if (!r.ok()) return false;
-        if (version != kVersion) return fail(QStringLiteral("Dateiversion %1 nicht unterstützt").arg(version));
+        if (version != kVersion)
+            return fail(QStringLiteral("Dateiversion %1 nicht unterstützt").arg(version));
         if (flags != 0) return fail(QStringLiteral("unbekannte Kennungen"));
         const quint32 nf = r.count(8);
-        for (quint32 i = 0; i < nf && r.ok(); ++i) formats.append(r.format());
+        for (quint32 i = 0; i < nf && r.ok(); ++i)
+            formats.append(r.format());
         const quint32 nl = r.count(4);
-        for (quint32 i = 0; i < nl && r.ok(); ++i) model->lists.push_back(fmt(UseList).toListFormat());
+        for (quint32 i = 0; i < nl && r.ok(); ++i)
+            model->lists.push_back(fmt(UseList).toListFormat());
         const quint32 ni = r.count(8);
         for (quint32 i = 0; i < ni && r.ok(); ++i) {
             QString name;
@@ -665,11 +681,17 @@ struct DocReader {
 
 } // namespace
 
-bool hasMagic(const QByteArray& bytes) { return bytes.startsWith(QByteArray(kMagic, kMagicSize)); }
+bool hasMagic(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArray(kMagic, kMagicSize));
+}
 
-QByteArray write(const FormatModel::Document& model) { return DocWriter{model, {}, {}}.run(); }
+QByteArray write(const FormatModel::Document& model) {
+    return DocWriter{model, {}, {}}.run();
+}
 
-QByteArray write(const QTextDocument* doc) { return write(FormatModel::extract(doc)); }
+QByteArray write(const QTextDocument* doc) {
+    return write(FormatModel::extract(doc));
+}
 
 bool parse(const QByteArray& bytes, FormatModel::Document* model, QString* error) {
     Reader r(bytes);

@@ -28,7 +28,9 @@ constexpr int kTwipsPerPixel = 15;
 // A4 less 2.5 cm margins on both sides.
 constexpr int kDefaultTextWidth = 11906 - 2 * 1418;
 
-int twips(double px) { return int(std::lround(px * kTwipsPerPixel)); }
+int twips(double px) {
+    return int(std::lround(px * kTwipsPerPixel));
+}
 
 class Writer {
 public:
@@ -41,7 +43,7 @@ private:
     Document m_;
     QByteArray out_;
     QStringList fonts_;
-    std::vector<QColor> colors_;  // index 0 is "automatic"
+    std::vector<QColor> colors_; // index 0 is "automatic"
     QHash<QString, const QImage*> images_;
 
     int font(const QString& family) {
@@ -87,16 +89,34 @@ void Writer::text(QStringView s) {
     for (QChar qc : s) {
         const char16_t c = qc.unicode();
         switch (c) {
-        case u'\\': out_.append("\\\\"); continue;
-        case u'{': out_.append("\\{"); continue;
-        case u'}': out_.append("\\}"); continue;
-        case u'\t': out_.append("\\tab "); continue;
-        case 0x2028: out_.append("\\line "); continue;
-        case 0x00A0: out_.append("\\~"); continue;
-        case 0x00AD: out_.append("\\-"); continue;
-        case 0x2011: out_.append("\\_"); continue;
-        case QChar::ObjectReplacementCharacter: continue;
-        default: break;
+        case u'\\':
+            out_.append("\\\\");
+            continue;
+        case u'{':
+            out_.append("\\{");
+            continue;
+        case u'}':
+            out_.append("\\}");
+            continue;
+        case u'\t':
+            out_.append("\\tab ");
+            continue;
+        case 0x2028:
+            out_.append("\\line ");
+            continue;
+        case 0x00A0:
+            out_.append("\\~");
+            continue;
+        case 0x00AD:
+            out_.append("\\-");
+            continue;
+        case 0x2011:
+            out_.append("\\_");
+            continue;
+        case QChar::ObjectReplacementCharacter:
+            continue;
+        default:
+            break;
         }
         if (c < 0x20) continue;
         if (c < 0x80) {
@@ -128,13 +148,15 @@ void Writer::collect(const std::vector<Item>& items) {
         case Item::ParagraphItem:
             collectChar(it.paragraph.charFormat);
             color(brushColor(it.paragraph.format, QTextFormat::BackgroundBrush));
-            for (const Run& r : it.paragraph.runs) collectChar(r.format);
+            for (const Run& r : it.paragraph.runs)
+                collectChar(r.format);
             break;
         case Item::TableItem:
             for (const Cell& c : it.table.cells) {
                 color(brushColor(c.format, QTextFormat::BackgroundBrush));
-                for (int prop : {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellBottomBorderBrush,
-                                 QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellRightBorderBrush})
+                for (int prop :
+                     {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellBottomBorderBrush,
+                      QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellRightBorderBrush})
                     color(brushColor(c.format, prop));
                 collect(c.content);
             }
@@ -149,7 +171,8 @@ void Writer::collect(const std::vector<Item>& items) {
 void Writer::charProps(const QTextCharFormat& f) {
     const QStringList fam = f.fontFamilies().toStringList();
     word("f", fam.isEmpty() ? 0 : font(fam.first()));
-    const double pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : doc_->defaultFont().pointSizeF();
+    const double pt =
+        f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : doc_->defaultFont().pointSizeF();
     word("fs", pt > 0 ? std::lround(pt * 2) : 24);
     if (f.fontWeight() >= QFont::DemiBold) word("b");
     if (f.fontItalic()) word("i");
@@ -158,14 +181,25 @@ void Writer::charProps(const QTextCharFormat& f) {
         word("uldb");
     } else {
         switch (f.underlineStyle()) {
-        case QTextCharFormat::NoUnderline: break;
-        case QTextCharFormat::DotLine: word("uld"); break;
-        case QTextCharFormat::DashUnderline: word("uldash"); break;
+        case QTextCharFormat::NoUnderline:
+            break;
+        case QTextCharFormat::DotLine:
+            word("uld");
+            break;
+        case QTextCharFormat::DashUnderline:
+            word("uldash");
+            break;
         case QTextCharFormat::DashDotLine:
-        case QTextCharFormat::DashDotDotLine: word("uldashd"); break;
+        case QTextCharFormat::DashDotDotLine:
+            word("uldashd");
+            break;
         case QTextCharFormat::WaveUnderline:
-        case QTextCharFormat::SpellCheckUnderline: word("ulwave"); break;
-        default: word("ul"); break;
+        case QTextCharFormat::SpellCheckUnderline:
+            word("ulwave");
+            break;
+        default:
+            word("ul");
+            break;
         }
     }
     if (f.hasProperty(QTextFormat::TextUnderlineColor)) {
@@ -181,8 +215,8 @@ void Writer::charProps(const QTextCharFormat& f) {
         if (f.fontCapitalization() == QFont::AllUppercase) word("caps");
         if (f.fontCapitalization() == QFont::SmallCaps) word("scaps");
     }
-    if (f.hasProperty(QTextFormat::FontLetterSpacing) && f.fontLetterSpacingType() == QFont::AbsoluteSpacing &&
-        f.fontLetterSpacing() != 0)
+    if (f.hasProperty(QTextFormat::FontLetterSpacing) &&
+        f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() != 0)
         word("expndtw", twips(f.fontLetterSpacing()));
     if (f.hasProperty(QTextFormat::FontStretch) && f.fontStretch() > 0 && f.fontStretch() != 100)
         word("charscalex", f.fontStretch());
@@ -194,9 +228,12 @@ void Writer::paraProps(const Paragraph& p, bool inTable) {
     word("pard");
     if (inTable) word("intbl");
     const Qt::Alignment a = b.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) word("qc");
-    else if (a & Qt::AlignRight) word("qr");
-    else if (a & Qt::AlignJustify) word("qj");
+    if (a & Qt::AlignHCenter)
+        word("qc");
+    else if (a & Qt::AlignRight)
+        word("qr");
+    else if (a & Qt::AlignJustify)
+        word("qj");
     if (b.leftMargin() != 0) word("li", twips(b.leftMargin()));
     if (b.rightMargin() != 0) word("ri", twips(b.rightMargin()));
     if (b.textIndent() != 0) word("fi", twips(b.textIndent()));
@@ -276,14 +313,16 @@ void Writer::runs(const std::vector<Run>& rs) {
     size_t i = 0;
     while (i < rs.size()) {
         const QTextCharFormat& f = rs[i].format;
-        const QString target = f.hasProperty(TerProperty::LinkTarget) ? f.stringProperty(TerProperty::LinkTarget)
-                                                                      : (f.isAnchor() ? f.anchorHref() : QString());
+        const QString target = f.hasProperty(TerProperty::LinkTarget)
+                                   ? f.stringProperty(TerProperty::LinkTarget)
+                                   : (f.isAnchor() ? f.anchorHref() : QString());
         size_t end = i + 1;
         if (!target.isEmpty()) {
             while (end < rs.size()) {
                 const QTextCharFormat& g = rs[end].format;
-                const QString t2 = g.hasProperty(TerProperty::LinkTarget) ? g.stringProperty(TerProperty::LinkTarget)
-                                                                          : (g.isAnchor() ? g.anchorHref() : QString());
+                const QString t2 = g.hasProperty(TerProperty::LinkTarget)
+                                       ? g.stringProperty(TerProperty::LinkTarget)
+                                       : (g.isAnchor() ? g.anchorHref() : QString());
                 if (t2 != target) break;
                 ++end;
             }
@@ -296,8 +335,10 @@ void Writer::runs(const std::vector<Run>& rs) {
         for (size_t k = i; k < end; ++k) {
             out_.append('{');
             charProps(rs[k].format);
-            if (rs[k].format.isImageFormat()) image(rs[k]);
-            else text(rs[k].text);
+            if (rs[k].format.isImageFormat())
+                image(rs[k]);
+            else
+                text(rs[k].text);
             out_.append('}');
         }
         if (!target.isEmpty()) out_.append("}}");
@@ -321,7 +362,8 @@ void Writer::flatten(const std::vector<Item>& items, std::vector<const Paragraph
             break;
         case Item::TableItem:
             // A table inside a cell becomes its paragraphs, cell by cell.
-            for (const Cell& c : it.table.cells) flatten(c.content, out);
+            for (const Cell& c : it.table.cells)
+                flatten(c.content, out);
             break;
         case Item::FrameItem:
             flatten(it.frame.content, out);
@@ -361,12 +403,15 @@ void Writer::table(const Table& t) {
     const int left = twips(t.format.leftMargin());
     std::vector<int> edge(size_t(t.columns));
     int x = left;
-    for (int c = 0; c < t.columns; ++c) edge[size_t(c)] = (x += w[size_t(c)]);
+    for (int c = 0; c < t.columns; ++c)
+        edge[size_t(c)] = (x += w[size_t(c)]);
 
     // Which cell starts where.
-    std::vector<std::vector<const Cell*>> at(size_t(t.rows), std::vector<const Cell*>(size_t(t.columns), nullptr));
+    std::vector<std::vector<const Cell*>> at(size_t(t.rows),
+                                             std::vector<const Cell*>(size_t(t.columns), nullptr));
     for (const Cell& c : t.cells)
-        if (c.row >= 0 && c.row < t.rows && c.column >= 0 && c.column < t.columns) at[size_t(c.row)][size_t(c.column)] = &c;
+        if (c.row >= 0 && c.row < t.rows && c.column >= 0 && c.column < t.columns)
+            at[size_t(c.row)][size_t(c.column)] = &c;
     const double tableBorder = t.format.border();
 
     for (int r = 0; r < t.rows; ++r) {
@@ -374,8 +419,10 @@ void Writer::table(const Table& t) {
         word("trgaph", twips(t.format.cellPadding()));
         word("trleft", left);
         const Qt::Alignment a = t.format.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter) word("trqc");
-        else if (a & Qt::AlignRight) word("trqr");
+        if (a & Qt::AlignHCenter)
+            word("trqc");
+        else if (a & Qt::AlignRight)
+            word("trqr");
         // Each slot of the row: a cell that starts here, one that continues from above, or a gap.
         struct Slot {
             const Cell* cell;
@@ -403,8 +450,10 @@ void Writer::table(const Table& t) {
             if (s.cell) {
                 const QTextCharFormat& f = s.cell->format;
                 if (s.cell->rowSpan > 1) word(s.continued ? "clvmrg" : "clvmgf");
-                if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) word("clvertalc");
-                else if (f.verticalAlignment() == QTextCharFormat::AlignBottom) word("clvertalb");
+                if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
+                    word("clvertalc");
+                else if (f.verticalAlignment() == QTextCharFormat::AlignBottom)
+                    word("clvertalb");
                 const std::tuple<const char*, int, int> sides[] = {
                     {"clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderBrush},
                     {"clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderBrush},
@@ -464,7 +513,8 @@ void Writer::flow(const std::vector<Item>& items) {
 }
 
 QByteArray Writer::run() {
-    for (const auto& [name, img] : m_.images) images_.insert(name, &img);
+    for (const auto& [name, img] : m_.images)
+        images_.insert(name, &img);
     colors_.emplace_back();
     font(doc_->defaultFont().family());
     collect(m_.flow);
@@ -476,9 +526,9 @@ QByteArray Writer::run() {
     {
         const QTextFrameFormat& r = m_.rootFormat;
         const std::pair<int, const char*> page[] = {
-            {TerProperty::PageWidth, "paperw"},      {TerProperty::PageHeight, "paperh"},
-            {TerProperty::PageMarginLeft, "margl"},  {TerProperty::PageMarginRight, "margr"},
-            {TerProperty::PageMarginTop, "margt"},   {TerProperty::PageMarginBottom, "margb"}};
+            {TerProperty::PageWidth, "paperw"},     {TerProperty::PageHeight, "paperh"},
+            {TerProperty::PageMarginLeft, "margl"}, {TerProperty::PageMarginRight, "margr"},
+            {TerProperty::PageMarginTop, "margt"},  {TerProperty::PageMarginBottom, "margb"}};
         for (const auto& [prop, name] : page)
             if (r.hasProperty(prop)) word(name, r.intProperty(prop));
         if (r.intProperty(TerProperty::PageOrientation) == 2) word("landscape");
@@ -509,12 +559,24 @@ QByteArray Writer::run() {
             const QTextListFormat& l = m_.lists[i];
             int nfc;
             switch (l.style()) {
-            case QTextListFormat::ListUpperRoman: nfc = 1; break;
-            case QTextListFormat::ListLowerRoman: nfc = 2; break;
-            case QTextListFormat::ListUpperAlpha: nfc = 3; break;
-            case QTextListFormat::ListLowerAlpha: nfc = 4; break;
-            case QTextListFormat::ListDecimal: nfc = 0; break;
-            default: nfc = 23; break;
+            case QTextListFormat::ListUpperRoman:
+                nfc = 1;
+                break;
+            case QTextListFormat::ListLowerRoman:
+                nfc = 2;
+                break;
+            case QTextListFormat::ListUpperAlpha:
+                nfc = 3;
+                break;
+            case QTextListFormat::ListLowerAlpha:
+                nfc = 4;
+                break;
+            case QTextListFormat::ListDecimal:
+                nfc = 0;
+                break;
+            default:
+                nfc = 23;
+                break;
             }
             out_.append("{\\list\\listtemplateid").append(QByteArray::number(qulonglong(i + 1)));
             for (int level = 0; level < 9; ++level) {
@@ -545,6 +607,8 @@ QByteArray Writer::run() {
 
 } // namespace
 
-QByteArray write(const QTextDocument* doc) { return Writer(doc, FormatModel::extract(doc)).run(); }
+QByteArray write(const QTextDocument* doc) {
+    return Writer(doc, FormatModel::extract(doc)).run();
+}
 
 } // namespace RtfWriter
