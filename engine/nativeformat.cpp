@@ -422,7 +422,10 @@ public:
         case TagLength: {
             const quint8 type = u8();
             const double v = f64();
-            if (type > QTextLength::PercentageLength) fail(QStringLiteral("ungültige Länge"));
+            if (type > QTextLength::PercentageLength) {
+                fail(QStringLiteral("ungültige Länge"));
+                return {};
+            }
             return QVariant::fromValue(QTextLength(QTextLength::Type(type), v));
         }
         case TagList: {
@@ -441,7 +444,10 @@ public:
             t.position = f64();
             const quint8 type = u8();
             t.delimiter = QChar(u16());
-            if (type > QTextOption::DelimiterTab) fail(QStringLiteral("ungültiger Tabulator"));
+            if (type > QTextOption::DelimiterTab) {
+                fail(QStringLiteral("ungültiger Tabulator"));
+                return {};
+            }
             t.type = QTextOption::TabType(type);
             return QVariant::fromValue(t);
         }
