@@ -1,0 +1,121 @@
+#include "correlationlist.h"
+
+#include "assistanthooks.h"
+#include "tavrindoc.h"
+
+#include <algorithm>
+
+bool CompareItemsByScore(const CorrelationItem& a, const CorrelationItem& b) {
+    return a.dScore > b.dScore;
+}
+
+CCorrelationList::CCorrelationList(CTavrinDoc* pDocument) : m_pDocument(pDocument) {}
+
+CCorrelationList::~CCorrelationList() = default;
+
+void CCorrelationList::ResetItems(int nCapacity) {
+    if (nCapacity > m_nCapacity) {
+        // Free first: should the allocation fail, the bar is left empty rather than
+        // holding rows it no longer has room to describe.
+        m_pItems.reset();
+        m_nCapacity = 0;
+        m_nItems = 0;
+        m_nSelected = -1;
+        m_pItems = std::make_unique<CorrelationItem[]>(static_cast<std::size_t>(nCapacity));
+        m_nCapacity = nCapacity;
+    }
+    m_nItems = 0;
+    m_nSelected = -1;
+}
+
+void CCorrelationList::AddItem(int nWordId, int nKind, double dScore) {
+    if (m_nItems >= m_nCapacity) {
+        // A caller that reserved too few rows must not write past the array: grow it.
+        const int nNew = m_nCapacity > 0 ? m_nCapacity * 2 : 16;
+        auto pNew = std::make_unique<CorrelationItem[]>(static_cast<std::size_t>(nNew));
+        std::copy(m_pItems.get(), m_pItems.get() + m_nItems, pNew.get());
+        m_pItems = std::move(pNew);
+        m_nCapacity = nNew;
+    }
+    m_pItems[m_nItems] = CorrelationItem{nWordId, nKind, dScore};
+    ++m_nItems;
+}
+
+bool CCorrelationList::ContainsWord(int nWordId) const {
+    // Only the leading group of context rows (kinds 0..2) and the first row after it are
+    // looked at: the fill-up asks this for every dictionary word.
+    for (int i = 0; i < m_nItems; ++i) {
+        if (m_pItems[i].nWordId == nWordId) return true;
+        if (m_pItems[i].nKind > 2) return false;
+    }
+    return false;
+}
+
+void CCorrelationList::UpdateScrollBars(bool bKeepPosition) {
+    if (m_pWindow) m_pWindow->UpdateScrollBars(bKeepPosition);
+}
+
+void CCorrelationList::InvalidateAll() {
+    if (m_pWindow) m_pWindow->InvalidateAll();
+}
+
+void CCorrelationList::SelectBestItem() {
+    m_nSelected = -1;
+    // The similar-words bar favours rows that were added earlier.
+    IAssistantFrame* pFrame = GetAssistantFrame();
+    const bool bSimilar = pFrame && pFrame->GetWordBar(WORDBAR_SIMILAR) == this;
+    const double n = m_nItems > 1 ? static_cast<double>(m_nItems) : 1.0;
+    double dBest = 0.0;
+    for (int i = 0; i < m_nItems; ++i) {
+        double dValue = m_pItems[i].dScore;
+        if (bSimilar) dValue = dValue + 0.5 * (n - i) / n;
+        if (m_nSelected < 0 || dValue > dBest) {
+            m_nSelected = i;
+            dBest = dValue;
+        }
+    }
+    if (m_nSelected >= 0 && m_pWindow) m_pWindow->ScrollToItem(m_nSelected);
+}
+
+bool CCorrelationList::DisplayWord(int nWordId, std::string& strOut) const {
+    // Same rule as the document's display-word lookup: the id, taken as unsigned, must
+    // lie below the number of display forms; otherwise the row has no spelling.
+    if (!m_pDocument || !m_pDocument->m_pDisplayWords) return false;
+    const auto& words = *m_pDocument->m_pDisplayWords;
+    if (static_cast<unsigned>(nWordId) >= words.size()) return false;
+    strOut = words[static_cast<unsigned>(nWordId)];
+    return true;
+}
+
+bool CCorrelationList::GetSelectedWord(std::string& strOut) const {
+    if (m_nSelected < 0 || m_nSelected >= m_nItems) return false;
+    return DisplayWord(m_pItems[m_nSelected].nWordId, strOut);
+}
+
+bool CCorrelationList::GetTopWords(std::vector<std::string>& out, int n, bool bWithoutSelected) const {
+    // A sorted copy of the remaining rows; ties keep the order the bar shows them in.
+    struct Ranked {
+        CorrelationItem item;
+        int nRow;
+    };
+    std::vector<Ranked> rows;
+    rows.reserve(static_cast<std::size_t>(m_nItems));
+    for (int i = 0; i < m_nItems; ++i) {
+        if (bWithoutSelected && i == m_nSelected) continue;
+        rows.push_back(Ranked{m_pItems[i], i});
+    }
+    if (rows.empty()) return false;
+    const std::size_t nTake = n > 0 ? std::min(rows.size(), static_cast<std::size_t>(n)) : 0;
+    // Only the first n are needed; the bar may hold the whole dictionary.
+    std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(nTake), rows.end(),
+                      [](const Ranked& a, const Ranked& b) {
+                          if (CompareItemsByScore(a.item, b.item)) return true;
+                          if (CompareItemsByScore(b.item, a.item)) return false;
+                          return a.nRow < b.nRow;
+                      });
+    for (std::size_t i = 0; i < nTake; ++i) {
+        std::string strWord;
+        if (DisplayWord(rows[i].item.nWordId, strWord)) out.push_back(std::move(strWord));
+    }
+    return true;
+}
