@@ -78,6 +78,7 @@ for l in "${langs[@]}"; do
 done
 
 mkdir -p "$dict_dir" "$work"
+rm -f "$work"/rebuilt-*
 
 all_packages=()
 for l in "${langs[@]}"; do
@@ -127,6 +128,7 @@ build_language() {
     return 1
   fi
   mv -f "$out.tmp" "$out"
+  touch "$work/rebuilt-$l"
 }
 
 # Two languages at a time: the corpus extraction is single-threaded Python.
@@ -145,8 +147,11 @@ for pid in "${pids[@]}"; do
   wait "$pid" || failed=1
 done
 [ "$failed" -eq 0 ] || exit 1
-if [ $((SECONDS - start)) -gt 0 ]; then
+if compgen -G "$work/rebuilt-*" >/dev/null; then
+  rm -f "$work"/rebuilt-*
   echo "default dictionaries built in $((SECONDS - start)) s"
+else
+  echo "default dictionaries are up to date"
 fi
 
 for l in "${langs[@]}"; do
