@@ -118,9 +118,7 @@ build_language() {
   fi
   # The builder verifies the written file by loading it again; a failure
   # leaves no half-written dictionary behind.
-  local title_cp1252
-  title_cp1252=$(printf '%s' "${title[$l]}" | iconv -f UTF-8 -t CP1252)
-  if ! "$builder" --title "$title_cp1252" --version "$version" --language "${number[$l]}" \
+  if ! "$builder" --title "${title[$l]}" --version "$version" --language "${number[$l]}" \
     --date "$(date -u +%F)" --words "$words" --corpus "$corpus" "${extra[@]}" \
     --output "$out.tmp"; then
     rm -f "$out.tmp"
