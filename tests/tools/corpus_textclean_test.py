@@ -22,6 +22,7 @@ class NormalizeTest(unittest.TestCase):
             ("a\u00a0b\u202fc", "a b c"),
             ("Silben\u00adtrennung", "Silbentrennung"),
             ("Datei \u2192 Öffnen", "Datei \u2013 Öffnen"),
+            ("Imagen \u25b8 Modo", "Imagen \u2013 Modo"),
             ("Wie im Buch[12] steht [WKPD-CA].", "Wie im Buch steht."),
             ("in der Hilfe zu Writer .", "in der Hilfe zu Writer."),
             ("  viel \t\n Platz  ", "viel Platz"),
@@ -81,8 +82,12 @@ class SentenceTest(unittest.TestCase):
             ("de", "Eigenschaften für den Befehl Zusammensetzen",
              ["Eigenschaften für den Befehl Zusammensetzen"]),
             ("de", "Zusammensetzen", []),
-            ("fr", "Il ne s'agit pas d'un cas de convergence.",
-             ["Il ne s'agit pas d'un cas de convergence."]),
+            # elided articles and words the Romance languages share
+            ("fr", "Il a présenté son modèle en 1968, lors d'une foire à Orange, en Californie.",
+             ["Il a présenté son modèle en 1968, lors d'une foire à Orange, en Californie."]),
+            ("es", "Si pulsa sobre uno blanco, lo añade al punteado.",
+             ["Si pulsa sobre uno blanco, lo añade al punteado."]),
+            ("en", "What's the matter? It's John's car.", ["What's the matter?", "It's John's car."]),
         ]
         for lang, paragraph, expected in cases:
             self.assertEqual(textclean.clean_paragraph(paragraph, lang), expected, paragraph)

@@ -26,7 +26,7 @@ _CHAR_MAP = {
     "\u2024": ".", "\u2025": "..",
     "\u2044": "/",
     # Menu paths: the help texts of one suite use an arrow, the other a dash.
-    "\u2192": "\u2013",
+    "\u2192": "\u2013", "\u25b8": "\u2013", "\u25ba": "\u2013",
 }
 _CHAR_MAP_RE = re.compile("|".join(re.escape(k) for k in sorted(_CHAR_MAP, key=len, reverse=True)))
 
@@ -128,20 +128,21 @@ _STOP_WORDS = {
         avec ce cette ces sont par plus ne se il elle vous nous être ou
         comme mais son sa ses leur été fait peut tout très je tu on lui
         donc car ni dont où quand aussi avoir deux sous sans entre votre vos
-        les leurs cela ceci""",
+        les leurs cela ceci de en à a d l qu n c j y""",
     "it": """il lo la gli le di che è e un una della del dei delle nel nella per
         con non sono si ai al alla come anche più questo questa essere
         ha hanno può tutti quando perché degli sul sulla ma uno nei dal
         dalla dello negli sui tra fra ci ne se molto sempre suo sua loro
-        stato fare quale questi quello ogni""",
+        stato fare quale questi quello ogni l dell all nell sull dall a""",
     "es": """el la los las de que y en un una es por con para del al se no
         como más pero sus su este esta son lo le puede también cuando
         está ser muy hay sobre entre todo todos unos unas les nos ya
         donde sin hasta desde porque fue han esto eso ese esa esas estos estas
-        cada otro otra otros""",
+        cada otro otra otros a si mi tu te me qué cómo uno dos debe deben""",
 }
 STOP_WORDS = {lang: set(words.split()) for lang, words in _STOP_WORDS.items()}
-_WORD_RE = re.compile(r"[^\W\d_]+(?:['’][^\W\d_]+)?")
+# Elided articles count as words of their own: "d'une" is "d" and "une".
+_WORD_RE = re.compile(r"[^\W\d_]+")
 
 
 def language_scores(text):
