@@ -651,3 +651,29 @@ TEST(TerWindow, PageSetupTravelsWithTheDocumentAndSetsThePages) {
     TerGetPageNumbers(&e, &shown, &current);
     EXPECT_EQ(shown, squarePages);
 }
+
+TEST(TerWindow, PageSetupIsSavedAndLoadedWithTheDocument) {
+    for (int format : {TER_FORMAT_NATIVE, TER_FORMAT_RTF}) {
+        TerEditor a;
+        load(&a, "text on a landscape page");
+        TerEditor::PageRecord page;
+        page.widthTwips = 16838;
+        page.heightTwips = 11906;
+        page.orientation = 2;
+        page.leftTwips = 720;
+        page.topTwips = 1000;
+        a.setPageRecord(page);
+        ASSERT_TRUE(TerSetSaveFormat(&a, format));
+        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&a);
+        ASSERT_TRUE(bytes.has_value()) << format;
+        TerEditor b;
+        ASSERT_TRUE(TerSetDocumentBuffer(&b, *bytes, "", 1)) << format;
+        EXPECT_EQ(TerGetDocumentFormat(&b), format);
+        EXPECT_EQ(b.pageRecord().widthTwips, 16838) << format;
+        EXPECT_EQ(b.pageRecord().heightTwips, 11906) << format;
+        EXPECT_EQ(b.pageRecord().orientation, 2) << format;
+        EXPECT_EQ(b.pageRecord().leftTwips, 720) << format;
+        EXPECT_EQ(b.pageRecord().topTwips, 1000) << format;
+        EXPECT_FALSE(b.document()->isModified());
+    }
+}
