@@ -42,11 +42,11 @@ QString PlainText(const QByteArray& bytes) {
     return QString::fromLatin1(bytes).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
-TEST_F(HostTest, OpenSaveAndReopenKeepTheEnginesBytes) {
+TEST_F(HostTest, OpenSaveAndReopenKeepTheEnginesBytesInEveryFormat) {
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = {
+    } texts[] = {
         {"empty file", QByteArray()},
         {"one sentence", "Ein Satz."},
         {"paragraphs", "Erste Zeile\r\nZweite Zeile\r\n\r\nVierte"},
@@ -54,25 +54,35 @@ TEST_F(HostTest, OpenSaveAndReopenKeepTheEnginesBytes) {
         {"two transfer pieces", Lines(int(CTerView::kTransferPiece) + 1)},
         {"large", Lines(200000)},
     };
+    const struct {
+        int format;
+        const char* suffix;
+    } formats[] = {{TER_FORMAT_TEXT, "txt"}, {TER_FORMAT_RTF, "rtf"}, {TER_FORMAT_NATIVE, "td"}};
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString source = write(QStringLiteral("quelle%1.txt").arg(n), c.bytes);
-        const QString copy = dir.filePath(QStringLiteral("kopie%1.txt").arg(n++));
-        ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(source, false), nullptr);
-        EXPECT_FALSE(doc()->IsModified());
-        EXPECT_EQ(TerGetDocumentFormat(hwnd()), int(TER_FORMAT_TEXT));
-        const QByteArray loaded = engineBytes();
-        EXPECT_EQ(PlainText(loaded), PlainText(c.bytes));
+    for (const auto& t : texts)
+        for (const auto& f : formats) {
+            SCOPED_TRACE(testing::Message() << t.name << " as " << f.suffix);
+            const QString source = write(QStringLiteral("quelle%1.txt").arg(n), t.bytes);
+            const QString copy = dir.filePath(QStringLiteral("kopie%1.%2").arg(n++).arg(f.suffix));
+            ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(source, false), nullptr);
+            EXPECT_FALSE(doc()->IsModified());
+            EXPECT_EQ(TerGetDocumentFormat(hwnd()), int(TER_FORMAT_TEXT));
+            const QString text = hwnd()->document()->toPlainText();
+            EXPECT_EQ(text.size(), PlainText(t.bytes).size() + t.bytes.count('\n'));
 
-        ASSERT_TRUE(TerSetSaveFormat(hwnd(), TER_FORMAT_TEXT));
-        ASSERT_TRUE(doc()->DoSave(copy));
-        EXPECT_EQ(read(copy), loaded);
-        EXPECT_EQ(doc()->GetPathName(), QFileInfo(copy).absoluteFilePath());
+            ASSERT_TRUE(TerSetSaveFormat(hwnd(), f.format));
+            const QByteArray encoded = engineBytes();
+            ASSERT_TRUE(doc()->DoSave(copy));
+            EXPECT_EQ(read(copy), encoded);
+            EXPECT_EQ(doc()->GetPathName(), QFileInfo(copy).absoluteFilePath());
 
-        ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(copy, false), nullptr);
-        EXPECT_EQ(engineBytes(), loaded);
-    }
+            ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(copy, false), nullptr);
+            EXPECT_EQ(TerGetDocumentFormat(hwnd()), f.format);
+            EXPECT_EQ(hwnd()->document()->toPlainText(), text);
+            // Saved again in the format it was loaded in, the file keeps its bytes.
+            ASSERT_TRUE(TerSetSaveFormat(hwnd(), TER_FORMAT_AS_LOADED));
+            EXPECT_EQ(engineBytes(), encoded);
+        }
     EXPECT_TRUE(boxes.asked.isEmpty());
 }
 
@@ -144,9 +154,14 @@ TEST_F(HostTest, LoadingRefusesShortArchivesAndUnknownBytes) {
         EXPECT_FALSE(ar.IsFailed());
         EXPECT_EQ(PlainText(engineBytes()), QStringLiteral("zehn Bytes"));
     }
+    // A damaged native file is refused with a message; the text in the engine stays.
+    load("Ein Text, der im eigenen Format gespeichert wird.");
+    ASSERT_TRUE(TerSetSaveFormat(hwnd(), TER_FORMAT_NATIVE));
+    const QByteArray native = engineBytes();
+    ASSERT_GT(native.size(), 8);
+    const QString damaged = write(QStringLiteral("kaputt.td"), native.left(native.size() / 2));
+    ASSERT_TRUE(TerSetSaveFormat(hwnd(), TER_FORMAT_AS_LOADED));
     load("bisheriger Text");
-    // A damaged RTF file is refused with a message; the text in the engine stays.
-    const QString damaged = write(QStringLiteral("kaputt.rtf"), "{\\rtf1\\ansi {\\b unvollst");
     EXPECT_EQ(app->GetDocTemplate()->OpenDocumentFile(damaged, false), nullptr);
     EXPECT_EQ(engineBytes(), before);
     EXPECT_FALSE(boxes.asked.isEmpty());

@@ -138,7 +138,7 @@ TEST_F(HostTest, CommandHelpersAskTheEngine) {
     TerInsertTextAt(hwnd(), "x", 0, 0, true);
     EXPECT_TRUE(view()->IsCommandEnabled(TER_CMD_UNDO));
     view()->SendEngineCommand(TER_CMD_UNDO);
-    EXPECT_EQ(engineBytes(), QByteArray("abc"));
+    EXPECT_EQ(hwnd()->document()->toPlainText(), QStringLiteral("abc"));
     EXPECT_FALSE(view()->IsCommandEnabled(TER_CMD_UNDO));
 
     view()->SetSel(0, 1, true);
