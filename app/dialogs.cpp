@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kLogoId = 1001;
 
-QLabel* addLabel(QWidget* parent, const QString& text, int x, int y, int w, int h, const QString& name = QString()) {
+QLabel* addLabel(QWidget* parent, const QString& text, int x, int y, int w, int h,
+                 const QString& name = QString()) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(x, y, w, h);
     if (!name.isEmpty()) l->setObjectName(name);
@@ -202,8 +203,12 @@ CDictionaryInfoDlg::CDictionaryInfoDlg(QWidget* parent) : QDialog(parent) {
     const struct {
         const char* caption;
         int id;
-    } rows[] = {{"Titel:", 1000},  {"Version:", 1093},       {"Erstellungsdatum:", 1009},
-                {"W\u00f6rter:", 1006}, {"Verkn\u00fcpfungen:", 1007}, {"W\u00f6rterbuchdatei:", 1008}};
+    } rows[] = {{"Titel:", 1000},
+                {"Version:", 1093},
+                {"Erstellungsdatum:", 1009},
+                {"W\u00f6rter:", 1006},
+                {"Verkn\u00fcpfungen:", 1007},
+                {"W\u00f6rterbuchdatei:", 1008}};
     int y = 12;
     for (const auto& r : rows) {
         addLabel(this, QString::fromUtf8(r.caption), 12, y, 120, 20);

@@ -20,7 +20,9 @@ CTavrinDocument* CEditorView::GetTavrinDocument() const {
     return dynamic_cast<CTavrinDocument*>(CView::GetDocument());
 }
 
-CTavrinDoc* CEditorView::GetDocument() { return GetTavrinDocument(); }
+CTavrinDoc* CEditorView::GetDocument() {
+    return GetTavrinDocument();
+}
 
 void CEditorView::ResetContextAfterDictionaryChange() {
     // The typing assistance keeps no context of its own yet; the next word it looks at is

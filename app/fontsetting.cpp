@@ -14,8 +14,9 @@
 
 CFontSetting::CFontSetting(std::uint32_t dwFlags) : m_dwFlags(dwFlags) {}
 
-void CFontSetting::LoadFromProfile(const QString& section, const QString& defFace, const QString& defStyleName,
-                                   int defHeight, int defWeight, int defStyle, int defColor) {
+void CFontSetting::LoadFromProfile(const QString& section, const QString& defFace,
+                                   const QString& defStyleName, int defHeight, int defWeight, int defStyle,
+                                   int defColor) {
     CProfileSettings p;
     m_strFaceName = p.GetFaceName(section, defFace);
     m_strStyleName = p.GetStyleName(section, defStyleName);
@@ -62,7 +63,8 @@ QString CFontSetting::GetDescription() const {
     if (IsUnderline()) extras += QStringLiteral(", ") + LoadStringResource(10034);
     if (IsStrikeOut()) extras += QStringLiteral(", ") + LoadStringResource(10035);
     QString text =
-        FormatString(LoadStringResource(10033), {m_strFaceName, QString::number(m_nHeight / 10), extras}).left(255);
+        FormatString(LoadStringResource(10033), {m_strFaceName, QString::number(m_nHeight / 10), extras})
+            .left(255);
     if (m_dwFlags & CF_EFFECTS) text += QStringLiteral(", ") + QStringFromCp1252(GetColorName(m_crColor));
     return text;
 }

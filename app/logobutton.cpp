@@ -33,7 +33,9 @@ void CLogoButton::SizeToContent() {
     if (!m_normal.isNull()) resize(m_normal.size());
 }
 
-QSize CLogoButton::sizeHint() const { return m_normal.isNull() ? QSize(6, 6) : m_normal.size(); }
+QSize CLogoButton::sizeHint() const {
+    return m_normal.isNull() ? QSize(6, 6) : m_normal.size();
+}
 
 void CLogoButton::paintEvent(QPaintEvent*) {
     const QPixmap* face = &m_normal;

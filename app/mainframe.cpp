@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,17 +61,39 @@ const int kPaneIds[] = {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PAN
 // Freedesktop icon names for the commands that have a standard picture.
 QString themeIconName(int id) {
     static const std::map<int, const char*> names = {
-        {57600, "document-new"},         {57601, "document-open"},          {57603, "document-save"},
-        {57604, "document-save-as"},     {53643, "document-print"},         {53717, "document-print-preview"},
-        {57665, "application-exit"},     {53628, "edit-cut"},               {53629, "edit-copy"},
-        {53630, "edit-paste"},           {53638, "edit-undo"},              {53727, "edit-redo"},
-        {53625, "edit-select-all"},      {53633, "edit-find"},              {53636, "edit-find-replace"},
-        {32816, "zoom-in"},              {32817, "zoom-out"},               {53648, "format-text-bold"},
-        {53650, "format-text-italic"},   {53649, "format-text-underline"},  {53651, "format-text-strikethrough"},
-        {53760, "format-justify-left"},  {53657, "format-justify-center"},  {53658, "format-justify-right"},
-        {53663, "format-justify-fill"},  {53761, "format-indent-less"},     {53659, "format-indent-more"},
-        {32830, "tools-check-spelling"}, {57664, "help-about"},             {32799, "preferences-system"},
-        {53632, "insert-image"},         {53759, "insert-link"},            {32833, "preferences-desktop-font"},
+        {57600, "document-new"},
+        {57601, "document-open"},
+        {57603, "document-save"},
+        {57604, "document-save-as"},
+        {53643, "document-print"},
+        {53717, "document-print-preview"},
+        {57665, "application-exit"},
+        {53628, "edit-cut"},
+        {53629, "edit-copy"},
+        {53630, "edit-paste"},
+        {53638, "edit-undo"},
+        {53727, "edit-redo"},
+        {53625, "edit-select-all"},
+        {53633, "edit-find"},
+        {53636, "edit-find-replace"},
+        {32816, "zoom-in"},
+        {32817, "zoom-out"},
+        {53648, "format-text-bold"},
+        {53650, "format-text-italic"},
+        {53649, "format-text-underline"},
+        {53651, "format-text-strikethrough"},
+        {53760, "format-justify-left"},
+        {53657, "format-justify-center"},
+        {53658, "format-justify-right"},
+        {53663, "format-justify-fill"},
+        {53761, "format-indent-less"},
+        {53659, "format-indent-more"},
+        {32830, "tools-check-spelling"},
+        {57664, "help-about"},
+        {32799, "preferences-system"},
+        {53632, "insert-image"},
+        {53759, "insert-link"},
+        {32833, "preferences-desktop-font"},
         {32810, "dialog-information"},
     };
     auto it = names.find(id);
@@ -93,17 +116,21 @@ struct MenuItem {
     std::vector<MenuItem> items;
 };
 
-MenuItem sub(const char* title, std::vector<MenuItem> items) { return MenuItem{0, title, std::move(items)}; }
+MenuItem sub(const char* title, std::vector<MenuItem> items) {
+    return MenuItem{0, title, std::move(items)};
+}
 
 std::vector<MenuItem> ids(std::initializer_list<int> list) {
     std::vector<MenuItem> out;
-    for (int id : list) out.push_back(MenuItem{id, nullptr, {}});
+    for (int id : list)
+        out.push_back(MenuItem{id, nullptr, {}});
     return out;
 }
 
 std::vector<MenuItem> cat(std::initializer_list<std::vector<MenuItem>> parts) {
     std::vector<MenuItem> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -128,7 +155,9 @@ QString GetProgramFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-void SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
+void SetProgramFolder(const QString& folder) {
+    programFolderOverride() = folder;
+}
 
 bool ReadDictionaryTitle(const QString& path, QString* pTitle) {
     QFile file(path);
@@ -136,8 +165,8 @@ bool ReadDictionaryTitle(const QString& path, QString* pTitle) {
     unsigned char header[16];
     if (file.read(reinterpret_cast<char*>(header), 16) != 16) return false;
     auto u32 = [&](int at) {
-        return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 | std::uint32_t(header[at + 2]) << 16 |
-               std::uint32_t(header[at + 3]) << 24;
+        return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
+               std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
     };
     if (u32(0) != kDictionaryMagic || u32(4) != kDictionaryVersion) return false;
     const std::uint32_t n = u32(12);
@@ -155,7 +184,8 @@ CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
     m_nDictionary = 0;
     m_nTheme = Profile::getInt(kSettings, QStringLiteral("Office2003Theme"), 1) != 0 ? 2 : 4;
     m_bSkinning = Profile::getInt(kSettings, QStringLiteral("Skinning"), 1) != 0;
-    SetMessageHandler(WM_DICTIONARY_SELECTED, [this](std::uintptr_t, std::intptr_t) { return OnDictionarySelected(); });
+    SetMessageHandler(WM_DICTIONARY_SELECTED,
+                      [this](std::uintptr_t, std::intptr_t) { return OnDictionarySelected(); });
     setAcceptDrops(true);
 }
 
@@ -167,14 +197,18 @@ CMainFrame::~CMainFrame() {
     if (!m_pStatusBar->parent()) delete m_pStatusBar;
 }
 
-IProgressSink* CMainFrame::GetStatusBar() { return m_pStatusBar->parent() ? m_pStatusBar : nullptr; }
+IProgressSink* CMainFrame::GetStatusBar() {
+    return m_pStatusBar->parent() ? m_pStatusBar : nullptr;
+}
 
 CCorrelationList* CMainFrame::GetWordBar(WordBarId) {
     // The word bars' views show no rows yet.
     return nullptr;
 }
 
-IEditorHooks* CMainFrame::GetEditorView() { return m_pEditorView; }
+IEditorHooks* CMainFrame::GetEditorView() {
+    return m_pEditorView;
+}
 
 void CMainFrame::BeginWaitCursor() {
     if (m_nWaitCursor++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -201,12 +235,12 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
     m_nAvgCharWidth = GetFontCharSize(font()).width();
     if (!CreateMenuBar()) return -1;
     m_pStandardBar = CreateToolBar(IDR_MAINFRAME, LoadStringResource(2000),
-                                   {57600, 57601, 57603, 0, 53643, 53717, 0, 53628, 53629, 53630, 0, 53638, 53727, 0,
-                                    ID_DICTIONARY_SELECT, 0, ID_VIEW_ZOOM, 32816, 32817});
+                                   {57600, 57601, 57603, 0, 53643, 53717, 0, 53628, 53629, 53630, 0, 53638,
+                                    53727, 0, ID_DICTIONARY_SELECT, 0, ID_VIEW_ZOOM, 32816, 32817});
     if (!m_pStandardBar) return -1;
-    m_pFormatBar = CreateToolBar(IDR_FORMATBAR, LoadStringResource(10061),
-                                 {53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0, 53763, 53764, 53761, 53659,
-                                  0, 2114, 2118});
+    m_pFormatBar = CreateToolBar(
+        IDR_FORMATBAR, LoadStringResource(10061),
+        {53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0, 53763, 53764, 53761, 53659, 0, 2114, 2118});
     if (!m_pFormatBar) return -1;
     CreatePanes();
     LoadPaneLayout();
@@ -223,8 +257,9 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
 bool CMainFrame::CreateStatusBar() {
     if (!m_pStatusBar->Create(this)) return false;
     setStatusBar(m_pStatusBar);
-    const int indicators[] = {ID_SEPARATOR,     ID_INDICATOR_PAGE, ID_INDICATOR_LINE_COLUMN, ID_INDICATOR_AUTO,
-                              ID_INDICATOR_OVR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+    const int indicators[] = {ID_SEPARATOR,      ID_INDICATOR_PAGE, ID_INDICATOR_LINE_COLUMN,
+                              ID_INDICATOR_AUTO, ID_INDICATOR_OVR,  ID_INDICATOR_CAPS,
+                              ID_INDICATOR_NUM};
     if (!m_pStatusBar->SetIndicators(indicators, 7)) return false;
     m_pStatusBar->SetPaneCentered(m_pStatusBar->CommandToIndex(ID_INDICATOR_PAGE), true);
     m_pStatusBar->SetPaneCentered(m_pStatusBar->CommandToIndex(ID_INDICATOR_LINE_COLUMN), true);
@@ -232,7 +267,9 @@ bool CMainFrame::CreateStatusBar() {
     return true;
 }
 
-void CMainFrame::SetIdleText() { m_pStatusBar->SetPaneText(0, LoadStringResource(57345)); }
+void CMainFrame::SetIdleText() {
+    m_pStatusBar->SetPaneText(0, LoadStringResource(57345));
+}
 
 bool CMainFrame::CreateMenuBar() {
     QMenuBar* bar = menuBar();
@@ -240,27 +277,29 @@ bool CMainFrame::CreateMenuBar() {
     bar->setObjectName(QStringLiteral("MenuBar"));
     bar->setWindowTitle(LoadStringResource(10056));
     std::vector<int> recent;
-    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id) recent.push_back(id);
+    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)
+        recent.push_back(id);
     std::vector<MenuItem> recentItems;
-    for (int id : recent) recentItems.push_back(MenuItem{id, nullptr, {}});
+    for (int id : recent)
+        recentItems.push_back(MenuItem{id, nullptr, {}});
 
     const std::vector<std::pair<const char*, std::vector<MenuItem>>> menus = {
-        {"&Datei", cat({ids({57600, 57601, 57603, 57604, 0, 32800, 53717, 53643, 0}), recentItems, ids({0, 57665})})},
+        {"&Datei",
+         cat({ids({57600, 57601, 57603, 57604, 0, 32800, 53717, 53643, 0}), recentItems, ids({0, 57665})})},
         {"&Bearbeiten", ids({53638, 53727, 0, 53628, 53629, 53630, 53631, 0, 53625, 0, 53633, 53634, 53636})},
-        {"&Ansicht",
-         cat({ids({32821, 32822, 32820, 0, 32823, 53692, 53686, 53748, 53676, 0, 32816, 32817, 0, 32835, 32836, 32837,
-                   32832, 32842, 0, 32811, 32812})})},
-        {"&Einf\u00fcgen",
-         ids({53670, 53672, 53675, 0, 53632, 53759, 53718, 53726, 0, 53752, 53753, 53754, 0, 53756, 53757, 53758, 0,
-              53783, 53784})},
-        {"F&ormat",
-         cat({ids({32833, 0, 53648, 53650, 53649, 53688, 53651, 53652, 53653, 53745, 53746, 53687, 53689, 53647, 0}),
-              {sub("&Absatz", ids({53760, 53657, 53658, 53663, 0, 53661, 53767, 53662, 0, 53659, 53761, 53660, 53762,
-                                   0, 53770, 53666, 53667, 0, 53763, 53764, 0, 53691, 53656}))},
-              ids({53673, 32840, 0, 2114, 2118, 2122, 2129, 0, 32806, 32808, 32809, 32841})})},
+        {"&Ansicht", cat({ids({32821, 32822, 32820, 0,     32823, 53692, 53686, 53748, 53676, 0,    32816,
+                               32817, 0,     32835, 32836, 32837, 32832, 32842, 0,     32811, 32812})})},
+        {"&Einf\u00fcgen", ids({53670, 53672, 53675, 0, 53632, 53759, 53718, 53726, 0, 53752, 53753, 53754, 0,
+                                53756, 53757, 53758, 0, 53783, 53784})},
+        {"F&ormat", cat({ids({32833, 0, 53648, 53650, 53649, 53688, 53651, 53652, 53653, 53745, 53746, 53687,
+                              53689, 53647, 0}),
+                         {sub("&Absatz", ids({53760, 53657, 53658, 53663, 0,     53661, 53767, 53662,
+                                              0,     53659, 53761, 53660, 53762, 0,     53770, 53666,
+                                              53667, 0,     53763, 53764, 0,     53691, 53656}))},
+                         ids({53673, 32840, 0, 2114, 2118, 2122, 2129, 0, 32806, 32808, 32809, 32841})})},
         {"&Tabelle",
-         cat({ids({32839, 53694, 0, 53695, 53771, 0, 53774, 53775, 53776, 0, 53696, 53697, 0, 53777, 53778, 53702,
-                   0}),
+         cat({ids({32839, 53694, 0, 53695, 53771, 0, 53774, 53775, 53776, 0, 53696, 53697, 0, 53777, 53778,
+                   53702, 0}),
               {sub("&Rahmen", ids({2142, 2143, 2148, 0, 2144, 2149, 2145, 2150, 0, 2146, 2151, 2147}))},
               ids({0, 53699})})},
         {"E&xtras", ids({32830, 32831, 32805, 32838, 0, 32810, 32813, 32814, 0, 53790, 0, 35001, 32799})},
@@ -312,8 +351,10 @@ QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
         combo->setToolTip(CommandTitle(nID));
         combo->setStatusTip(CommandPrompt(nID));
         QStringList rows;
-        for (int p = 10; p <= 95; p += 5) rows << QStringLiteral("%1%").arg(p);
-        for (int p : {100, 110, 120, 130, 140, 150, 175, 200, 225, 250, 275, 300}) rows << QStringLiteral("%1%").arg(p);
+        for (int p = 10; p <= 95; p += 5)
+            rows << QStringLiteral("%1%").arg(p);
+        for (int p : {100, 110, 120, 130, 140, 150, 175, 200, 225, 250, 275, 300})
+            rows << QStringLiteral("%1%").arg(p);
         combo->addItems(rows);
         m_pZoomCombo = combo;
         return combo;
@@ -425,13 +466,15 @@ void CMainFrame::TogglePane(int nID) {
 }
 
 bool CMainFrame::LoadPaneLayout() {
-    const QByteArray blob = Profile::getBinary(QStringLiteral("DockingPaneLayouts"), QStringLiteral("DockingPanes"));
+    const QByteArray blob =
+        Profile::getBinary(QStringLiteral("DockingPaneLayouts"), QStringLiteral("DockingPanes"));
     if (blob.isEmpty()) return false;
     QDataStream in(blob);
     quint32 magic = 0;
     qint32 version = 0, count = 0;
     in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != kPaneLayoutMagic || version != kPaneLayoutVersion) return false;
+    if (in.status() != QDataStream::Ok || magic != kPaneLayoutMagic || version != kPaneLayoutVersion)
+        return false;
     // Only a layout of exactly the panes this frame has replaces the built-in one.
     if (count != static_cast<qint32>(m_panes.size())) return false;
     std::set<int> stored;
@@ -452,7 +495,8 @@ void CMainFrame::SavePaneLayout() {
     QByteArray blob;
     QDataStream out(&blob, QIODevice::WriteOnly);
     out << kPaneLayoutMagic << qint32(kPaneLayoutVersion) << qint32(m_panes.size());
-    for (const auto& [id, dock] : m_panes) out << qint32(id);
+    for (const auto& [id, dock] : m_panes)
+        out << qint32(id);
     out << saveState(kPaneLayoutVersion);
     Profile::writeBinary(QStringLiteral("DockingPaneLayouts"), QStringLiteral("DockingPanes"), blob);
 }
@@ -470,8 +514,10 @@ void CMainFrame::RestoreLayout() {
     // 2. Placement, shown before any dictionary is loaded.
     WINDOWPLACEMENT wp;
     CProfileSettings settings;
-    if (settings.ReadWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp, DefaultWindowPlacement())) {
-        const QRect normal(QPoint(wp.rcNormalLeft, wp.rcNormalTop), QPoint(wp.rcNormalRight - 1, wp.rcNormalBottom - 1));
+    if (settings.ReadWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp,
+                                     DefaultWindowPlacement())) {
+        const QRect normal(QPoint(wp.rcNormalLeft, wp.rcNormalTop),
+                           QPoint(wp.rcNormalRight - 1, wp.rcNormalBottom - 1));
         if (normal.isValid()) setGeometry(normal);
         ShowWindowCommand(this, static_cast<int>(wp.showCmd));
     } else {
@@ -506,7 +552,8 @@ void CMainFrame::FillDictionaryList() {
     const QString canonical = QFileInfo(last).canonicalFilePath();
     for (int i = 0; i < m_arrDictionaryPaths.size(); ++i) {
         if (m_arrDictionaryPaths.at(i) == last ||
-            (!canonical.isEmpty() && QFileInfo(m_arrDictionaryPaths.at(i)).canonicalFilePath() == canonical)) {
+            (!canonical.isEmpty() &&
+             QFileInfo(m_arrDictionaryPaths.at(i)).canonicalFilePath() == canonical)) {
             m_nDictionary = i;
             return;
         }
@@ -522,7 +569,8 @@ void CMainFrame::FillDictionaryList() {
 void CMainFrame::ScanDictionaryFolder(const QString& folder, QComboBox* pCombo) {
     if (folder.isEmpty()) return;
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries) {
         const QString path = dir.filePath(info.fileName());
         if (path.size() < 5 || !path.right(4).endsWith(QLatin1String(".dic"), Qt::CaseInsensitive)) continue;
@@ -625,7 +673,8 @@ void CMainFrame::RegisterCommands() {
                         [this](CCmdUI* ui) { OnUpdateIndicatorLineColumn(ui); });
     t->setUpdateHandler(ID_INDICATOR_AUTO, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorAuto(ui); });
     t->setUpdateHandler(ID_INDICATOR_OVR, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorOvr(ui); });
-    t->setUpdateHandler(ID_DICTIONARY_SELECT, this, route, [this](CCmdUI* ui) { OnUpdateSelectDictionary(ui); });
+    t->setUpdateHandler(ID_DICTIONARY_SELECT, this, route,
+                        [this](CCmdUI* ui) { OnUpdateSelectDictionary(ui); });
     const std::pair<int, int> toggles[] = {{ID_VIEW_CORRECTION_BAR, ID_PANE_CORRECTION},
                                            {ID_VIEW_ACTION_BAR, ID_PANE_ACTIONS},
                                            {ID_VIEW_PRECEDING_WORDS, ID_PANE_PRECEDING_WORDS},
@@ -681,7 +730,8 @@ void CMainFrame::OnClose() {
 bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-        if (!m_pStatusBar->m_bProgress) m_pStatusBar->SetPaneText(0, tip.isEmpty() ? LoadStringResource(57345) : tip);
+        if (!m_pStatusBar->m_bProgress)
+            m_pStatusBar->SetPaneText(0, tip.isEmpty() ? LoadStringResource(57345) : tip);
         return true;
     }
     return CFrameWnd::event(e);

@@ -8,9 +8,9 @@
 
 struct MemoryStatus {
     bool bValid = false;
-    std::uint64_t nTotalPhys = 0;  // MemTotal, kB
-    std::uint64_t nAvailPhys = 0;  // MemAvailable, kB
-    std::uint64_t nCommitted = 0;  // Committed_AS, kB: what the page file holds in use
+    std::uint64_t nTotalPhys = 0; // MemTotal, kB
+    std::uint64_t nAvailPhys = 0; // MemAvailable, kB
+    std::uint64_t nCommitted = 0; // Committed_AS, kB: what the page file holds in use
 };
 
 // Parses /proc/meminfo text; invalid when MemTotal (non-zero) or MemAvailable is missing.

@@ -180,8 +180,8 @@ bool CProfileSettings::ReadWindowPlacement(const QString& section, const QString
     return ParseWindowPlacement(text, wp);
 }
 
-bool CProfileSettings::GetProfileIntList(const QString& section, const QString& value, int* pValues, int nCount,
-                                         const int* pDefaults) {
+bool CProfileSettings::GetProfileIntList(const QString& section, const QString& value, int* pValues,
+                                         int nCount, const int* pDefaults) {
     if (ParseIntList(Profile::getString(section, value), pValues, nCount)) return true;
     // Never a mix: a list that does not hold all values gives every default.
     std::copy(pDefaults, pDefaults + std::max(nCount, 0), pValues);

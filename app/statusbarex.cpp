@@ -43,7 +43,8 @@ bool CStatusBarEx::Create(QWidget* parent) {
     m_bGaugeFirstInterval = false;
     setMouseTracking(false);
     setMinimumHeight(sizeHint().height());
-    if (CommandTable* t = GetCommandTable()) connect(t, &CommandTable::idleUpdated, this, [this] { UpdateIndicators(); });
+    if (CommandTable* t = GetCommandTable())
+        connect(t, &CommandTable::idleUpdated, this, [this] { UpdateIndicators(); });
     return true;
 }
 
@@ -100,7 +101,9 @@ void CStatusBarEx::SetPaneEnabled(int nIndex, bool bEnabled) {
     update(paneRect(nIndex));
 }
 
-QRect CStatusBarEx::GetItemRect(int nIndex) const { return paneRect(nIndex); }
+QRect CStatusBarEx::GetItemRect(int nIndex) const {
+    return paneRect(nIndex);
+}
 
 QRect CStatusBarEx::paneRect(int nIndex) const {
     if (nIndex < 0 || nIndex >= GetCount()) return QRect();
@@ -158,11 +161,15 @@ void CStatusBarEx::BeginProgress(int nLower, int nUpper) {
     // The control takes 16-bit ends, as the native one does.
     m_pProgressCtrl->setRange(static_cast<std::int16_t>(m_nProgressLower),
                               static_cast<std::int16_t>(m_nProgressUpper));
-    m_pProgressCtrl->setValue(std::clamp(m_nProgressPos, m_pProgressCtrl->minimum(), m_pProgressCtrl->maximum()));
+    m_pProgressCtrl->setValue(
+        std::clamp(m_nProgressPos, m_pProgressCtrl->minimum(), m_pProgressCtrl->maximum()));
     repaint(paneRect(0));
+    emit progressBegun(m_nProgressLower, m_nProgressUpper);
 }
 
-void CStatusBarEx::SetProgressText(const std::string& strText) { SetProgressText(QStringFromCp1252(strText)); }
+void CStatusBarEx::SetProgressText(const std::string& strText) {
+    SetProgressText(QStringFromCp1252(strText));
+}
 
 void CStatusBarEx::SetProgressText(const QString& text) {
     m_strProgressText = text;
@@ -177,6 +184,7 @@ void CStatusBarEx::SetProgressPos(int nPos) {
         m_pProgressCtrl->setValue(m_nProgressPos);
         m_pProgressCtrl->repaint();
     }
+    emit progressMoved(m_nProgressPos);
 }
 
 void CStatusBarEx::EndProgress() {
@@ -190,6 +198,7 @@ void CStatusBarEx::EndProgress() {
     m_strProgressText.clear();
     if (GetCount() > 0) SetPaneText(0, m_strSavedText, false);
     repaint(paneRect(0));
+    emit progressEnded();
 }
 
 void CStatusBarEx::StopGaugeTimer() {
@@ -210,7 +219,8 @@ void CStatusBarEx::paintEvent(QPaintEvent*) {
         // A disabled indicator shows an empty pane.
         if (i > 0 && !pane.bEnabled) continue;
         p.setPen(palette().color(QPalette::WindowText));
-        const int align = Qt::AlignVCenter | Qt::TextSingleLine | (pane.bCentered ? Qt::AlignHCenter : Qt::AlignLeft);
+        const int align =
+            Qt::AlignVCenter | Qt::TextSingleLine | (pane.bCentered ? Qt::AlignHCenter : Qt::AlignLeft);
         if (i > 0 || !pane.text.isEmpty())
             p.drawText(r.adjusted(3, 0, -3, 0), align,
                        p.fontMetrics().elidedText(pane.text, Qt::ElideRight, r.width() - 6));

@@ -62,6 +62,12 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // For whoever watches long work: the range as begun, each stored position, the end.
+    void progressBegun(int nLower, int nUpper);
+    void progressMoved(int nPos);
+    void progressEnded();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void timerEvent(QTimerEvent* e) override;

@@ -24,7 +24,9 @@ constexpr int ID_HELP_LICENCE_TERMS = 32777;
 constexpr int ID_USE_OFFICE_DICTIONARY = 32838;
 } // namespace
 
-CTavrinApp* GetTavrinQtApp() { return dynamic_cast<CTavrinApp*>(AfxGetApp()); }
+CTavrinApp* GetTavrinQtApp() {
+    return dynamic_cast<CTavrinApp*>(AfxGetApp());
+}
 
 void CTavrinCommandLineInfo::ParseParam(const QString& param, bool bFlag, bool bLast) {
     if (bFlag && param.compare(QLatin1String("nologo"), Qt::CaseInsensitive) == 0) {
@@ -38,7 +40,8 @@ CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
     SetTavrinApp(this);
     CommandTable* t = GetCommandTable();
     t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });
-    t->setHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application, [this] { OnUseOfficeDictionary(); });
+    t->setHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application,
+                  [this] { OnUseOfficeDictionary(); });
     t->setUpdateHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application, [this](CCmdUI* ui) {
         ui->SetCheck(m_bUseWinWordSpellChecker ? 1 : 0);
         ui->Enable(m_bWordUsable);
@@ -50,9 +53,13 @@ CTavrinApp::~CTavrinApp() {
     m_pSplash = nullptr;
 }
 
-QString CTavrinApp::GetAppTitle() { return LoadStringResource(10026) + QStringLiteral(" 1.0"); }
+QString CTavrinApp::GetAppTitle() {
+    return LoadStringResource(10026) + QStringLiteral(" 1.0");
+}
 
-bool CTavrinApp::InitInstance() { return InitInstance(QCoreApplication::arguments()); }
+bool CTavrinApp::InitInstance() {
+    return InitInstance(QCoreApplication::arguments());
+}
 
 bool CTavrinApp::InitInstance(const QStringList& arguments) {
     CTavrinCommandLineInfo cmdInfo;
@@ -113,7 +120,9 @@ void CTavrinApp::PumpWaitingMessages() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void CTavrinApp::SetTopLevelItems(int n) { m_nTopLevelItems = std::clamp(n, 3, 250); }
+void CTavrinApp::SetTopLevelItems(int n) {
+    m_nTopLevelItems = std::clamp(n, 3, 250);
+}
 
 bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
@@ -122,8 +131,9 @@ bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::NonClientAreaMouseButtonPress:
         if (m_pSplash && m_pSplash->isVisible()) {
             // A key or click ends the splash; one aimed at the splash itself goes no further.
-            const bool atSplash = watched == m_pSplash ||
-                                  (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_pSplash);
+            const bool atSplash =
+                watched == m_pSplash ||
+                (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_pSplash);
             DestroySplash();
             if (atSplash) return true;
         }

@@ -175,6 +175,19 @@ bool CommandTable::updateCommand(int nID) {
     return enabled;
 }
 
+void CommandTable::updateElement(int nID, CCmdUI& ui) {
+    ui.m_nID = nID;
+    Entry* e = find(nID, true);
+    if (!e) {
+        ui.Enable(false);
+    } else if (e->update) {
+        UpdateHandler u = e->update;
+        u(&ui);
+    } else {
+        ui.Enable(true);
+    }
+}
+
 void CommandTable::updateAll() {
     m_bIdlePending = false;
     std::vector<int> ids;
@@ -184,6 +197,7 @@ void CommandTable::updateAll() {
         if (!m_actions.count(id)) ids.push_back(id);
     for (int id : ids)
         updateCommand(id);
+    emit idleUpdated();
 }
 
 void CommandTable::scheduleIdleUpdate() {
