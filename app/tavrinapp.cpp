@@ -1,5 +1,6 @@
 #include "tavrinapp.h"
 
+#include "codepage.h"
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
@@ -8,12 +9,15 @@
 #include "profile.h"
 #include "profilesettings.h"
 #include "runners.h"
+#include "spellcallbacks.h"
 #include "stringtable.h"
 #include "tavrindocument.h"
+#include "terapi.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
 #include <algorithm>
 
@@ -37,9 +41,14 @@ void CTavrinCommandLineInfo::ParseParam(const QString& param, bool bFlag, bool b
 }
 
 CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
+    // The engine keeps these routines for the whole process and calls them on this thread;
+    // they are in place before any editor window exists.
+    TerSetSpellCallbacks(StParseLine, StResetUserDict, StClearHist, SpellWord, StSetDictName, ToSpellHist,
+                         ToUserDict);
     SetTavrinApp(this);
     CommandTable* t = GetCommandTable();
     t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });
+    t->setHandler(ID_HELP_LICENCE_TERMS, this, CommandRoute::Application, [this] { OnHelpLicenceTerms(); });
     t->setHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application,
                   [this] { OnUseOfficeDictionary(); });
     t->setUpdateHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application, [this](CCmdUI* ui) {
@@ -152,7 +161,20 @@ void CTavrinApp::OnAppAbout() {
     if (focus) focus->setFocus();
 }
 
-void CTavrinApp::OnHelpLicenceTerms() {}
+void CTavrinApp::OnHelpLicenceTerms() {
+    // A new untitled document first; a cancelled save question leaves everything as it is.
+    if (!m_pDocTemplate || !m_pDocTemplate->OpenDocumentFile(QString())) return;
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    TerEditor* h = frame && frame->m_pEditorView ? frame->m_pEditorView->GetEngineWindow() : nullptr;
+    if (!h) return;
+    // Resource 135: the licence terms as plain text, handed to the engine as code page 1252.
+    QFile file(QStringLiteral(":/res/licence.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const std::string text = Cp1252FromQString(QString::fromUtf8(file.readAll()));
+    TerSetDocumentBuffer(h, QByteArray(text.data(), static_cast<qsizetype>(text.size())), nullptr, 0);
+    // Links in the text can be followed.
+    if (TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR) != 8) TerExecuteCommand(h, TER_CMD_HYPERLINK_CURSOR);
+}
 
 void CTavrinApp::OnUseOfficeDictionary() {
     m_bUseWinWordSpellChecker = !m_bUseWinWordSpellChecker;

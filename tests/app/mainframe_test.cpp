@@ -7,6 +7,7 @@
 #include "statusbarex.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
+#include "terapi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -313,6 +314,39 @@ TEST_F(AppTest, IndicatorsCountLinesFromOne) {
     EXPECT_EQ(frame->m_pStatusBar->GetPaneText(line), "Ze 1, Sp 1");
     EXPECT_TRUE(frame->m_pStatusBar->IsPaneEnabled(line));
     EXPECT_EQ(frame->m_pStatusBar->GetPaneText(page), "Seite 1 von 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, LicenceTermsOpenAsANewDocument) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    CDocument* doc = frame->GetActiveDocument();
+    doc->SetModifiedFlag(true);
+    boxes.answers = {IDCANCEL};
+    app->OnHelpLicenceTerms();
+    EXPECT_TRUE(doc->IsModified()) << "a cancelled save question leaves the document";
+    std::string line;
+    EXPECT_LE(TerGetLineText(h, 0, &line), 1);
+
+    boxes.answers = {IDNO};
+    app->OnHelpLicenceTerms();
+    ASSERT_GT(TerGetLineText(h, 0, &line), 0);
+    EXPECT_EQ(line.rfind("Lizenzbestimmungen f\xFCr Norvello Tavrin Desk", 0), 0u);
+    EXPECT_EQ(TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR), 8);
+}
+
+TEST_F(AppTest, OfficeDictionarySwitchWritesTheSetting) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    for (int expected : {1, 0, 1}) {
+        app->OnUseOfficeDictionary();
+        EXPECT_EQ(Profile::getInt("Settings", "UseWinWordSpellChecker", -1), expected);
+        EXPECT_EQ(app->m_bUseWinWordSpellChecker, expected == 1);
+    }
 }
 
 } // namespace
