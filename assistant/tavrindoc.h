@@ -84,4 +84,10 @@ public:
     std::string m_strVersion; // code page 1252
     SYSTEMTIME m_timeCreated;
     std::unique_ptr<CHyphenPatterns> m_pHyphenator;
+
+    // Prediction (prediction.cpp): ranks the words that follow (direction 1) or precede
+    // (direction 0) the words around the caret and writes them into that word bar. Returns
+    // the length of the typed prefix; pbFound, when given, tells whether the context gave rows.
+    // Direction 1 writes zero bytes into the text (at the caret and before the current word).
+    int ComputeContextWords(char* pszText, int nCaret, int nDirection, int* pbFound = nullptr);
 };
