@@ -42,10 +42,22 @@ declare -A word_list=([de]=/usr/share/dict/ngerman [en]=/usr/share/dict/american
 declare -A help_package=([de]=de [en]=en-us [fr]=fr [it]=it [es]=es)
 declare -A gimp_package=([de]=de [en]=en [fr]=fr [it]=it [es]=es)
 
-# Hyphenation patterns per language (a file the builder reads with --patterns);
-# empty means the dictionary carries no patterns.
+# Hyphenation patterns per language (a file the builder reads with --patterns).
+# English, French, Italian and Spanish use the libhyphen files of the hyphen-*
+# packages: single-level, small, installed by the setup script, and for English,
+# French and Spanish the breaks agree exactly with libhyphen's own. German's
+# libhyphen file is two-level and does not fit one level, so German uses the
+# single-level hyph-utf8 list de-1996 (new orthography) out of TeX's German
+# language package, fetched and unpacked like the corpus sources, not installed.
+pattern_package=texlive-lang-german
 patterns_for() {
-  echo ""
+  case $1 in
+    de) echo "$sources/unpacked/$pattern_package/usr/share/texlive/texmf-dist/tex/generic/hyph-utf8/patterns/txt/hyph-de-1996.pat.txt" ;;
+    en) echo /usr/share/hyphen/hyph_en_US.dic ;;
+    fr) echo /usr/share/hyphen/hyph_fr.dic ;;
+    it) echo /usr/share/hyphen/hyph_it_IT.dic ;;
+    es) echo /usr/share/hyphen/hyph_es_ES.dic ;;
+  esac
 }
 
 packages_for() {
@@ -87,7 +99,13 @@ for l in "${langs[@]}"; do
 done
 # shellcheck disable=SC2207
 all_packages=($(printf '%s\n' "${all_packages[@]}" | sort -u))
-bash "$scripts/fetch_sources.sh" "$sources" "${all_packages[@]}"
+bash "$scripts/fetch_sources.sh" "$sources" "${all_packages[@]}" "$pattern_package"
+for l in "${langs[@]}"; do
+  if [ ! -f "$(patterns_for "$l")" ]; then
+    echo "default dictionaries: hyphenation patterns $(patterns_for "$l") are missing (run tools/setup-debian.sh)" >&2
+    exit 1
+  fi
+done
 
 start=$SECONDS
 build_language() {
