@@ -20,6 +20,20 @@
 
 class CHyphenPatterns;
 class IProgressSink;
+class CPhoneticBuckets;
+
+// One word found by the phonetic neighbour search.
+struct PhoneticNeighbour {
+    std::int32_t nWordId;
+    unsigned int nDistance; // edit distance between the keys
+    std::uint32_t nRank;    // closeness first, corpus frequency second
+};
+
+// One spelling suggestion: the word and the text that replaces the misspelled one.
+struct SpellingSuggestion {
+    std::int32_t nWordId;
+    std::string strText; // code page 1252
+};
 
 // A calendar date and time as stored in a dictionary file.
 struct SYSTEMTIME {
@@ -64,4 +78,18 @@ public:
     std::string m_strVersion; // code page 1252
     SYSTEMTIME m_timeCreated;
     std::unique_ptr<CHyphenPatterns> m_pHyphenator;
+
+    // Similar words and spelling suggestions.
+    std::vector<PhoneticNeighbour> FindPhoneticNeighbours(const std::string& strKey, unsigned int nBound);
+    void ComputeSimilarWords(const char* pszText, int nCaret);
+    std::vector<SpellingSuggestion> FindSpellingSuggestions(const std::string& strWord);
+    int GetDisplayWord(int nWordId, std::string& strWord) const;
+    // Drops the search buckets; the next search builds them from the current lists.
+    void InvalidatePhoneticBuckets();
+    // Case adjustment of the text from nStart onward; the text before it only gives the context.
+    void AdjustCase(std::string& strText, int nStart);
+
+    // Candidates grouped by first key byte and key length, built on the first search after
+    // the lists changed.
+    std::shared_ptr<CPhoneticBuckets> m_pPhoneticBuckets;
 };
