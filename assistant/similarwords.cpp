@@ -26,10 +26,6 @@ bool RanksBefore(const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
     return a.nWordId < b.nWordId;
 }
 
-void CTavrinDoc::InvalidatePhoneticBuckets() {
-    m_pPhoneticBuckets.reset();
-}
-
 std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const std::string& strKey,
                                                         unsigned int nBound, std::size_t nLimit) {
     std::vector<PhoneticNeighbour> result;

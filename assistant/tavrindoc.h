@@ -84,8 +84,6 @@ public:
     void ComputeSimilarWords(const char* pszText, int nCaret);
     std::vector<SpellingSuggestion> FindSpellingSuggestions(const std::string& strWord);
     int GetDisplayWord(int nWordId, std::string& strWord) const;
-    // Drops the search buckets; the next search builds them from the current lists.
-    void InvalidatePhoneticBuckets();
     // Case adjustment of the text from nStart onward; the text before it only gives the context.
     void AdjustCase(std::string& strText, int nStart);
 

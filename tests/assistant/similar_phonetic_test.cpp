@@ -11,7 +11,7 @@ struct KeyCase {
     const char* key;
 };
 
-TEST(PhoneticKey, Table) {
+TEST(SimilarPhoneticKey, KeyTable) {
     const KeyCase cases[] = {
         {"", ""},
         {"meer", "mer"}, // the second e repeats the first
