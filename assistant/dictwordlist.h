@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class CByteReader;
+class IProgressSink;
+
 class CDictWordList {
 public:
     std::vector<std::string> m_words;
@@ -13,4 +16,16 @@ public:
     std::size_t size() const { return m_words.size(); }
     bool empty() const { return m_words.empty(); }
     const std::string& operator[](std::size_t i) const { return m_words[i]; }
+
+    // Called on the lower-case list: replaces all three lists with the word list that
+    // starts at the reader's position. Returns false, with the reader's position and the
+    // lists unspecified, when a count or length runs past the data or the lower-case forms
+    // are not strictly ascending under DictLess; the caller then discards the lists.
+    bool Read(CByteReader& file, CDictWordList& display, CDictWordList& phonetic, IProgressSink* pStatusBar);
+
+    // Sets the key state to the value the first word of a list starts with.
+    void ResetKeyState();
+    // Unscrambles one word in place and advances the running key state. The scheme is an
+    // XOR stream, so the same call scrambles a word for the writer.
+    void DescrambleWord(std::string& word);
 };

@@ -7,6 +7,7 @@ CTavrinAppState* g_pApp = nullptr;
 CTavrinAppState::CTavrinAppState() = default;
 
 CTavrinAppState::~CTavrinAppState() {
+    ShutDownWordApplication();
     if (g_pApp == this) g_pApp = nullptr;
 }
 
@@ -20,6 +21,18 @@ const std::string& CTavrinAppState::UserWordsFileName(int nLanguage) const {
     case 4: return m_strUserWordsFileNameSpan;
     default: return none;
     }
+}
+
+bool CTavrinAppState::IsIgnoredWord(const std::string& strWord) const {
+    return m_mapIgnoredWords.find(strWord) != m_mapIgnoredWords.end();
+}
+
+void CTavrinAppState::AddToIgnoreList(const std::string& strWord) {
+    m_mapIgnoredWords.emplace(strWord, 1);
+}
+
+void CTavrinAppState::ClearIgnoreList() {
+    m_mapIgnoredWords.clear();
 }
 
 CTavrinAppState& GetTavrinApp() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CCaseForms;
 class CHyphenPatterns;
 class IProgressSink;
 class CPhoneticBuckets;
@@ -56,6 +57,25 @@ public:
     virtual ~CTavrinDoc();
     CTavrinDoc(const CTavrinDoc&) = delete;
     CTavrinDoc& operator=(const CTavrinDoc&) = delete;
+
+    // Loading (tavrindocload.cpp). LoadDictionary replaces the whole word model with the
+    // file's and the user dictionary of its language; it returns false, with the model
+    // untouched, when the file cannot be read or is damaged.
+    bool LoadDictionary(const std::string& strPath);
+    // Makes the path the current dictionary (force: reload even when it is the current
+    // one). Returns whether the file was loaded; only then is the path recorded.
+    bool SelectDictionary(const std::string& strPath, bool bForce);
+
+    // Tokenizer and language lists (tavrindocparse.cpp). Appends the ids of the text's
+    // tokens (-1 for a token not in the word list; the sentence-boundary id between
+    // sentences); with pCaseForms, counts the spelling of every token found.
+    void ParseTextToWordIds(const char* pText, std::vector<std::int32_t>& ids, CCaseForms* pCaseForms) const;
+    void LoadAbbreviations();
+    void LoadSubstitutions();
+
+    // User-dictionary merge (tavrindocmerge.cpp): the text's new words join the word list,
+    // the corpus ids are renumbered and the text's ids are appended to the corpus.
+    void AddTextToDictionary(const char* pText, IProgressSink* pStatusBar);
 
     // Word model, in declaration order.
     std::unique_ptr<std::set<std::string, DictLessCmp>> m_pAbbreviations;

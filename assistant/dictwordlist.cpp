@@ -1,0 +1,46 @@
+#include "dictwordlist.h"
+
+#include "assistanthooks.h"
+#include "bytereader.h"
+#include "charclass.h"
+#include "dictformat.h"
+#include "phonetic.h"
+
+void CDictWordList::ResetKeyState() { m_nKeyState = kWordKeyStream.nStart; }
+
+void CDictWordList::DescrambleWord(std::string& word) {
+    ApplyKeyStream(word.data(), word.size(), m_nKeyState, kWordKeyStream);
+}
+
+bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordList& phonetic,
+                         IProgressSink* pStatusBar) {
+    ResetKeyState();
+    display.m_words.clear();
+    phonetic.m_words.clear();
+    m_words.clear();
+
+    std::uint32_t nCount;
+    if (!file.ReadU32(nCount)) return false;
+    // Every word needs at least its 4-byte length, so a count the data cannot hold is
+    // refused before anything is reserved for it; ids are signed 32-bit values.
+    if (!file.CanHold(nCount, 4) || nCount > 0x7FFFFFFFu) return false;
+    display.m_words.reserve(nCount);
+    phonetic.m_words.reserve(nCount);
+    m_words.reserve(nCount);
+
+    std::string word;
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+        if (!file.ReadCountedBytes(word)) return false;
+        DescrambleWord(word);
+        display.m_words.push_back(word);
+        MakeLowerWord(word);
+        // Every lookup is a binary search that relies on this order; a file out of order
+        // would make words silently unfindable, so it is refused.
+        if (!m_words.empty() && !DictLess(m_words.back(), word)) return false;
+        m_words.push_back(word);
+        MakePhoneticKey(word);
+        phonetic.m_words.push_back(std::move(word));
+        if (pStatusBar) pStatusBar->SetProgressPos(static_cast<int>(i * 40.0 / nCount));
+    }
+    return true;
+}
