@@ -3,10 +3,13 @@
 //
 //   bench_platform_spell [tokens] [misspelled percent]
 //
-// The word list is the German word list of the system (wngerman), lower-cased and put in
-// dictionary order as a loaded dictionary holds it; the corpus is the German fortunes.
+// The dictionary is the German default dictionary when it has been built (the "Dict"
+// folder next to the program of build/release), else one written here through the
+// dictionary writer from the system's German word list (wngerman). The token stream comes
+// from the German fortunes.
 #include "assistanthooks.h"
 #include "charclass.h"
+#include "dictwriter.h"
 #include "hunspellchecker.h"
 #include "spellcallbacks.h"
 #include "tavrinappstate.h"
@@ -89,6 +92,17 @@ std::string ToUtf8(const std::string& cp1252) {
     return text.toUtf8().toStdString();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
 // Tokens as the engine sees them: the lines split by the word parser.
 std::vector<std::string> CorpusTokens() {
     std::vector<std::string> tokens;
@@ -107,8 +121,8 @@ std::vector<std::string> CorpusTokens() {
         const auto nEnd = static_cast<std::int32_t>(text.size());
         for (;;) {
             std::int32_t nStart = 0;
-            const std::int32_t n = StParseLine(reinterpret_cast<const unsigned char*>(text.data()), word.data(),
-                                               &nStart, &nPos, nEnd);
+            const std::int32_t n = StParseLine(reinterpret_cast<const unsigned char*>(text.data()),
+                                               word.data(), &nStart, &nPos, nEnd);
             if (n == 0) break;
             tokens.emplace_back(reinterpret_cast<const char*>(word.data()), static_cast<std::size_t>(n));
         }
@@ -116,19 +130,45 @@ std::vector<std::string> CorpusTokens() {
     return tokens;
 }
 
-std::vector<std::string> GermanWordList() {
-    std::vector<std::string> words;
-    std::istringstream in(ToCp1252(ReadFile(kWordList)));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        MakeLowerWord(line);
-        words.push_back(line);
+// The built German default dictionary, if there is one.
+bool LoadDefaultGermanDictionary(CTavrinDoc& doc, const std::filesystem::path& exeFolder,
+                                 std::string& strPath) {
+    const std::filesystem::path folders[] = {exeFolder / ".." / "app" / "Dict", "build/release/app/Dict"};
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().extension() == ".dic") files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            if (doc.LoadDictionary(file.string()) && doc.m_nLanguage == 0) {
+                strPath = file.string();
+                return true;
+            }
+        }
     }
-    std::sort(words.begin(), words.end(), DictLess);
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    return words;
+    return false;
+}
+
+// A large German dictionary written through the dictionary writer.
+// Only the word list matters for the spelling check, so it has no corpus.
+bool WriteAndLoadGermanDictionary(CTavrinDoc& doc, std::string& strPath) {
+    CDictWriter writer;
+    writer.m_strTitle = "Benchmark";
+    writer.m_strVersion = "1";
+    writer.m_nLanguage = 0;
+    writer.SetWords(Lines(ToCp1252(ReadFile(kWordList))));
+    if (writer.m_words.empty()) return false;
+    strPath = (std::filesystem::temp_directory_path() / "tavrin-bench-spell-de.dic").string();
+    std::string strError;
+    if (!writer.WriteFile(strPath, strError)) {
+        std::printf("cannot write %s: %s\n", strPath.c_str(), strError.c_str());
+        return false;
+    }
+    const bool bLoaded = doc.LoadDictionary(strPath);
+    std::filesystem::remove(strPath);
+    return bLoaded;
 }
 
 // Replaces one letter of a word with another, the usual slip of a finger.
@@ -182,14 +222,16 @@ int main(int argc, char** argv) {
     CTavrinAppState app;
     SetTavrinApp(&app);
 
-    doc.m_pWords->m_words = GermanWordList();
-    if (doc.m_pWords->m_words.empty()) {
-        std::printf("%s is missing (package wngerman)\n", kWordList);
-        return 0;
-    }
     const std::vector<std::string> corpus = CorpusTokens();
     if (corpus.empty()) {
         std::printf("%s is missing (package fortunes-de)\n", kCorpusFolder);
+        return 0;
+    }
+    std::string strDictionary;
+    const std::filesystem::path exeFolder = std::filesystem::absolute(argv[0]).parent_path();
+    const bool bDefault = LoadDefaultGermanDictionary(doc, exeFolder, strDictionary);
+    if (!bDefault && !WriteAndLoadGermanDictionary(doc, strDictionary)) {
+        std::printf("no German dictionary: %s is missing (package wngerman)\n", kWordList);
         return 0;
     }
 
@@ -208,7 +250,8 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> streamUtf8;
     streamUtf8.reserve(stream.size());
-    for (const auto& token : stream) streamUtf8.push_back(ToUtf8(token));
+    for (const auto& token : stream)
+        streamUtf8.push_back(ToUtf8(token));
 
     Hunspell hunspell((dictionaryFolder + "/de_DE.aff").c_str(), (dictionaryFolder + "/de_DE.dic").c_str());
 
@@ -226,19 +269,22 @@ int main(int argc, char** argv) {
     std::size_t nAcceptedHunspell = 0;
     const double hunspellSeconds = BestSeconds(2, [&] {
         std::size_t accepted = 0;
-        for (const auto& token : streamUtf8) accepted += hunspell.spell(token) ? 1 : 0;
+        for (const auto& token : streamUtf8)
+            accepted += hunspell.spell(token) ? 1 : 0;
         nAcceptedHunspell = accepted;
     });
 
     const double n = static_cast<double>(stream.size());
-    std::printf("dictionary: %zu words (%s); corpus: %zu tokens from %s\n", doc.m_pWords->size(), kWordList,
-                corpus.size(), kCorpusFolder);
+    std::printf("dictionary: %zu words, %s (%s)\n", doc.m_pWords->size(),
+                bDefault ? "the German default dictionary" : "written from the German word list",
+                strDictionary.c_str());
+    std::printf("corpus: %zu tokens from %s\n", corpus.size(), kCorpusFolder);
     std::printf("stream: %zu tokens, %zu misspelled (%.1f %%)\n", stream.size(), nMisspelled,
                 100.0 * static_cast<double>(nMisspelled) / n);
     std::printf("SpellWord        : %12.0f words/s  (%.3f s, %zu accepted)\n", n / ownSeconds, ownSeconds,
                 nAcceptedOwn);
-    std::printf("Hunspell de_DE   : %12.0f words/s  (%.3f s, %zu accepted)\n", n / hunspellSeconds, hunspellSeconds,
-                nAcceptedHunspell);
+    std::printf("Hunspell de_DE   : %12.0f words/s  (%.3f s, %zu accepted)\n", n / hunspellSeconds,
+                hunspellSeconds, nAcceptedHunspell);
     std::printf("ratio SpellWord / Hunspell: %.1fx (target at least 5x)\n", hunspellSeconds / ownSeconds);
 
     SetAssistantFrame(nullptr);

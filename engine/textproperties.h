@@ -13,4 +13,8 @@ inline constexpr int Protected = QTextFormat::UserProperty + 2;
 inline constexpr int PageBreakParagraph = QTextFormat::UserProperty + 3;
 // Character format: hyperlink target as found in the document (QString), reported raw.
 inline constexpr int LinkTarget = QTextFormat::UserProperty + 4;
+
+// Block format: paragraph border sides (int bits: 0x10 top, 0x20 bottom, 0x40 left, 0x80 right,
+// 0x10000 between paragraphs of equal borders).
+inline constexpr int ParaBorders = QTextFormat::UserProperty + 22;
 } // namespace TerProperty

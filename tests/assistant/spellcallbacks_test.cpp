@@ -1,5 +1,6 @@
 #include "assistanthooks.h"
 #include "charclass.h"
+#include "dictfixture.h"
 #include "spellcallbacks.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
@@ -46,11 +47,13 @@ protected:
         m_frame.m_pView = &m_view;
         SetAssistantFrame(&m_frame);
         SetTavrinApp(&m_app);
-        SetWords(m_doc, {"haus", "t\xFCr", "gut",
-                         "stra\xDF"
-                         "e",
-                         "weiter"});
-        m_doc.m_pAbbreviations->insert({"z.b", "usw", "d.h", "end.x"});
+        TestDict spec;
+        // clang-format off
+        spec.words = {"Haus", "T\xFCr", "gut", "Stra\xDF" "e", "weiter"}; // Straße
+        // clang-format on
+        ASSERT_TRUE(m_doc.LoadDictionary(m_folder.WriteDict(spec)));
+        // An abbreviation set of the tests' own, whatever the language's list holds.
+        *m_doc.m_pAbbreviations = {"z.b", "usw", "d.h", "end.x"};
     }
     void TearDown() override {
         SetAssistantFrame(nullptr);
@@ -66,6 +69,7 @@ protected:
         return n;
     }
 
+    CTestFolder m_folder;
     CTavrinDoc m_doc;
     FakeEditorView m_view;
     FakeFrame m_frame;
@@ -73,6 +77,7 @@ protected:
 };
 
 TEST_F(SpellCallbacks, SpellWordTable) {
+    // clang-format off
     const struct {
         const char* word;
         std::int32_t nExpected;
@@ -87,9 +92,7 @@ TEST_F(SpellCallbacks, SpellWordTable) {
         {"Haus", 1},
         {"HAUS", 1},
         {"T\xDCR", 1}, // upper-case umlaut lower-cased to the list's form
-        {"Stra\xDF"
-         "e",
-         1},
+        {"Stra\xDF" "e", 1},
         {"ha\x06us", 1}, // optional hyphen inside a known word
         {"hauss", 0},
         {"hau", 0},
@@ -104,6 +107,7 @@ TEST_F(SpellCallbacks, SpellWordTable) {
         {"-", 1}, // one byte
         {"--", 0},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.word);
         std::int32_t nStatus = -1;
@@ -178,8 +182,9 @@ TEST_F(SpellCallbacks, WithoutWordModelEveryWordIsAccepted) {
     }
 }
 
-TEST_F(SpellCallbacks, EmptyWordListRejectsAllButTheExemptWords) {
-    SetWords(m_doc, {});
+TEST_F(SpellCallbacks, WithoutLoadedDictionaryAllButTheExemptWordsAreRejected) {
+    CTavrinDoc unloaded;
+    m_view.m_pDoc = &unloaded;
     const struct {
         const char* word;
         std::int32_t nExpected;
@@ -195,21 +200,20 @@ TEST_F(SpellCallbacks, EmptyWordListRejectsAllButTheExemptWords) {
 TEST_F(SpellCallbacks, SecondCheckerIsAskedOnlyAboutWholeUnknownWords) {
     FakeWordRecord record;
     record.script.accepted = {"Hauss", "Zwoelf"};
-    record.script.strName = "Fran\xE7"
-                            "ais";
+    const std::string kFrench = std::string("Fran\xE7") + "ais"; // a name in code page 1252
+    record.script.strName = kFrench;
     m_app.m_fnCreateWordApplication = MakeFakeWordFactory(record);
     m_doc.m_nLanguage = 2;
 
+    // clang-format off
     const struct {
         const char* word;
         bool bSetting;
         std::int32_t nExpected;
         const char* asked; // the word the checker was asked about, or null
     } rows[] = {
-        {"Hauss", true, 1, "Hauss"}, // case kept
-        {"Zwo\x06"
-         "elf",
-         true, 1, "Zwoelf"},                   // without the optional hyphen
+        {"Hauss", true, 1, "Hauss"},           // case kept
+        {"Zwo\x06" "elf", true, 1, "Zwoelf"},  // without the optional hyphen
         {"Haus", true, 1, nullptr},            // the dictionary knows it
         {"B2X", true, 1, nullptr},             // digits
         {"Qwert", true, 0, "Qwert"},           // rejected by both
@@ -217,6 +221,7 @@ TEST_F(SpellCallbacks, SecondCheckerIsAskedOnlyAboutWholeUnknownWords) {
         {"haus-t\xFCr", true, 1, "haus-t\xFCr"},
         {"Hausx", false, 0, nullptr}, // setting off
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.word);
         m_app.m_bUseWinWordSpellChecker = row.bSetting;
@@ -228,9 +233,8 @@ TEST_F(SpellCallbacks, SecondCheckerIsAskedOnlyAboutWholeUnknownWords) {
             if (call.rfind("CheckSpelling(", 0) == 0) checks.push_back(call);
         }
         if (row.asked) {
-            EXPECT_EQ(checks, std::vector<std::string>{std::string("CheckSpelling(") + row.asked +
-                                                       "|Fran\xE7"
-                                                       "ais)"});
+            EXPECT_EQ(checks, std::vector<std::string>{std::string("CheckSpelling(") + row.asked + "|" +
+                                                       kFrench + ")"});
             EXPECT_NE(std::find(record.calls.begin(), record.calls.end(), "Item(languages,1036)"),
                       record.calls.end());
         } else {
@@ -256,6 +260,7 @@ struct ParseRow {
 };
 
 TEST_F(SpellCallbacks, StParseLineTable) {
+    // clang-format off
     const ParseRow rows[] = {
         {"abbreviation keeps its dot", "  z.B. weiter", -1, 0, 4, "z.B.", 2, 6},
         {"abbreviation dot, from the next word on", "  z.B. weiter", -1, 6, 6, "weiter", 7, 13},
@@ -263,43 +268,27 @@ TEST_F(SpellCallbacks, StParseLineTable) {
         {"final dot at the last index", "end.", 4, 0, 3, "end", 0, 3},
         {"final dot of an abbreviation", "usw.", 4, 0, 4, "usw.", 0, 4},
         {"abbreviation with an inner dot", "end.x.", -1, 0, 6, "end.x.", 0, 6},
-        {"collecting goes on after an abbreviation dot",
-         "usw.\x06"
-         "ab",
-         -1, 0, 7,
-         "usw.\x06"
-         "ab",
-         0, 7},
+        {"collecting goes on after an abbreviation dot", "usw.\x06" "ab", -1, 0, 7, "usw.\x06" "ab", 0, 7},
         {"a second dot after an abbreviation ends it", "usw..", -1, 0, 4, "usw.", 0, 4},
         {"abbreviation upper case", "USW. und", -1, 0, 4, "USW.", 0, 4},
         {"punctuation only", " ,.;!? () ", -1, 0, 0, "", 10, 10},
         {"empty line", "", 0, 0, 0, "", 0, 0},
         {"start at the end", "haus", 4, 4, 0, "", 4, 4},
         {"end index shorter than the text", "haus t\xFCr", 3, 0, 3, "hau", 0, 3},
-        {"code 6 belongs to the word",
-         "\x06"
-         "Haus\x06t\xFCr ",
-         -1, 0, 8, "Haus\x06t\xFCr", 1, 9},
+        {"code 6 belongs to the word", "\x06Haus\x06t\xFCr ", -1, 0, 8, "Haus\x06t\xFCr", 1, 9},
         {"code 23 reads as a hyphen", "Haus\x17T\xFCr.", -1, 0, 8, "Haus-T\xFCr", 0, 8},
-        {"leading code 23 is skipped",
-         "\x17"
-         "ab",
-         -1, 0, 2, "ab", 1, 3},
+        {"leading code 23 is skipped", "\x17" "ab", -1, 0, 2, "ab", 1, 3},
         {"apostrophe and colon join words", "geht's a:b", -1, 0, 6, "geht's", 0, 6},
         {"colon joins", "geht's a:b", -1, 6, 3, "a:b", 7, 10},
         {"joining byte before a blank ends the word", "ab' cd", -1, 0, 2, "ab", 0, 2},
         {"joining byte at the end of the range", "ab:c", 3, 0, 2, "ab", 0, 2},
-        {"word characters of other kinds",
-         "a/b@c\\d`e\x91"
-         "f\x92g\xB4h",
-         -1, 0, 15,
-         "a/b@c\\d`e\x91"
-         "f\x92g\xB4h",
-         0, 15},
+        {"word characters of other kinds", "a/b@c\\d`e\x91" "f\x92g\xB4h", -1, 0, 15,
+         "a/b@c\\d`e\x91" "f\x92g\xB4h", 0, 15},
         {"tab and paragraph end separate", "\tab\rcd", -1, 0, 2, "ab", 1, 3},
         {"digits", "  4you", -1, 0, 4, "4you", 2, 6},
         {"negative position starts at 0", "ab", -1, -5, 2, "ab", 0, 2},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::int32_t nEnd = row.nEnd < 0 ? static_cast<std::int32_t>(row.line.size()) : row.nEnd;

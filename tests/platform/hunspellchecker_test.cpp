@@ -51,32 +51,25 @@ struct WordRow {
     bool bCorrect;
 };
 
+// clang-format off
 const WordRow kWords[] = {
     {0, "Haus", true},
-    {0,
-     "Stra\xDF"
-     "e",
-     true},              // ß
-    {0, "T\xFCr", true}, // ü
-    {0,
-     "M\xE4"
-     "dchen",
-     true}, // ä
+    {0, "Stra\xDF" "e", true},  // ß
+    {0, "T\xFCr", true},        // ü
+    {0, "M\xE4" "dchen", true}, // ä
     {0, "Hausqx", false},
     {0, "Tuer\xFC", false},
     {1, "house", true},
     {1, "houze", false},
-    {2, "caf\xE9", true}, // é
-    {2,
-     "\x9C"
-     "uvre",
-     true}, // œ, a byte of code page 1252 beyond Latin-1
+    {2, "caf\xE9", true},       // é
+    {2, "\x9C" "uvre", true},   // œ, a byte of code page 1252 beyond Latin-1
     {2, "cafzz", false},
     {3, "casa", true},
     {3, "cazza\xE9", false},
-    {4, "ni\xF1o", true}, // ñ
+    {4, "ni\xF1o", true},       // ñ
     {4, "ni\xF1oqq", false},
 };
+// clang-format on
 
 class HunspellLanguage : public ::testing::TestWithParam<int> {};
 

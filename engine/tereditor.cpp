@@ -1,0 +1,999 @@
+#include "tereditor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
+
+#include "terapi.h"
+#include "tercodec.h"
+#include "tercommands.h"
+#include "termodel.h"
+#include "terruler.h"
+#include "tertextitem.h"
+#include "textproperties.h"
+
+namespace {
+constexpr double kPad = 8;         // white space around the text body in draft and fit views
+constexpr double kPageGap = 16;    // workspace between pages in the page view
+constexpr double kIndentStep = 48; // 720 twips at 96 dpi
+} // namespace
+
+struct TerEditor::CommandState {
+    QTextCharFormat chr;
+    QTextBlockFormat blk;
+    bool selection = false;
+    bool notEmpty = false;
+    bool inTable = false;
+    bool multiCell = false;
+    bool spannedCell = false;
+    bool inList = false;
+    QTextListFormat::Style listStyle = QTextListFormat::ListStyleUndefined;
+    bool undo = false;
+    bool redo = false;
+};
+
+struct TerEditor::CommandCache {
+    quint64 revision = ~0ull;
+    quint64 generation = ~0ull;
+    int position = -1;
+    int anchor = -1;
+    CommandState state;
+};
+
+TerEditor::TerEditor(unsigned style, QWidget* parent)
+    : QGraphicsView(parent), m_model(new TerModel(this)), m_cache(new CommandCache) {
+    auto* scene = new QGraphicsScene(this);
+    m_item = new TerTextItem(this);
+    m_item->setDocument(m_model->document());
+    scene->addItem(m_item);
+    setScene(scene);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    scene->setFocusItem(m_item);
+
+    m_pageMode = (style & StylePageMode) != 0;
+    m_pageViewOption = m_pageMode;
+    m_fitToWindow = !m_pageMode && (style & StyleFitToWindow) != 0;
+
+    m_ruler = new TerRuler(this);
+    setRulerVisible((style & StyleRuler) != 0);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_ruler, qOverload<>(&QWidget::update));
+
+    connect(m_model, &TerModel::changed, this, [this] {
+        bumpState();
+        emit changed();
+    });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { updateSceneRect(); });
+    if (QClipboard* cb = QGuiApplication::clipboard()) {
+        auto refresh = [this, cb] {
+            const QMimeData* md = cb->mimeData();
+            m_clipboardHasData = md && (md->hasText() || md->hasHtml() || md->hasImage());
+            bumpState();
+        };
+        connect(cb, &QClipboard::dataChanged, this, refresh);
+        refresh();
+    }
+    applyPageMargins();
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    relayout();
+}
+
+TerEditor::~TerEditor() {
+    delete m_cache;
+}
+
+QTextDocument* TerEditor::document() const {
+    return m_model->document();
+}
+QGraphicsTextItem* TerEditor::textItem() const {
+    return m_item;
+}
+QTextCursor TerEditor::textCursor() const {
+    return m_item->textCursor();
+}
+
+void TerEditor::setTextCursor(const QTextCursor& cursor, bool ensureVisible) {
+    m_item->setTextCursor(cursor);
+    bumpState();
+    if (ensureVisible) {
+        QPointF p;
+        int h = 0, a = 0;
+        QPoint client;
+        if (positionToClient(cursor.position(), &client, &h, &a))
+            this->ensureVisible(QRectF(mapToScene(client), QSizeF(1, h / (m_zoom / 100.0))), 16, 16);
+    }
+}
+
+int TerEditor::notify(int message, std::intptr_t wParam, std::intptr_t lParam) {
+    return m_notify ? m_notify(this, message, wParam, lParam) : 0;
+}
+
+unsigned TerEditor::setFlags(int word, bool set, unsigned bits) {
+    if (word < 1 || word > 4) return 0;
+    unsigned& w = m_flags[word - 1];
+    w = set ? (w | bits) : (w & ~bits);
+    bumpState();
+    return w;
+}
+
+unsigned TerEditor::flags(int word) const {
+    return word >= 1 && word <= 4 ? m_flags[word - 1] : 0;
+}
+
+int TerEditor::param(int id) const {
+    const auto it = m_params.find(id);
+    return it == m_params.end() ? 0 : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+int TerEditor::setZoom(int percent) {
+    // Whatever is typed into a zoom box arrives here; the layout only ever sees 10-300 %.
+    m_zoom = std::clamp(percent, 10, 300);
+    setTransform(QTransform::fromScale(m_zoom / 100.0, m_zoom / 100.0));
+    if (m_fitToWindow && !m_pageMode) relayout();
+    m_ruler->update();
+    bumpState();
+    return m_zoom;
+}
+
+void TerEditor::setPageMode(bool on) {
+    m_pageMode = on;
+    relayout();
+}
+
+void TerEditor::setPageViewOption(bool on) {
+    m_pageViewOption = on;
+    viewport()->update();
+}
+
+void TerEditor::setFitToWindow(bool on) {
+    m_fitToWindow = on;
+    relayout();
+}
+
+void TerEditor::setRulerVisible(bool on) {
+    m_ruler->setVisible(on);
+    setViewportMargins(0, on ? TerRuler::kHeight : 0, 0, 0);
+    m_ruler->setGeometry(frameWidth(), frameWidth(), viewport()->width(), TerRuler::kHeight);
+}
+
+bool TerEditor::rulerVisible() const {
+    return !m_ruler->isHidden();
+}
+
+void TerEditor::setViewColors(QColor rulerFace, QColor pageShadow) {
+    m_rulerFace = rulerFace;
+    m_pageShadow = pageShadow;
+    m_ruler->update();
+    viewport()->update();
+}
+
+void TerEditor::setWorkspaceColor(QColor c) {
+    m_workspace = c;
+    resetCachedContent();
+    viewport()->update();
+}
+
+void TerEditor::setPageRecord(const PageRecord& page) {
+    m_page = page;
+    applyPageMargins();
+    relayout();
+}
+
+void TerEditor::applyPageMargins() {
+    TerModel::Silent silent(m_model);
+    QTextFrame* root = document()->rootFrame();
+    QTextFrameFormat ff = root->frameFormat();
+    ff.setLeftMargin(pixelsOfTwips(m_page.leftTwips));
+    ff.setRightMargin(pixelsOfTwips(m_page.rightTwips));
+    ff.setTopMargin(pixelsOfTwips(m_page.topTwips));
+    ff.setBottomMargin(pixelsOfTwips(m_page.bottomTwips));
+    root->setFrameFormat(ff);
+}
+
+void TerEditor::relayout() {
+    QTextDocument* doc = document();
+    const double pageW = pixelsOfTwips(m_page.widthTwips);
+    const double pageH = pixelsOfTwips(m_page.heightTwips);
+    const double left = pixelsOfTwips(m_page.leftTwips);
+    const double right = pixelsOfTwips(m_page.rightTwips);
+    const double top = pixelsOfTwips(m_page.topTwips);
+    if (m_pageMode) {
+        doc->setPageSize(QSizeF(pageW, pageH));
+        m_item->setPos(kPageGap, kPageGap);
+    } else {
+        double width = pageW;
+        if (m_fitToWindow) {
+            const double visible = viewport()->width() / (m_zoom / 100.0);
+            width = std::max(visible - 2 * kPad, 40.0) + left + right;
+        }
+        // The margins lie outside the visible scene: draft and fit show the text body only.
+        doc->setPageSize(QSizeF(width, -1));
+        m_item->setPos(kPad - left, kPad - top);
+    }
+    updateSceneRect();
+    m_ruler->update();
+    viewport()->update();
+    bumpState();
+}
+
+void TerEditor::updateSceneRect() {
+    if (!scene()) return;
+    const QRectF r = m_item->sceneBoundingRect();
+    if (m_pageMode) {
+        scene()->setSceneRect(r.adjusted(-kPageGap, -kPageGap, kPageGap, kPageGap));
+    } else {
+        const double left = pixelsOfTwips(m_page.leftTwips);
+        const double right = pixelsOfTwips(m_page.rightTwips);
+        const double top = pixelsOfTwips(m_page.topTwips);
+        const double bodyWidth = r.width() - left - right;
+        scene()->setSceneRect(QRectF(0, 0, bodyWidth + 2 * kPad, std::max(r.height() - top, 0.0) + kPad));
+    }
+}
+
+void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
+    painter->fillRect(rect, m_workspace);
+    if (!m_pageMode) return;
+    const QRectF item = m_item->sceneBoundingRect();
+    const double pageW = pixelsOfTwips(m_page.widthTwips);
+    const double pageH = pixelsOfTwips(m_page.heightTwips);
+    const int pages = std::max(1, document()->pageCount());
+    for (int k = 0; k < pages; ++k) {
+        // Pages follow each other without a gap in the layout; the text never reaches into the
+        // margins at a page joint, so the joint shows a band of workspace.
+        QRectF page(item.left(), item.top() + k * pageH, pageW, pageH);
+        if (k > 0) page.setTop(page.top() + kPageGap / 2);
+        if (k < pages - 1) page.setBottom(page.bottom() - kPageGap / 2);
+        if (!page.adjusted(0, 0, 4, 4).intersects(rect)) continue;
+        if (m_pageViewOption) {
+            painter->fillRect(page.translated(3, 3), m_pageShadow);
+            painter->setPen(QPen(m_pageShadow, 0));
+            painter->drawRect(page);
+        }
+        painter->fillRect(page, Qt::white);
+    }
+}
+
+void TerEditor::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    m_ruler->setGeometry(frameWidth(), frameWidth(), viewport()->width(), TerRuler::kHeight);
+    if (m_fitToWindow && !m_pageMode) relayout();
+}
+
+void TerEditor::pageNumbers(int* count, int* current) {
+    const double pageH = pixelsOfTwips(m_page.heightTwips);
+    const int pos = textCursor().position();
+    if (m_pageMode) {
+        QPointF p;
+        double h = 0, a = 0;
+        QPoint client;
+        int ih = 0, ia = 0;
+        (void)p;
+        (void)h;
+        (void)a;
+        int page = 0;
+        if (positionToClient(pos, &client, &ih, &ia)) {
+            const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
+            page = static_cast<int>(itemPt.y() / pageH);
+        }
+        *count = std::max(1, document()->pageCount());
+        *current = std::clamp(page, 0, *count - 1);
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!m_pageClone || (m_pageCloneRevision != m_model->revision() && now - m_pageCloneTime > 2000)) {
+        m_pageClone.reset(document()->clone());
+        m_pageClone->setPageSize(QSizeF(pixelsOfTwips(m_page.widthTwips), pageH));
+        m_pageCloneRevision = m_model->revision();
+        m_pageCloneTime = now;
+    }
+    *count = std::max(1, m_pageClone->pageCount());
+    const QTextBlock b = m_pageClone->findBlock(std::min(pos, m_pageClone->characterCount() - 1));
+    const double y = b.isValid() ? m_pageClone->documentLayout()->blockBoundingRect(b).top() : 0;
+    *current = std::clamp(static_cast<int>(y / pageH), 0, *count - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+bool TerEditor::positionToClient(int pos, QPoint* topLeft, int* height, int* ascent) const {
+    QTextDocument* doc = document();
+    if (pos < 0 || pos > m_model->endPosition()) return false;
+    const QTextBlock block = doc->findBlock(pos);
+    if (!block.isValid()) return false;
+    const QRectF blockRect = doc->documentLayout()->blockBoundingRect(block); // lays the block out
+    QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0) return false;
+    const int rel = pos - block.position();
+    QTextLine line = layout->lineForTextPosition(rel);
+    if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
+    const QPointF origin = blockRect.topLeft() - layout->boundingRect().topLeft();
+    const QPointF itemPt = origin + QPointF(line.cursorToX(rel), line.y());
+    const double scale = m_zoom / 100.0;
+    if (topLeft) *topLeft = mapFromScene(m_item->mapToScene(itemPt));
+    if (height) *height = qRound(line.height() * scale);
+    if (ascent) *ascent = qRound(line.ascent() * scale);
+    return true;
+}
+
+int TerEditor::clientToPosition(QPoint client) const {
+    const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
+    return document()->documentLayout()->hitTest(itemPt, Qt::FuzzyHit);
+}
+
+QPoint TerEditor::caretClientPos() const {
+    QPoint p;
+    positionToClient(textCursor().position(), &p, nullptr, nullptr);
+    return p;
+}
+
+int TerEditor::caretHeight() const {
+    int h = 0;
+    positionToClient(textCursor().position(), nullptr, &h, nullptr);
+    return h;
+}
+
+int TerEditor::caretBaseline() const {
+    int a = 0;
+    positionToClient(textCursor().position(), nullptr, nullptr, &a);
+    return a;
+}
+
+void TerEditor::setTopLine(int line) {
+    const QTextBlock b = m_model->blockOfLine(line);
+    if (!b.isValid()) return;
+    const QRectF r = document()->documentLayout()->blockBoundingRect(b);
+    const QPoint client = mapFromScene(m_item->mapToScene(r.topLeft()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + client.y());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+bool TerEditor::focusNextPrevChild(bool) {
+    // Tab is typed into the text, never used to move the focus.
+    return false;
+}
+
+void TerEditor::keyPressEvent(QKeyEvent* e) {
+    bumpState();
+    TerModel::Batch batch(m_model);
+    QGraphicsView::keyPressEvent(e);
+}
+
+void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
+    bumpState();
+    TerModel::Batch batch(m_model);
+    QGraphicsView::inputMethodEvent(e);
+}
+
+void TerEditor::dropEvent(QDropEvent* e) {
+    bumpState();
+    TerModel::Batch batch(m_model);
+    QGraphicsView::dropEvent(e);
+}
+
+bool TerEditor::linkAt(QPoint client, QString* target, int* pos) const {
+    const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
+    const int hit = document()->documentLayout()->hitTest(itemPt, Qt::ExactHit);
+    if (hit < 0) return false;
+    for (int p : {hit, hit - 1}) {
+        QTextCharFormat f;
+        if (!m_model->charFormatOf(m_model->fontIdAt(p), &f)) continue;
+        QString t = f.property(TerProperty::LinkTarget).toString();
+        if (t.isEmpty() && f.isAnchor()) t = f.anchorHref();
+        if (t.isEmpty()) continue;
+        *target = t;
+        *pos = p;
+        return true;
+    }
+    return false;
+}
+
+void TerEditor::mousePressEvent(QMouseEvent* e) {
+    m_pressPos = e->pos();
+    bumpState();
+    QGraphicsView::mousePressEvent(e);
+}
+
+void TerEditor::mouseReleaseEvent(QMouseEvent* e) {
+    QGraphicsView::mouseReleaseEvent(e);
+    bumpState();
+    if (e->button() != Qt::LeftButton || !m_hyperlinkCursor) return;
+    if ((e->pos() - m_pressPos).manhattanLength() > 3) return;
+    TerHyperlinkRecord record;
+    if (!linkAt(e->pos(), &record.target, &record.position)) return;
+    // The engine only reports the target as the document holds it; opening it is the host's
+    // decision.
+    notify(TER_NOTIFY_HYPERLINK, 0, reinterpret_cast<std::intptr_t>(&record));
+}
+
+void TerEditor::mouseMoveEvent(QMouseEvent* e) {
+    QGraphicsView::mouseMoveEvent(e);
+    if (e->buttons() != Qt::NoButton) {
+        bumpState();
+        return;
+    }
+    QString t;
+    int p = 0;
+    viewport()->setCursor(m_hyperlinkCursor && linkAt(e->pos(), &t, &p) ? Qt::PointingHandCursor
+                                                                        : Qt::IBeamCursor);
+}
+
+void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
+    const std::intptr_t point =
+        ((static_cast<std::intptr_t>(e->pos().y()) & 0xFFFF) << 16) | (e->pos().x() & 0xFFFF);
+    bumpState();
+    QGraphicsView::mouseDoubleClickEvent(e);
+    notify(TER_NOTIFY_MOUSE_EVENT, TER_MOUSE_LEFT_DOUBLE_CLICK, point);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents
+
+bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
+    DocumentFormats::Format f = DocumentFormats::Text;
+    if (!m_model->load(bytes, &f)) return false;
+    m_loadedFormat = f;
+    applyPageMargins();
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    QTextCursor c(document());
+    m_item->setTextCursor(c);
+    m_pageClone.reset();
+    relayout();
+    verticalScrollBar()->setValue(0);
+    return true;
+}
+
+bool TerEditor::documentBuffer(QByteArray* out) const {
+    const DocumentFormats::Format f =
+        m_saveFormat == DocumentFormats::AsLoaded ? m_loadedFormat : m_saveFormat;
+    return DocumentFormats::save(document(), f, out);
+}
+
+void TerEditor::setDefaultFont(const QFont& font, QColor color) {
+    document()->setDefaultFont(font);
+    m_item->setDefaultTextColor(color);
+    bumpState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+const TerEditor::CommandState& TerEditor::commandState() {
+    const QTextCursor c = textCursor();
+    CommandCache& k = *m_cache;
+    if (k.revision == m_model->revision() && k.generation == m_stateGeneration &&
+        k.position == c.position() && k.anchor == c.anchor())
+        return k.state;
+    CommandState& s = k.state;
+    s = CommandState();
+    // A selection shows the format of its first character, a caret the format it types with.
+    s.chr = c.charFormat();
+    if (c.hasSelection()) {
+        QTextCharFormat first;
+        if (m_model->charFormatOf(m_model->fontIdAt(c.selectionStart()), &first)) s.chr = first;
+    }
+    s.blk = c.blockFormat();
+    s.selection = c.hasSelection();
+    s.notEmpty = m_model->endPosition() > 0;
+    if (QTextTable* t = c.currentTable()) {
+        s.inTable = true;
+        int r = 0, nr = 0, col = 0, nc = 0;
+        c.selectedTableCells(&r, &nr, &col, &nc);
+        s.multiCell = nr * nc > 1;
+        const QTextTableCell cell = t->cellAt(c);
+        s.spannedCell = cell.isValid() && (cell.rowSpan() > 1 || cell.columnSpan() > 1);
+    }
+    if (QTextList* l = c.currentList()) {
+        s.inList = true;
+        s.listStyle = l->format().style();
+    }
+    s.undo = document()->isUndoAvailable();
+    s.redo = document()->isRedoAvailable();
+    k.revision = m_model->revision();
+    k.generation = m_stateGeneration;
+    k.position = c.position();
+    k.anchor = c.anchor();
+    return s;
+}
+
+int TerEditor::commandEnable(int cmd) {
+    const CommandState& s = commandState();
+    bool on = false;
+    switch (cmd) {
+    case TER_CMD_SELECT_ALL:
+        on = s.notEmpty;
+        break;
+    case TER_CMD_CUT:
+        on = s.selection;
+        break;
+    case TER_CMD_COPY:
+        on = s.selection;
+        break;
+    case TER_CMD_PASTE:
+        on = m_clipboardHasData;
+        break;
+    case TER_CMD_UNDO:
+        on = s.undo;
+        break;
+    case TER_CMD_REDO:
+        on = s.redo;
+        break;
+    case TER_CMD_INSERT_MODE:
+    case TER_CMD_PRINT:
+    case TER_CMD_PRINT_PREVIEW:
+    case TER_CMD_RESET_CHAR_FORMAT:
+    case TER_CMD_BOLD:
+    case TER_CMD_UNDERLINE:
+    case TER_CMD_ITALIC:
+    case TER_CMD_STRIKEOUT:
+    case TER_CMD_SUPERSCRIPT:
+    case TER_CMD_SUBSCRIPT:
+    case TER_CMD_HIDDEN:
+    case TER_CMD_PROTECTED:
+    case TER_CMD_ALL_CAPS:
+    case TER_CMD_SMALL_CAPS:
+    case TER_CMD_RESET_PARA_FORMAT:
+    case TER_CMD_CENTER:
+    case TER_CMD_ALIGN_RIGHT:
+    case TER_CMD_JUSTIFY:
+    case TER_CMD_ALIGN_LEFT:
+    case TER_CMD_INDENT_LEFT_MORE:
+    case TER_CMD_INDENT_RIGHT_MORE:
+    case TER_CMD_DOUBLE_SPACING:
+    case TER_CMD_HANGING_INDENT:
+    case TER_CMD_PAGE_BREAK_BEFORE:
+    case TER_CMD_SHOW_PARA_MARKS:
+    case TER_CMD_BULLETS:
+    case TER_CMD_NUMBERING:
+    case TER_CMD_INSERT_NONBREAKING_SPACE:
+    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+    case TER_CMD_HYPERLINK_CURSOR:
+        on = true;
+        break;
+    case TER_CMD_INDENT_LEFT_LESS:
+        on = s.blk.leftMargin() > 0 || s.blk.textIndent() < 0;
+        break;
+    case TER_CMD_INDENT_RIGHT_LESS:
+        on = s.blk.rightMargin() > 0;
+        break;
+    case TER_CMD_DELETE_ALL_TABS:
+        on = !s.blk.tabPositions().isEmpty();
+        break;
+    case TER_CMD_LEVEL_DOWN:
+    case TER_CMD_LEVEL_UP:
+        on = s.inList;
+        break;
+    case TER_CMD_PAGE_BREAK:
+        on = !s.inTable;
+        break;
+    case TER_CMD_INSERT_ROW:
+    case TER_CMD_INSERT_COLUMN:
+    case TER_CMD_DELETE_ROWS:
+    case TER_CMD_DELETE_COLUMNS:
+    case TER_CMD_CELL_BORDER:
+        on = s.inTable;
+        break;
+    case TER_CMD_SPLIT_CELL:
+        on = s.inTable && s.spannedCell && !s.multiCell;
+        break;
+    case TER_CMD_MERGE_CELLS:
+        on = s.inTable && s.multiCell;
+        break;
+    default:
+        on = false;
+        break; // not offered by this engine
+    }
+    return on ? 0 : 1;
+}
+
+int TerEditor::commandCheck(int cmd) {
+    const CommandState& s = commandState();
+    bool on = false;
+    switch (cmd) {
+    case TER_CMD_INSERT_MODE:
+        on = m_insertMode;
+        break;
+    case TER_CMD_BOLD:
+        on = s.chr.fontWeight() >= QFont::DemiBold;
+        break;
+    case TER_CMD_UNDERLINE:
+        on = s.chr.fontUnderline();
+        break;
+    case TER_CMD_ITALIC:
+        on = s.chr.fontItalic();
+        break;
+    case TER_CMD_STRIKEOUT:
+        on = s.chr.fontStrikeOut();
+        break;
+    case TER_CMD_SUPERSCRIPT:
+        on = s.chr.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+        break;
+    case TER_CMD_SUBSCRIPT:
+        on = s.chr.verticalAlignment() == QTextCharFormat::AlignSubScript;
+        break;
+    case TER_CMD_HIDDEN:
+        on = s.chr.boolProperty(TerProperty::Hidden);
+        break;
+    case TER_CMD_PROTECTED:
+        on = s.chr.boolProperty(TerProperty::Protected);
+        break;
+    case TER_CMD_ALL_CAPS:
+        on = s.chr.fontCapitalization() == QFont::AllUppercase;
+        break;
+    case TER_CMD_SMALL_CAPS:
+        on = s.chr.fontCapitalization() == QFont::SmallCaps;
+        break;
+    case TER_CMD_CENTER:
+        on = (s.blk.alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter;
+        break;
+    case TER_CMD_ALIGN_RIGHT:
+        on = (s.blk.alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
+        break;
+    case TER_CMD_JUSTIFY:
+        on = (s.blk.alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignJustify;
+        break;
+    case TER_CMD_ALIGN_LEFT: {
+        const Qt::Alignment a = s.blk.alignment() & Qt::AlignHorizontal_Mask;
+        on = a == Qt::AlignLeft || a == Qt::AlignLeading || a == 0;
+        break;
+    }
+    case TER_CMD_DOUBLE_SPACING:
+        on = s.blk.lineHeightType() == QTextBlockFormat::ProportionalHeight && s.blk.lineHeight() >= 200;
+        break;
+    case TER_CMD_HANGING_INDENT:
+        on = s.blk.textIndent() < 0;
+        break;
+    case TER_CMD_PAGE_BREAK_BEFORE:
+        on = (s.blk.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+        break;
+    case TER_CMD_SHOW_PARA_MARKS:
+        on = m_showParaMarks;
+        break;
+    case TER_CMD_HYPERLINK_CURSOR:
+        on = m_hyperlinkCursor;
+        break;
+    case TER_CMD_BULLETS:
+        on = s.inList && s.listStyle == QTextListFormat::ListDisc;
+        break;
+    case TER_CMD_NUMBERING:
+        on = s.inList && s.listStyle == QTextListFormat::ListDecimal;
+        break;
+    default:
+        on = false;
+        break;
+    }
+    return on ? 8 : 0;
+}
+
+bool TerEditor::executeCommand(int cmd) {
+    if (commandEnable(cmd) != 0) return false;
+    const bool done = runCommand(cmd);
+    bumpState();
+    return done;
+}
+
+void TerEditor::mergeFormat(const QTextCharFormat& f) {
+    QTextCursor c = textCursor();
+    c.mergeCharFormat(f);
+    setTextCursor(c, false);
+}
+
+void TerEditor::setBlockAlignment(Qt::Alignment a) {
+    QTextCursor c = textCursor();
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    c.mergeBlockFormat(f);
+}
+
+bool TerEditor::runCommand(int cmd) {
+    TerModel::Batch batch(m_model);
+    const CommandState s = commandState();
+    QTextCursor c = textCursor();
+    QTextCharFormat cf;
+    QTextBlockFormat bf = c.blockFormat();
+    switch (cmd) {
+    case TER_CMD_SELECT_ALL:
+        c.select(QTextCursor::Document);
+        setTextCursor(c, false);
+        return true;
+    case TER_CMD_COPY:
+    case TER_CMD_CUT: {
+        const QTextDocumentFragment frag = c.selection();
+        auto* md = new QMimeData;
+        md->setText(frag.toPlainText());
+        md->setHtml(frag.toHtml());
+        QGuiApplication::clipboard()->setMimeData(md);
+        if (cmd == TER_CMD_CUT) {
+            c.removeSelectedText();
+            setTextCursor(c, true);
+        }
+        return true;
+    }
+    case TER_CMD_PASTE: {
+        const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+        if (!md) return false;
+        c.beginEditBlock();
+        if (md->hasHtml())
+            c.insertFragment(QTextDocumentFragment::fromHtml(md->html(), document()));
+        else if (md->hasText())
+            c.insertText(md->text());
+        else if (md->hasImage())
+            c.insertImage(qvariant_cast<QImage>(md->imageData()));
+        c.endEditBlock();
+        setTextCursor(c, true);
+        return true;
+    }
+    case TER_CMD_UNDO:
+        document()->undo(&c);
+        setTextCursor(c, true);
+        return true;
+    case TER_CMD_REDO:
+        document()->redo(&c);
+        setTextCursor(c, true);
+        return true;
+    case TER_CMD_INSERT_MODE:
+        m_insertMode = !m_insertMode;
+        return true;
+    case TER_CMD_HYPERLINK_CURSOR:
+        m_hyperlinkCursor = !m_hyperlinkCursor;
+        return true;
+    case TER_CMD_SHOW_PARA_MARKS: {
+        m_showParaMarks = !m_showParaMarks;
+        QTextOption o = document()->defaultTextOption();
+        const QTextOption::Flags marks =
+            QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+        o.setFlags(m_showParaMarks ? (o.flags() | marks) : (o.flags() & ~marks));
+        document()->setDefaultTextOption(o);
+        return true;
+    }
+    case TER_CMD_RESET_CHAR_FORMAT:
+        if (c.hasSelection())
+            c.setCharFormat(QTextCharFormat());
+        else
+            c.setCharFormat(QTextCharFormat());
+        setTextCursor(c, false);
+        return true;
+    case TER_CMD_BOLD:
+        cf.setFontWeight(commandCheck(cmd) ? QFont::Normal : QFont::Bold);
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_UNDERLINE:
+        cf.setFontUnderline(!commandCheck(cmd));
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_ITALIC:
+        cf.setFontItalic(!commandCheck(cmd));
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_STRIKEOUT:
+        cf.setFontStrikeOut(!commandCheck(cmd));
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_SUPERSCRIPT:
+        cf.setVerticalAlignment(commandCheck(cmd) ? QTextCharFormat::AlignNormal
+                                                  : QTextCharFormat::AlignSuperScript);
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_SUBSCRIPT:
+        cf.setVerticalAlignment(commandCheck(cmd) ? QTextCharFormat::AlignNormal
+                                                  : QTextCharFormat::AlignSubScript);
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_HIDDEN:
+        cf.setProperty(TerProperty::Hidden, !commandCheck(cmd));
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_PROTECTED:
+        cf.setProperty(TerProperty::Protected, !commandCheck(cmd));
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_ALL_CAPS:
+        cf.setFontCapitalization(commandCheck(cmd) ? QFont::MixedCase : QFont::AllUppercase);
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_SMALL_CAPS:
+        cf.setFontCapitalization(commandCheck(cmd) ? QFont::MixedCase : QFont::SmallCaps);
+        mergeFormat(cf);
+        return true;
+    case TER_CMD_RESET_PARA_FORMAT:
+        c.setBlockFormat(QTextBlockFormat());
+        return true;
+    case TER_CMD_CENTER:
+        setBlockAlignment(Qt::AlignHCenter);
+        return true;
+    case TER_CMD_ALIGN_RIGHT:
+        setBlockAlignment(Qt::AlignRight);
+        return true;
+    case TER_CMD_JUSTIFY:
+        setBlockAlignment(Qt::AlignJustify);
+        return true;
+    case TER_CMD_ALIGN_LEFT:
+        setBlockAlignment(Qt::AlignLeft);
+        return true;
+    case TER_CMD_INDENT_LEFT_MORE:
+    case TER_CMD_INDENT_LEFT_LESS: {
+        QTextBlockFormat f;
+        const double step = cmd == TER_CMD_INDENT_LEFT_MORE ? kIndentStep : -kIndentStep;
+        f.setLeftMargin(std::max(0.0, bf.leftMargin() + step));
+        c.mergeBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_INDENT_RIGHT_MORE:
+    case TER_CMD_INDENT_RIGHT_LESS: {
+        QTextBlockFormat f;
+        const double step = cmd == TER_CMD_INDENT_RIGHT_MORE ? kIndentStep : -kIndentStep;
+        f.setRightMargin(std::max(0.0, bf.rightMargin() + step));
+        c.mergeBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_DOUBLE_SPACING: {
+        QTextBlockFormat f;
+        f.setLineHeight(commandCheck(cmd) ? 100 : 200, QTextBlockFormat::ProportionalHeight);
+        c.mergeBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_HANGING_INDENT: {
+        QTextBlockFormat f;
+        if (bf.textIndent() < 0) {
+            f.setLeftMargin(std::max(0.0, bf.leftMargin() + bf.textIndent()));
+            f.setTextIndent(0);
+        } else {
+            f.setLeftMargin(bf.leftMargin() + kIndentStep);
+            f.setTextIndent(-kIndentStep);
+        }
+        c.mergeBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_DELETE_ALL_TABS: {
+        QTextBlockFormat f = bf;
+        f.setTabPositions({});
+        c.setBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_PAGE_BREAK: {
+        c.beginEditBlock();
+        c.removeSelectedText();
+        m_model->insertBytes(c, std::string(1, static_cast<char>(TerCodec::kPageBreak)));
+        c.endEditBlock();
+        setTextCursor(c, true);
+        return true;
+    }
+    case TER_CMD_PAGE_BREAK_BEFORE: {
+        QTextBlockFormat f = bf;
+        f.setPageBreakPolicy(commandCheck(cmd)
+                                 ? (bf.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore)
+                                 : (bf.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore));
+        c.setBlockFormat(f);
+        return true;
+    }
+    case TER_CMD_INSERT_NONBREAKING_SPACE:
+    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+    case TER_CMD_INSERT_OPTIONAL_HYPHEN: {
+        const char16_t ch = cmd == TER_CMD_INSERT_NONBREAKING_SPACE    ? u'\u00A0'
+                            : cmd == TER_CMD_INSERT_NONBREAKING_HYPHEN ? u'\u2011'
+                                                                       : u'\u00AD';
+        c.insertText(QString(QChar(ch)));
+        setTextCursor(c, true);
+        return true;
+    }
+    case TER_CMD_BULLETS:
+    case TER_CMD_NUMBERING: {
+        const QTextListFormat::Style style =
+            cmd == TER_CMD_BULLETS ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
+        c.beginEditBlock();
+        if (QTextList* l = c.currentList()) {
+            if (l->format().style() == style) {
+                // Switching the list off: the paragraphs leave the list and its indent.
+                QTextBlock b = document()->findBlock(c.selectionStart());
+                const QTextBlock last = document()->findBlock(c.selectionEnd());
+                while (b.isValid()) {
+                    if (QTextList* bl = b.textList()) bl->remove(b);
+                    QTextCursor bc(b);
+                    QTextBlockFormat f = b.blockFormat();
+                    f.setIndent(0);
+                    bc.setBlockFormat(f);
+                    if (b == last) break;
+                    b = b.next();
+                }
+            } else {
+                QTextListFormat lf = l->format();
+                lf.setStyle(style);
+                l->setFormat(lf);
+            }
+        } else {
+            c.createList(style);
+        }
+        c.endEditBlock();
+        return true;
+    }
+    case TER_CMD_LEVEL_DOWN:
+    case TER_CMD_LEVEL_UP: {
+        QTextList* l = c.currentList();
+        if (!l) return false;
+        QTextListFormat lf = l->format();
+        const int indent = std::max(1, lf.indent() + (cmd == TER_CMD_LEVEL_DOWN ? 1 : -1));
+        if (indent == lf.indent()) return false;
+        lf.setIndent(indent);
+        c.beginEditBlock();
+        c.createList(lf);
+        c.endEditBlock();
+        return true;
+    }
+    case TER_CMD_INSERT_ROW:
+    case TER_CMD_INSERT_COLUMN:
+    case TER_CMD_DELETE_ROWS:
+    case TER_CMD_DELETE_COLUMNS:
+    case TER_CMD_SPLIT_CELL:
+    case TER_CMD_MERGE_CELLS:
+    case TER_CMD_CELL_BORDER: {
+        QTextTable* t = c.currentTable();
+        if (!t) return false;
+        int r = 0, nr = 0, col = 0, nc = 0;
+        c.selectedTableCells(&r, &nr, &col, &nc);
+        if (nr <= 0 || nc <= 0) {
+            const QTextTableCell cell = t->cellAt(c);
+            r = cell.row();
+            col = cell.column();
+            nr = nc = 1;
+        }
+        switch (cmd) {
+        case TER_CMD_INSERT_ROW:
+            t->insertRows(r, 1);
+            break;
+        case TER_CMD_INSERT_COLUMN:
+            t->insertColumns(col, 1);
+            break;
+        case TER_CMD_DELETE_ROWS:
+            t->removeRows(r, nr);
+            break;
+        case TER_CMD_DELETE_COLUMNS:
+            t->removeColumns(col, nc);
+            break;
+        case TER_CMD_SPLIT_CELL:
+            t->splitCell(r, col, 1, 1);
+            break;
+        case TER_CMD_MERGE_CELLS:
+            t->mergeCells(c);
+            break;
+        case TER_CMD_CELL_BORDER: {
+            // Without a dialog: all lines of the selected cells on, or off when they are all on.
+            int top = 0, bottom = 0, left = 0, right = 0, innerH = 0, innerV = 0;
+            TerGetCellBorders(this, &top, &bottom, &left, &right, &innerH, &innerV);
+            const int v =
+                (top > 0 && bottom > 0 && left > 0 && right > 0 && innerH > 0 && innerV > 0) ? 0 : 15;
+            TerSetCellBorders(this, 1, v, v, v, v, v, v, true);
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

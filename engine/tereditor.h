@@ -1,0 +1,179 @@
+// The engine window: a view over one text item that edits the model's document.
+// A graphics view gives true zoom of all text (a view transform), page frames behind the text
+// and hit testing; the draft, fit-to-window and page views only change how the document is laid
+// out and where the text item sits in the scene.
+#pragma once
+
+#include <QColor>
+#include <QGraphicsView>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "documentformats.h"
+
+class QGraphicsTextItem;
+class QTextDocument;
+class TerModel;
+class TerRuler;
+class TerTextItem;
+
+class TerEditor;
+// The window's notification function: (window, message, wParam, lParam) -> result.
+using TerNotifyProc = int (*)(TerEditor* h, int message, std::intptr_t wParam, std::intptr_t lParam);
+
+class TerEditor : public QGraphicsView {
+    Q_OBJECT
+public:
+    // Window style bits given at creation.
+    enum StyleBits : unsigned {
+        StyleRuler = 0x0020,
+        StyleWrap = 0x0040,
+        StylePageMode = 0x0400,
+        StyleFitToWindow = 0x2000,
+    };
+    // The control id with which the window reports its text changes.
+    static constexpr int kControlId = 59648;
+
+    explicit TerEditor(unsigned style = 0x044D, QWidget* parent = nullptr);
+    ~TerEditor() override;
+
+    TerModel* model() const { return m_model; }
+    QTextDocument* document() const;
+    QGraphicsTextItem* textItem() const;
+
+    QTextCursor textCursor() const;
+    // Replaces caret and selection; ensureVisible scrolls the caret into view.
+    void setTextCursor(const QTextCursor& cursor, bool ensureVisible);
+
+    // Notification function and user data.
+    void setNotifyCallback(TerNotifyProc proc) { m_notify = proc; }
+    int notify(int message, std::intptr_t wParam, std::intptr_t lParam);
+    void setUserData(void* data) { m_userData = data; }
+    void* userData() const { return m_userData; }
+
+    // Option words 1-4 and numbered parameters: kept for whoever reads them.
+    unsigned setFlags(int word, bool set, unsigned bits);
+    unsigned flags(int word) const;
+    void setParam(int id, int value) { m_params[id] = value; }
+    int param(int id) const;
+
+    // Commands: enable 0 = available; check 8 = checked. execute carries out an available one.
+    int commandEnable(int cmd);
+    int commandCheck(int cmd);
+    bool executeCommand(int cmd);
+    bool isHeaderFooterEditing() const { return m_headerFooterEditing; }
+    void setHeaderFooterEditing(bool on) { m_headerFooterEditing = on; }
+
+    // Zoom in percent, 10-300.
+    int zoom() const { return m_zoom; }
+    int setZoom(int percent);
+
+    // View modes: page mode shows pages with frames; fit wraps at the window; else draft.
+    void setPageMode(bool on);
+    bool pageMode() const { return m_pageMode; }
+    void setPageViewOption(bool on);
+    bool pageViewOption() const { return m_pageViewOption; }
+    void setFitToWindow(bool on);
+    bool fitToWindow() const { return m_fitToWindow; }
+    void setRulerVisible(bool on);
+    bool rulerVisible() const;
+    void setViewColors(QColor rulerFace, QColor pageShadow);
+    void setWorkspaceColor(QColor c);
+    QColor workspaceColor() const { return m_workspace; }
+
+    // Page size and margins in twips (A4 with 2.5 cm margins until told otherwise).
+    struct PageRecord {
+        int widthTwips = 11906, heightTwips = 16838;
+        int leftTwips = 1417, rightTwips = 1417, topTwips = 1417, bottomTwips = 1134;
+    };
+    const PageRecord& pageRecord() const { return m_page; }
+    void setPageRecord(const PageRecord& page);
+    // Page count and 0-based page of the caret, as the document would be printed.
+    void pageNumbers(int* count, int* current);
+
+    bool insertMode() const { return m_insertMode; }
+    bool showParaMarks() const { return m_showParaMarks; }
+    bool hyperlinkCursor() const { return m_hyperlinkCursor; }
+
+    // Client (viewport) geometry of the caret and of any position.
+    QPoint caretClientPos() const;
+    int caretHeight() const;
+    int caretBaseline() const;
+    bool positionToClient(int pos, QPoint* topLeft, int* height, int* ascent) const;
+    int clientToPosition(QPoint client) const;
+    // Scrolls so that the line is the first visible one (as far as the view can scroll).
+    void setTopLine(int line);
+
+    // Documents: loading notifies nothing and resets undo, modified flag and caret.
+    bool setDocumentBuffer(const QByteArray& bytes);
+    bool documentBuffer(QByteArray* out) const;
+    void setSaveFormat(DocumentFormats::Format f) { m_saveFormat = f; }
+    DocumentFormats::Format loadedFormat() const { return m_loadedFormat; }
+    void setDefaultFont(const QFont& font, QColor color);
+
+signals:
+    // A real text change (the window's change notification); never for loading.
+    void changed();
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    friend class TerTextItem;
+    friend class TerRuler;
+    struct CommandState;
+    const CommandState& commandState();
+    void bumpState() { ++m_stateGeneration; }
+    void relayout();
+    void applyPageMargins();
+    void updateSceneRect();
+    double pixelsOfTwips(int twips) const { return twips / 15.0; }
+    bool linkAt(QPoint client, QString* target, int* pos) const;
+    void mergeFormat(const QTextCharFormat& f);
+    void setBlockAlignment(Qt::Alignment a);
+    bool runCommand(int cmd);
+
+    TerModel* m_model;
+    TerTextItem* m_item;
+    TerRuler* m_ruler;
+    TerNotifyProc m_notify = nullptr;
+    void* m_userData = nullptr;
+    unsigned m_flags[4] = {0, 0, 0, 0};
+    std::map<int, int> m_params;
+    int m_zoom = 100;
+    bool m_pageMode = false;
+    bool m_pageViewOption = false;
+    bool m_fitToWindow = false;
+    bool m_insertMode = true;
+    bool m_showParaMarks = false;
+    bool m_hyperlinkCursor = false;
+    bool m_headerFooterEditing = false;
+    bool m_clipboardHasData = false;
+    QColor m_workspace = Qt::white;
+    QColor m_rulerFace = QColor(240, 240, 240);
+    QColor m_pageShadow = QColor(128, 128, 128);
+    PageRecord m_page;
+    DocumentFormats::Format m_loadedFormat = DocumentFormats::Text;
+    DocumentFormats::Format m_saveFormat = DocumentFormats::AsLoaded;
+    QPoint m_pressPos;
+    quint64 m_stateGeneration = 0;
+    struct CommandCache;
+    CommandCache* m_cache;
+    // A paginated copy of the document for page numbers outside the page view, renewed at
+    // most every two seconds while the text changes.
+    std::unique_ptr<QTextDocument> m_pageClone;
+    quint64 m_pageCloneRevision = ~0ull;
+    qint64 m_pageCloneTime = 0;
+};

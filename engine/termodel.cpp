@@ -1,0 +1,242 @@
+#include "termodel.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include "tercodec.h"
+#include "textproperties.h"
+
+TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(this)) {
+    // Qt reports content changes only once a layout exists; the model needs them from the start.
+    m_doc->documentLayout();
+    connect(m_doc, &QTextDocument::contentsChange, this, &TerModel::onContentsChange);
+}
+
+TerModel::~TerModel() = default;
+
+void TerModel::onContentsChange(int, int removed, int added) {
+    ++m_revision;
+    if (m_silent > 0 || (removed == 0 && added == 0)) return;
+    if (m_batch > 0) {
+        m_pending = true;
+        return;
+    }
+    emit changed();
+}
+
+void TerModel::beginBatch() {
+    ++m_batch;
+}
+
+void TerModel::endBatch() {
+    if (--m_batch > 0) return;
+    m_batch = 0;
+    if (m_pending) {
+        m_pending = false;
+        emit changed();
+    }
+}
+
+int TerModel::lineCount() const {
+    return m_doc->blockCount();
+}
+
+int TerModel::endPosition() const {
+    return m_doc->characterCount() - 1;
+}
+
+QTextBlock TerModel::blockOfLine(int line) const {
+    if (line < 0) return QTextBlock();
+    return m_doc->findBlockByNumber(line);
+}
+
+int TerModel::lineLength(int line) const {
+    const QTextBlock b = blockOfLine(line);
+    if (!b.isValid()) return -1;
+    return b.next().isValid() ? b.length() : b.length() - 1;
+}
+
+bool TerModel::posToLineCol(int pos, int* line, int* col) const {
+    if (pos < 0 || pos > endPosition()) return false;
+    const QTextBlock b = m_doc->findBlock(pos);
+    if (!b.isValid()) return false;
+    if (line) *line = b.blockNumber();
+    if (col) *col = pos - b.position();
+    return true;
+}
+
+int TerModel::lineColToPos(int line, int col) const {
+    const QTextBlock b = blockOfLine(line);
+    if (!b.isValid() || col < 0) return -1;
+    const int len = b.next().isValid() ? b.length() : b.length() - 1;
+    if (col > len) return -1;
+    return b.position() + col;
+}
+
+unsigned char TerModel::terminatorCode(const QTextBlock& block) const {
+    if (!block.isValid() || !block.next().isValid()) return 0;
+    const int sep = block.position() + block.length() - 1;
+    if (auto* table = qobject_cast<QTextTable*>(m_doc->frameAt(block.position()))) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        if (cell.isValid() && sep == cell.lastPosition())
+            return cell.column() + cell.columnSpan() >= table->columns() ? TerCodec::kRowEnd
+                                                                         : TerCodec::kCellEnd;
+    }
+    const QTextBlockFormat bf = block.blockFormat();
+    if (bf.boolProperty(TerProperty::PageBreakParagraph) ||
+        (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter))
+        return TerCodec::kPageBreak;
+    return TerCodec::kParagraphEnd;
+}
+
+int TerModel::terminatorFontId(const QTextBlock& block) const {
+    // The separator's own format, when it is a character format (a table's frame marker is not);
+    // otherwise the format of the paragraph's last character.
+    const QTextBlock next = block.next();
+    if (next.isValid()) {
+        const int id = next.charFormatIndex();
+        QTextCharFormat f;
+        if (charFormatOf(id, &f)) return id;
+    }
+    int last = -1;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        last = it.fragment().charFormatIndex();
+    return last >= 0 ? last : block.charFormatIndex();
+}
+
+int TerModel::lineText(int line, std::string* text, std::vector<int>* fontIds) const {
+    const QTextBlock b = blockOfLine(line);
+    if (!b.isValid()) return -1;
+    const QString s = b.text();
+    const unsigned char term = terminatorCode(b);
+    const int len = static_cast<int>(s.size()) + (term ? 1 : 0);
+    if (text) {
+        text->clear();
+        text->reserve(static_cast<size_t>(len));
+        for (QChar c : s)
+            text->push_back(static_cast<char>(TerCodec::toByte(c)));
+        if (term) text->push_back(static_cast<char>(term));
+    }
+    if (fontIds) *fontIds = lineFontIds(line);
+    return len;
+}
+
+const std::vector<int>& TerModel::lineFontIds(int line) const {
+    if (line == m_fontLine && m_fontRevision == m_revision) return m_fontIds;
+    m_fontIds.clear();
+    const QTextBlock b = blockOfLine(line);
+    if (b.isValid()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            m_fontIds.insert(m_fontIds.end(), static_cast<size_t>(f.length()), f.charFormatIndex());
+        }
+        // Fragments cover the paragraph's text exactly; guard against a layout that says otherwise.
+        m_fontIds.resize(static_cast<size_t>(b.length() - 1), b.charFormatIndex());
+        if (terminatorCode(b)) m_fontIds.push_back(terminatorFontId(b));
+    }
+    m_fontLine = line;
+    m_fontRevision = m_revision;
+    return m_fontIds;
+}
+
+int TerModel::fontIdAt(int line, int col) const {
+    if (line < 0 || col < 0 || line >= lineCount()) return -1;
+    const std::vector<int>& ids = lineFontIds(line);
+    if (static_cast<size_t>(col) >= ids.size()) return -1;
+    return ids[static_cast<size_t>(col)];
+}
+
+int TerModel::fontIdAt(int pos) const {
+    int line = 0, col = 0;
+    if (!posToLineCol(pos, &line, &col)) return -1;
+    return fontIdAt(line, col);
+}
+
+bool TerModel::charFormatOf(int id, QTextCharFormat* format) const {
+    if (id < 0) return false;
+    if (m_formatsRevision != m_revision || id >= m_formats.size()) {
+        m_formats = m_doc->allFormats();
+        m_formatsRevision = m_revision;
+    }
+    if (id >= m_formats.size() || !m_formats[id].isCharFormat()) return false;
+    if (format) *format = m_formats[id].toCharFormat();
+    return true;
+}
+
+std::string TerModel::bytesOfRange(int from, int to) const {
+    std::string out;
+    from = std::max(from, 0);
+    to = std::min(to, endPosition());
+    if (from >= to) return out;
+    out.reserve(static_cast<size_t>(to - from));
+    QTextBlock b = m_doc->findBlock(from);
+    std::string line;
+    while (b.isValid() && b.position() < to) {
+        lineText(b.blockNumber(), &line, nullptr);
+        const int begin = std::max(from - b.position(), 0);
+        const int end = std::min(to - b.position(), static_cast<int>(line.size()));
+        if (end > begin) out.append(line, static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+        b = b.next();
+    }
+    return out;
+}
+
+void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
+    QTextCharFormat fmt = cursor.charFormat();
+    QString run;
+    auto flush = [&] {
+        if (!run.isEmpty()) cursor.insertText(run, fmt);
+        run.clear();
+    };
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == TerCodec::kParagraphEnd || b == TerCodec::kPageBreak) {
+            flush();
+            QTextBlockFormat next = cursor.blockFormat();
+            if (b == TerCodec::kPageBreak) {
+                QTextBlockFormat ending = cursor.blockFormat();
+                ending.setProperty(TerProperty::PageBreakParagraph, true);
+                ending.setPageBreakPolicy(ending.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysAfter);
+                cursor.setBlockFormat(ending);
+            }
+            next.clearProperty(TerProperty::PageBreakParagraph);
+            next.setPageBreakPolicy(next.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+            cursor.insertBlock(next, fmt);
+            continue;
+        }
+        run.append(TerCodec::fromByte(b));
+    }
+    flush();
+}
+
+bool TerModel::replaceRange(int start, int endInclusive, const std::string& bytes) {
+    const int end = endInclusive + 1;
+    if (start < 0 || end < start || end > endPosition()) return false;
+    Batch batch(this);
+    QTextCursor c(m_doc);
+    c.beginEditBlock();
+    QTextCharFormat fmt;
+    const bool haveFormat = end > start && charFormatOf(fontIdAt(start), &fmt);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    if (c.hasSelection()) c.removeSelectedText();
+    if (haveFormat) c.setCharFormat(fmt);
+    insertBytes(c, bytes);
+    c.endEditBlock();
+    return true;
+}
+
+bool TerModel::load(const QByteArray& bytes, DocumentFormats::Format* loaded) {
+    bool ok = false;
+    {
+        Silent silent(this);
+        ok = DocumentFormats::load(m_doc, bytes, loaded);
+    }
+    if (!ok) return false;
+    ++m_revision;
+    m_doc->clearUndoRedoStacks();
+    m_doc->setModified(false);
+    return true;
+}

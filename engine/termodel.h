@@ -1,0 +1,112 @@
+// The engine's text model: a QTextDocument seen through the engine's text contract.
+// Position = document cursor position; line = one text block in document order (tables cell by
+// cell); a line's text is one byte per position with the engine's codes and ends with the code of
+// its terminator (13 paragraph, 12 page break paragraph, 15 cell, 16 row); the last line of the
+// document has none. Font ids are the document's character format indexes.
+#pragma once
+
+#include <QObject>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QVector>
+#include <string>
+#include <vector>
+
+#include "documentformats.h"
+
+class QTextDocument;
+
+class TerModel : public QObject {
+    Q_OBJECT
+public:
+    explicit TerModel(QObject* parent = nullptr);
+    ~TerModel() override;
+
+    QTextDocument* document() const { return m_doc; }
+
+    // Counts every change of text or formats, loading included; caches key on it.
+    quint64 revision() const { return m_revision; }
+
+    int lineCount() const;
+    // The position after the last character (the caret at the end of the document).
+    int endPosition() const;
+    QTextBlock blockOfLine(int line) const;
+    // Number of positions of the line, its terminator included; -1 for no such line.
+    int lineLength(int line) const;
+    bool posToLineCol(int pos, int* line, int* col) const;
+    // col may equal the line length (the position after the line). -1 when out of range.
+    int lineColToPos(int line, int col) const;
+    // The line's bytes and (optionally) one font id per byte; returns the length or -1.
+    int lineText(int line, std::string* text, std::vector<int>* fontIds) const;
+    // Terminator code of a block (0 for the last block, which has none).
+    unsigned char terminatorCode(const QTextBlock& block) const;
+    // Bytes of the positions [from, to).
+    std::string bytesOfRange(int from, int to) const;
+
+    // Font id of the character at a position (-1 when there is none).
+    int fontIdAt(int pos) const;
+    int fontIdAt(int line, int col) const;
+    // The character format of a font id; false for an id that is no character format.
+    bool charFormatOf(int id, QTextCharFormat* format) const;
+
+    // Replaces the positions start..endInclusive by the decoded bytes as one undo step;
+    // endInclusive = start - 1 inserts. The inserted text takes the format of the first
+    // replaced character. False (and no change) for a range outside the text.
+    bool replaceRange(int start, int endInclusive, const std::string& bytes);
+    // Inserts decoded bytes at the cursor: 13 and 12 end paragraphs, the other engine codes
+    // become their characters.
+    void insertBytes(QTextCursor& cursor, const std::string& bytes);
+
+    // Loads document bytes: nothing is notified, undo history and modified flag are reset.
+    bool load(const QByteArray& bytes, DocumentFormats::Format* loaded);
+
+    // Edits inside a batch notify once, at the end of the outermost batch.
+    void beginBatch();
+    void endBatch();
+    // Changes made while silent (loading, display-only formats) notify nothing.
+    void beginSilent() { ++m_silent; }
+    void endSilent() { --m_silent; }
+
+    class Batch {
+    public:
+        explicit Batch(TerModel* m) : m_model(m) { m_model->beginBatch(); }
+        ~Batch() { m_model->endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TerModel* m_model;
+    };
+    class Silent {
+    public:
+        explicit Silent(TerModel* m) : m_model(m) { m_model->beginSilent(); }
+        ~Silent() { m_model->endSilent(); }
+        Silent(const Silent&) = delete;
+        Silent& operator=(const Silent&) = delete;
+
+    private:
+        TerModel* m_model;
+    };
+
+signals:
+    // One real edit (typing, a command, an API call); never for loading or silent changes.
+    void changed();
+
+private:
+    void onContentsChange(int from, int removed, int added);
+    int terminatorFontId(const QTextBlock& block) const;
+    const std::vector<int>& lineFontIds(int line) const;
+
+    QTextDocument* m_doc;
+    quint64 m_revision = 0;
+    int m_batch = 0;
+    int m_silent = 0;
+    bool m_pending = false;
+
+    mutable QVector<QTextFormat> m_formats;
+    mutable quint64 m_formatsRevision = ~0ull;
+    mutable int m_fontLine = -1;
+    mutable quint64 m_fontRevision = ~0ull;
+    mutable std::vector<int> m_fontIds;
+};

@@ -1,0 +1,20 @@
+// The text item of the engine window: Qt's editable text item with what the engine adds to
+// typing: overwrite mode, the Insert key, and no context menu of its own (the host shows one).
+#pragma once
+
+#include <QGraphicsTextItem>
+
+class TerEditor;
+
+class TerTextItem : public QGraphicsTextItem {
+    Q_OBJECT
+public:
+    explicit TerTextItem(TerEditor* editor);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* e) override;
+
+private:
+    TerEditor* m_editor;
+};

@@ -1,0 +1,58 @@
+// Keyboard and mouse input for the engine window in tests, delivered as the window system
+// would deliver it: to the focused window and its viewport.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace terinput {
+
+inline void key(QWidget* w, int k, const QString& text = QString(),
+                Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+inline void type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        const int k = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
+        key(w, k, QString(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+inline void mouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    QMouseEvent e(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+}
+
+inline void click(QWidget* viewport, QPoint at) {
+    mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(viewport, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+inline void doubleClick(QWidget* viewport, QPoint at) {
+    click(viewport, at);
+    mouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    mouse(viewport, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// Shows a window and waits until it is the active one.
+inline bool showActive(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->setFocus();
+    QElapsedTimer t;
+    t.start();
+    while (!w->isActiveWindow() && t.elapsed() < 2000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    return w->isActiveWindow();
+}
+
+} // namespace terinput
