@@ -61,10 +61,9 @@ public:
     void ReadI32Array(std::int32_t* pOut, std::size_t n) {
         const auto* p = reinterpret_cast<const unsigned char*>(m_pData + m_nPos);
         for (std::size_t i = 0; i < n; ++i, p += 4)
-            pOut[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                                static_cast<std::uint32_t>(p[1]) << 8 |
-                                                static_cast<std::uint32_t>(p[2]) << 16 |
-                                                static_cast<std::uint32_t>(p[3]) << 24);
+            pOut[i] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
         m_nPos += n * 4;
     }
 

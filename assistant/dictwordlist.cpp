@@ -6,7 +6,9 @@
 #include "dictformat.h"
 #include "phonetic.h"
 
-void CDictWordList::ResetKeyState() { m_nKeyState = kWordKeyStream.nStart; }
+void CDictWordList::ResetKeyState() {
+    m_nKeyState = kWordKeyStream.nStart;
+}
 
 void CDictWordList::DescrambleWord(std::string& word) {
     ApplyKeyStream(word.data(), word.size(), m_nKeyState, kWordKeyStream);

@@ -37,7 +37,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool IsAllLower(const std::string& s) { return Lower(s) == s; }
+bool IsAllLower(const std::string& s) {
+    return Lower(s) == s;
+}
 
 } // namespace
 
@@ -141,7 +143,8 @@ bool CDictWriter::AddLiangPattern(std::string_view text) {
     MakeLowerWord(p.strKey);
     for (DictPattern& q : m_patterns) {
         if (q.strKey != p.strKey) continue;
-        for (std::size_t i = 0; i < q.values.size(); ++i) q.values[i] = std::max(q.values[i], p.values[i]);
+        for (std::size_t i = 0; i < q.values.size(); ++i)
+            q.values[i] = std::max(q.values[i], p.values[i]);
         return true;
     }
     m_patterns.push_back(std::move(p));
@@ -160,7 +163,8 @@ bool CDictWriter::Validate(std::string& strError) const {
     }
     for (std::size_t j = 0; j < m_corpus.size(); ++j) {
         if (m_corpus[j] < 0 || static_cast<std::size_t>(m_corpus[j]) >= m_words.size()) {
-            strError = "corpus id " + std::to_string(m_corpus[j]) + " at " + std::to_string(j) + " is out of range";
+            strError =
+                "corpus id " + std::to_string(m_corpus[j]) + " at " + std::to_string(j) + " is out of range";
             return false;
         }
     }
@@ -186,7 +190,8 @@ std::string CDictWriter::Serialize(DictLayout* pLayout) const {
     PutCounted(out, m_strVersion);
     PutU32(out, static_cast<std::uint32_t>(m_nLanguage));
     const SYSTEMTIME& t = m_timeCreated;
-    for (std::uint16_t v : {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds})
+    for (std::uint16_t v :
+         {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds})
         PutU16(out, v);
 
     if (pLayout) pLayout->nPatternCountOffset = out.size();
@@ -196,7 +201,8 @@ std::string CDictWriter::Serialize(DictLayout* pLayout) const {
         CHyphenPattern pattern;
         pattern.m_strKey = p.strKey;
         pattern.m_pDigits = std::make_unique<std::int32_t[]>(p.strKey.size() + 1);
-        for (std::size_t i = 0; i <= p.strKey.size() && i < p.values.size(); ++i) pattern.m_pDigits[i] = p.values[i];
+        for (std::size_t i = 0; i <= p.strKey.size() && i < p.values.size(); ++i)
+            pattern.m_pDigits[i] = p.values[i];
         pattern.Serialize(out, scrambler);
     }
 
@@ -213,7 +219,8 @@ std::string CDictWriter::Serialize(DictLayout* pLayout) const {
 
     if (pLayout) pLayout->nCorpusCountOffset = out.size();
     PutU32(out, static_cast<std::uint32_t>(m_corpus.size()));
-    for (std::int32_t id : m_corpus) PutU32(out, static_cast<std::uint32_t>(id));
+    for (std::int32_t id : m_corpus)
+        PutU32(out, static_cast<std::uint32_t>(id));
     return out;
 }
 

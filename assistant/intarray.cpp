@@ -19,9 +19,11 @@ void CIntArray::RemapAndAppend(const std::vector<std::int32_t>& remap, const std
     const std::size_t nTotal = static_cast<std::size_t>(m_nCount) + ids.size();
     if (nTotal > 0x7FFFFFFFu) throw std::length_error("corpus too long");
     auto p = std::make_unique_for_overwrite<std::int32_t[]>(nTotal);
-    for (std::int32_t i = 0; i < m_nCount; ++i) p[i] = remap[static_cast<std::size_t>(m_pData[i])];
+    for (std::int32_t i = 0; i < m_nCount; ++i)
+        p[i] = remap[static_cast<std::size_t>(m_pData[i])];
     std::size_t j = static_cast<std::size_t>(m_nCount);
-    for (std::int32_t id : ids) p[j++] = id;
+    for (std::int32_t id : ids)
+        p[j++] = id;
     m_pData = std::move(p);
     m_nCount = static_cast<std::int32_t>(nTotal);
 }

@@ -89,7 +89,8 @@ void BuildIndex(CTavrinDoc& d, ProgressScope& progress) {
     index.Allocate(nWords, nPositions);
     const std::int32_t* corpus = d.m_pCorpus->data();
     std::int32_t* counts = d.m_pWordCounts->data();
-    for (std::int32_t j = 0; j < nPositions; ++j) ++counts[corpus[j]];
+    for (std::int32_t j = 0; j < nPositions; ++j)
+        ++counts[corpus[j]];
     progress.Pos(120);
     std::int32_t nSum = 0;
     for (std::int32_t w = 0; w < nWords; ++w) {
@@ -120,7 +121,9 @@ bool CTavrinDoc::LoadDictionary(const std::string& strPath) {
 
     IAssistantFrame* pFrame = GetAssistantFrame();
     IProgressSink* pStatusBar = pFrame ? pFrame->GetStatusBar() : nullptr;
-    ProgressScope progress(pStatusBar, "\xD6" "ffne Datenbank \"" + Utf8ToCp1252(strPath) + "\".");
+    ProgressScope progress(pStatusBar, "\xD6"
+                                       "ffne Datenbank \"" +
+                                           Utf8ToCp1252(strPath) + "\".");
 
     // Parse and check everything the file holds before the document is touched.
     WordModel m;
@@ -173,7 +176,8 @@ bool CTavrinDoc::LoadDictionary(const std::string& strPath) {
 
 bool CTavrinDoc::SelectDictionary(const std::string& strPath, bool bForce) {
     // File names are case-sensitive here, so only the same file counts as the same path.
-    if (!bForce && !m_strDictionaryPath.empty() && CanonicalPath(strPath) == CanonicalPath(m_strDictionaryPath))
+    if (!bForce && !m_strDictionaryPath.empty() &&
+        CanonicalPath(strPath) == CanonicalPath(m_strDictionaryPath))
         return true;
 
     IAssistantFrame* pFrame = GetAssistantFrame();

@@ -46,12 +46,14 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
         ++nNext;
     };
     for (const std::string& w : newWords) {
-        while (nNext < nOld && DictLess(oldWords[nNext], w)) takeOld();
+        while (nNext < nOld && DictLess(oldWords[nNext], w))
+            takeOld();
         origin.push_back(-1);
         merged->m_words.push_back(w);
     }
     Progress(pStatusBar, 60);
-    while (nNext < nOld) takeOld();
+    while (nNext < nOld)
+        takeOld();
     Progress(pStatusBar, 70);
 
     // 3. The text's ids against the merged list, counting how each word was spelled.

@@ -1,5 +1,6 @@
 // The tokenizer and the language lists it uses.
 #include "caseforms.h"
+#include "languagelists.h"
 #include "tavrindoc.h"
 #include "tokenscanner.h"
 #include "utilities.h"
@@ -11,21 +12,31 @@ namespace {
 // Resource ids of the language lists; every language value outside 1..4 uses German's.
 int AbbreviationResource(std::int32_t nLanguage) {
     switch (nLanguage) {
-    case 1: return 140;
-    case 2: return 141;
-    case 3: return 142;
-    case 4: return 143;
-    default: return 138;
+    case 1:
+        return 140;
+    case 2:
+        return 141;
+    case 3:
+        return 142;
+    case 4:
+        return 143;
+    default:
+        return 138;
     }
 }
 
 int SubstitutionResource(std::int32_t nLanguage) {
     switch (nLanguage) {
-    case 1: return 139;
-    case 2: return 144;
-    case 3: return 145;
-    case 4: return 146;
-    default: return 137;
+    case 1:
+        return 139;
+    case 2:
+        return 144;
+    case 3:
+        return 145;
+    case 4:
+        return 146;
+    default:
+        return 137;
     }
 }
 
@@ -63,11 +74,8 @@ void CTavrinDoc::ParseTextToWordIds(const char* pText, std::vector<std::int32_t>
     }
 }
 
-void CTavrinDoc::LoadAbbreviations() {
-    m_pAbbreviations = std::make_unique<std::set<std::string, DictLessCmp>>();
-    std::unique_ptr<char[]> text = LoadTextDocumentResource(AbbreviationResource(m_nLanguage));
-    if (!text) return;
-    const auto* t = reinterpret_cast<const unsigned char*>(text.get());
+void ParseAbbreviationList(const char* pText, std::set<std::string, DictLessCmp>& abbreviations) {
+    const auto* t = reinterpret_cast<const unsigned char*>(pText);
     std::size_t p = 0;
     while (t[p]) {
         if (!IsWordChar(t[p])) {
@@ -75,33 +83,46 @@ void CTavrinDoc::LoadAbbreviations() {
             continue;
         }
         const std::size_t s = p;
-        while (IsWordChar(t[p]) || ((t[p] == '.' || t[p] == ':') && IsWordChar(t[p + 1]))) ++p;
-        std::string entry(text.get() + s, p - s);
+        // Unlike the tokenizer, an apostrophe does not continue an entry here.
+        while (IsWordChar(t[p]) || ((t[p] == '.' || t[p] == ':') && IsWordChar(t[p + 1])))
+            ++p;
+        std::string entry(pText + s, p - s);
         MakeLowerWord(entry);
-        m_pAbbreviations->insert(std::move(entry));
+        abbreviations.insert(std::move(entry));
         if (t[p]) ++p; // the byte that ended the entry
     }
 }
 
-void CTavrinDoc::LoadSubstitutions() {
-    m_pSubstitutions = std::make_unique<std::map<std::string, std::string>>();
-    std::unique_ptr<char[]> text = LoadTextDocumentResource(SubstitutionResource(m_nLanguage));
-    if (!text) return;
-    const char* t = text.get();
+void ParseSubstitutionList(const char* t, std::map<std::string, std::string>& substitutions) {
     std::size_t p = 0;
     for (;;) {
-        while (t[p] == '\r' || t[p] == '\n') ++p;
+        while (t[p] == '\r' || t[p] == '\n')
+            ++p;
         if (!t[p]) return;
         const std::size_t k = p;
-        while (t[p] && t[p] != '\t' && t[p] != '\r' && t[p] != '\n') ++p;
+        while (t[p] && t[p] != '\t' && t[p] != '\r' && t[p] != '\n')
+            ++p;
         std::string key(t + k, p - k);
         if (!t[p]) return; // a last line of only a key, without a line end, is not read
         if (t[p] == '\t') ++p;
         const std::size_t v = p;
-        while (t[p] && t[p] != '\r' && t[p] != '\n') ++p;
+        while (t[p] && t[p] != '\r' && t[p] != '\n')
+            ++p;
         std::string value(t + v, p - v);
         MakeLowerWord(key);
         MakeLowerWord(value);
-        if (!key.empty()) m_pSubstitutions->emplace(std::move(key), std::move(value));
+        if (!key.empty()) substitutions.emplace(std::move(key), std::move(value));
     }
+}
+
+void CTavrinDoc::LoadAbbreviations() {
+    m_pAbbreviations = std::make_unique<std::set<std::string, DictLessCmp>>();
+    if (std::unique_ptr<char[]> text = LoadTextDocumentResource(AbbreviationResource(m_nLanguage)))
+        ParseAbbreviationList(text.get(), *m_pAbbreviations);
+}
+
+void CTavrinDoc::LoadSubstitutions() {
+    m_pSubstitutions = std::make_unique<std::map<std::string, std::string>>();
+    if (std::unique_ptr<char[]> text = LoadTextDocumentResource(SubstitutionResource(m_nLanguage)))
+        ParseSubstitutionList(text.get(), *m_pSubstitutions);
 }

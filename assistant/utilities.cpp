@@ -3,9 +3,9 @@
 #include "textresources.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -100,11 +100,11 @@ struct NamedColor {
 };
 // The default palette's entries in the order that decides ties.
 const NamedColor kNamedColors[] = {
-    {0, 0, 0, "Schwarz"},           {128, 0, 0, "Hellbraun"},     {0, 128, 0, "Gr\xFCn"},
-    {128, 128, 0, "Olivgr\xFCn"},   {0, 0, 128, "Marineblau"},    {128, 0, 128, "Purpurrot"},
-    {0, 128, 128, "Blaugr\xFCn"},   {128, 128, 128, "Grau"},      {192, 192, 192, "Silber"},
-    {255, 0, 0, "Rot"},             {0, 255, 0, "Hellgr\xFCn"},   {255, 255, 0, "Gelb"},
-    {0, 0, 255, "Blau"},            {255, 0, 255, "Fuchsie"},     {0, 255, 255, "Aquamarin"},
+    {0, 0, 0, "Schwarz"},         {128, 0, 0, "Hellbraun"},   {0, 128, 0, "Gr\xFCn"},
+    {128, 128, 0, "Olivgr\xFCn"}, {0, 0, 128, "Marineblau"},  {128, 0, 128, "Purpurrot"},
+    {0, 128, 128, "Blaugr\xFCn"}, {128, 128, 128, "Grau"},    {192, 192, 192, "Silber"},
+    {255, 0, 0, "Rot"},           {0, 255, 0, "Hellgr\xFCn"}, {255, 255, 0, "Gelb"},
+    {0, 0, 255, "Blau"},          {255, 0, 255, "Fuchsie"},   {0, 255, 255, "Aquamarin"},
     {255, 255, 255, "Wei\xDF"},
 };
 } // namespace
@@ -113,7 +113,8 @@ std::string GetColorName(COLORREF c) {
     const NamedColor* pBest = nullptr;
     int nBest = 0;
     for (const NamedColor& e : kNamedColors) {
-        const int d = std::abs(e.r - GetRValue(c)) + std::abs(e.g - GetGValue(c)) + std::abs(e.b - GetBValue(c));
+        const int d =
+            std::abs(e.r - GetRValue(c)) + std::abs(e.g - GetGValue(c)) + std::abs(e.b - GetBValue(c));
         if (d == 0) return e.name;
         if (!pBest || d < nBest) {
             pBest = &e;
@@ -135,7 +136,9 @@ std::string GroupDigits(const std::string& digits, char sep) {
 }
 } // namespace
 
-std::string FormatThousands(long n) { return GroupDigits(std::to_string(n), '.'); }
+std::string FormatThousands(long n) {
+    return GroupDigits(std::to_string(n), '.');
+}
 
 std::string FormatNumber(double x, int nDecimals, bool bGrouping) {
     if (nDecimals < 0) nDecimals = 0;
@@ -208,8 +211,10 @@ std::string Utf8ToCp1252(std::string_view s) {
         bool valid = i + len <= s.size();
         for (std::size_t k = 1; valid && k < len; ++k) {
             const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) valid = false;
-            else cp = cp << 6 | (d & 0x3F);
+            if ((d & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = cp << 6 | (d & 0x3F);
         }
         if (!valid) {
             out += '?';

@@ -43,7 +43,8 @@ inline CDictWriter MakeTestWriter(const TestDict& spec) {
     w.m_timeCreated.wDayOfWeek = 5;
     w.SetWords(spec.words);
     w.AddCorpusLines(spec.sentences);
-    for (const std::string& p : spec.patterns) EXPECT_TRUE(w.AddLiangPattern(p)) << p;
+    for (const std::string& p : spec.patterns)
+        EXPECT_TRUE(w.AddLiangPattern(p)) << p;
     return w;
 }
 

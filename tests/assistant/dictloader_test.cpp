@@ -23,11 +23,13 @@ struct Snapshot {
     std::size_t abbreviations, substitutions;
 
     explicit Snapshot(const CTavrinDoc& d)
-        : words(d.m_pWords->m_words), display(d.m_pDisplayWords->m_words), phonetic(d.m_pPhoneticKeys->m_words),
+        : words(d.m_pWords->m_words), display(d.m_pDisplayWords->m_words),
+          phonetic(d.m_pPhoneticKeys->m_words),
           corpus(d.m_pCorpus->data(), d.m_pCorpus->data() + d.m_pCorpus->size()),
           counts(d.m_pWordCounts->data(), d.m_pWordCounts->data() + d.m_pWordCounts->size()),
           offsets(d.m_pIndex->m_pOffsets.get(), d.m_pIndex->m_pOffsets.get() + d.m_pIndex->m_nWords),
-          positions(d.m_pIndex->m_pPositions.get(), d.m_pIndex->m_pPositions.get() + d.m_pIndex->m_nPositions),
+          positions(d.m_pIndex->m_pPositions.get(),
+                    d.m_pIndex->m_pPositions.get() + d.m_pIndex->m_nPositions),
           eos(d.m_nEndOfSentenceId), corpusLength(d.m_nDictionaryCorpusLength), language(d.m_nLanguage),
           title(d.m_strDictionaryTitle), version(d.m_strVersion), path(d.m_strDictionaryPath),
           hyphenator(d.m_pHyphenator.get()), abbreviations(d.m_pAbbreviations->size()),
@@ -43,7 +45,8 @@ void ExpectIndexInvariant(const CTavrinDoc& d) {
     ASSERT_EQ(d.m_pIndex->m_nPositions, d.m_pCorpus->size());
     EXPECT_EQ(d.m_pIndex->m_pFill, nullptr);
     std::int64_t sum = 0;
-    for (std::int32_t w = 0; w < nWords; ++w) sum += (*d.m_pWordCounts)[w];
+    for (std::int32_t w = 0; w < nWords; ++w)
+        sum += (*d.m_pWordCounts)[w];
     EXPECT_EQ(sum, d.m_pCorpus->size());
     for (std::int32_t w = 0; w < nWords; ++w) {
         std::vector<std::int32_t> expected, listed;
@@ -146,7 +149,9 @@ TEST_F(DictLoader, FileWithoutWordsOrCorpusLoadsAndEndsProgressAt140) {
     EXPECT_EQ(frame.m_positions.back(), 140);
     ASSERT_GE(frame.m_calls.size(), 3u);
     EXPECT_EQ(frame.m_calls[0], "begin 0 140");
-    EXPECT_EQ(frame.m_calls[1], "text \xD6" "ffne Datenbank \"" + path + "\".");
+    EXPECT_EQ(frame.m_calls[1], "text \xD6"
+                                "ffne Datenbank \"" +
+                                    path + "\".");
     EXPECT_EQ(frame.m_calls.back(), "end");
 }
 
@@ -162,9 +167,11 @@ TEST_F(DictLoader, ProgressRisesFromZeroTo140ThroughTheMergeSteps) {
     EXPECT_TRUE(std::is_sorted(frame.m_positions.begin(), frame.m_positions.end()));
     EXPECT_EQ(frame.m_positions.front(), 0);
     for (int p : {50, 60, 70, 80, 90, 100, 110, 120, 130, 140})
-        EXPECT_NE(std::find(frame.m_positions.begin(), frame.m_positions.end(), p), frame.m_positions.end()) << p;
-    EXPECT_LT(*std::find_if(frame.m_positions.rbegin(), frame.m_positions.rend(), [](int p) { return p < 50; }),
-              40);
+        EXPECT_NE(std::find(frame.m_positions.begin(), frame.m_positions.end(), p), frame.m_positions.end())
+            << p;
+    EXPECT_LT(
+        *std::find_if(frame.m_positions.rbegin(), frame.m_positions.rend(), [](int p) { return p < 50; }),
+        40);
 }
 
 TEST_F(DictLoader, HyphenationPatternsRoundTrip) {
@@ -221,7 +228,8 @@ protected:
     }
 
     static void Patch(std::string& b, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
 
     CTavrinDoc m_doc, m_doc2;
@@ -232,14 +240,19 @@ protected:
 };
 
 TEST_F(DamagedFiles, CutAtEveryOffset) {
-    for (std::size_t n = 0; n < m_bytes.size(); ++n) ExpectRefused(m_bytes.substr(0, n), "cut at " + std::to_string(n));
+    for (std::size_t n = 0; n < m_bytes.size(); ++n)
+        ExpectRefused(m_bytes.substr(0, n), "cut at " + std::to_string(n));
 }
 
 TEST_F(DamagedFiles, HugeCountsAndLengths) {
     const std::size_t firstWordLength = m_layout.nWordCountOffset + 4;
     const std::size_t firstPatternKeyLength = m_layout.nPatternCountOffset + 4;
-    const std::size_t offsets[] = {12, m_layout.nPatternCountOffset, firstPatternKeyLength, m_layout.nWordCountOffset,
-                                   firstWordLength, m_layout.nCorpusCountOffset};
+    const std::size_t offsets[] = {12,
+                                   m_layout.nPatternCountOffset,
+                                   firstPatternKeyLength,
+                                   m_layout.nWordCountOffset,
+                                   firstWordLength,
+                                   m_layout.nCorpusCountOffset};
     for (std::size_t at : offsets) {
         for (std::uint32_t v : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x40000000u, 1000000u}) {
             std::string b = m_bytes;

@@ -14,12 +14,20 @@ TEST(MakePhoneticKey, Table) {
         {"mehr", "mehr"},
         {"mayer", "mair"},
         {"meier", "meir"},
-        {"stra\xDF" "e", "strase"},
+        {"stra\xDF"
+         "e",
+         "strase"},
         {"strasse", "strase"},
-        {"m\xFC" "ller", "muler"},
-        {"m\xF6" "ve", "move"},
+        {"m\xFC"
+         "ller",
+         "muler"},
+        {"m\xF6"
+         "ve",
+         "move"},
         {"\xE0\xE1\xE2\xE4", "a"},
-        {"\xE8\xE9\xEA" "e", "e"},
+        {"\xE8\xE9\xEA"
+         "e",
+         "e"},
         {"oe", "o"},
         {"ue", "u"},
         {"ae", "a"},
