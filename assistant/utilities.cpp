@@ -155,8 +155,13 @@ std::string FormatNumber(double x, int nDecimals, bool bGrouping) {
         intPart = text.substr(0, dot);
         frac = text.substr(dot + 1);
     }
-    std::string out = (v < 0 ? "-" : "") + (bGrouping ? GroupDigits(intPart, '.') : intPart);
-    if (nDecimals > 0) out += "," + frac;
+    std::string out;
+    if (v < 0) out += '-';
+    out.append(bGrouping ? GroupDigits(intPart, '.') : intPart);
+    if (nDecimals > 0) {
+        out += ',';
+        out.append(frac);
+    }
     if (out.size() > 63) return std::string();
     return out;
 }
@@ -258,14 +263,13 @@ void CDiskObject::MakeAbsolutePath(std::string& strPath) {
     std::error_code ec;
     std::string dir = std::filesystem::current_path(ec).string();
     if (ec) return;
-    std::string rest = strPath;
-    while (rest.compare(0, 3, "../") == 0) {
-        rest.erase(0, 3);
+    std::size_t start = 0;
+    while (strPath.compare(start, 3, "../") == 0) {
+        start += 3;
         const auto slash = dir.find_last_of('/');
-        if (slash == std::string::npos || slash == 0)
-            dir = "/";
-        else
-            dir.erase(slash);
+        dir.resize(slash == std::string::npos || slash == 0 ? 1 : slash); // never above the root
     }
-    strPath = dir == "/" ? "/" + rest : dir + "/" + rest;
+    if (dir != "/") dir += '/';
+    dir.append(strPath, start, std::string::npos);
+    strPath = std::move(dir);
 }

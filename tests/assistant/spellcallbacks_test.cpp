@@ -248,6 +248,35 @@ TEST_F(SpellCallbacks, SecondCheckerIsAskedOnlyAboutWholeUnknownWords) {
     EXPECT_TRUE(record.held.empty());
 }
 
+TEST_F(SpellCallbacks, FailingSecondCheckerLeavesTheDictionaryVerdict) {
+    FakeWordRecord record;
+    record.script.bCheckThrows = true;
+    m_app.m_fnCreateWordApplication = MakeFakeWordFactory(record);
+    m_app.m_bUseWinWordSpellChecker = true;
+
+    const struct {
+        const char* word;
+        std::int32_t nExpected;
+        bool bAsked;
+    } rows[] = {
+        {"Hauss", 0, true},        // the failure answers 0 and switches the checker off
+        {"haus-t\xFCr", 1, false}, // compounds are still checked, the checker no more asked
+        {"Qwert", 0, false},
+        {"Haus", 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        record.calls.clear();
+        std::int32_t nStatus = -1;
+        EXPECT_EQ(Spell(row.word, &nStatus), row.nExpected);
+        EXPECT_EQ(nStatus, 0);
+        EXPECT_EQ(!record.calls.empty(), row.bAsked);
+        EXPECT_FALSE(m_app.m_bWordUsable);
+    }
+    m_app.ShutDownWordApplication();
+    EXPECT_TRUE(record.held.empty());
+}
+
 struct ParseRow {
     const char* name;
     std::string line;

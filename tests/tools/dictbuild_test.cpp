@@ -1,0 +1,139 @@
+// The dictionary builder as the data scripts run it.
+#include "../assistant/dictfixture.h"
+#include "hyphenpatterns.h"
+#include "tavrinappstate.h"
+#include "tavrindoc.h"
+#include "utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+};
+
+RunResult RunBuilder(const std::string& args) {
+    const std::string cmd =
+        std::string(TAVRIN_BINARY_DIR) + "/tools/tavrin-dictbuild " + args + " 2>/dev/null";
+    RunResult r{-1, {}};
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[256];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class DictBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTavrinApp(&m_app);
+        m_words = m_folder.WriteText("words.txt", "Haus\r\ngehen\r\n  Stra\xDF"
+                                                  "e \r\n\r\nhaus\nHAUS\n");
+        m_words2 = m_folder.WriteText("words2.txt", "er\n");
+        m_corpus = m_folder.WriteText("corpus.txt", "Er geht ins Haus.\r\nDie Stra\xDF"
+                                                    "e ist lang\r\n");
+        m_patterns = m_folder.WriteText("patterns.txt", ".ab1c\na2b\na1b3\n\n");
+    }
+    void TearDown() override { SetTavrinApp(nullptr); }
+
+    std::string Common() const {
+        return "--title 'Deutsch \xC3\xBC' --version 'V 1' --language 0 --date 2024-02-29 --words " +
+               m_words + " --words " + m_words2 + " --corpus " + m_corpus;
+    }
+
+    CTavrinAppState m_app;
+    CTestFolder m_folder;
+    std::string m_words, m_words2, m_corpus, m_patterns;
+};
+
+TEST_F(DictBuild, BuildsAFileThatLoadsAndReportsItsInfo) {
+    const std::string out = m_folder.Path("out.dic");
+    ASSERT_EQ(RunBuilder(Common() + " --patterns " + m_patterns + " --output " + out).exitCode, 0);
+
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(out));
+    EXPECT_EQ(doc.m_strDictionaryTitle, "Deutsch \xFC");
+    EXPECT_EQ(doc.m_strVersion, "V 1");
+    EXPECT_EQ(doc.m_timeCreated.wYear, 2024);
+    EXPECT_EQ(doc.m_timeCreated.wMonth, 2);
+    EXPECT_EQ(doc.m_timeCreated.wDay, 29);
+    EXPECT_EQ(doc.m_timeCreated.wDayOfWeek, 4); // a Thursday
+    // "Haus", "haus" and "HAUS" in the word list keep the lower-case form; "Die" is only
+    // seen at a sentence start.
+    const std::vector<std::string> display = {"Die",
+                                              "er",
+                                              "gehen",
+                                              "geht",
+                                              "haus",
+                                              "ins",
+                                              "ist",
+                                              "lang",
+                                              "Stra\xDF"
+                                              "e",
+                                              kEndOfSentenceWord,
+                                              "."};
+    EXPECT_EQ(doc.m_pDisplayWords->m_words, display);
+    std::vector<std::string> corpus;
+    for (std::int32_t j = 0; j < doc.m_pCorpus->size(); ++j)
+        corpus.push_back(doc.m_pWords->m_words[static_cast<std::size_t>((*doc.m_pCorpus)[j])]);
+    EXPECT_EQ(corpus, (std::vector<std::string>{"er", "geht", "ins", "haus", ".", kEndOfSentenceWord, "die",
+                                                "stra\xDF"
+                                                "e",
+                                                "ist", "lang"}));
+    ASSERT_NE(doc.m_pHyphenator, nullptr);
+    EXPECT_EQ(doc.m_pHyphenator->GetCount(), 2u);
+    const CHyphenPattern* ab = doc.m_pHyphenator->Lookup("ab");
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(std::vector<std::int32_t>(ab->m_pDigits.get(), ab->m_pDigits.get() + 3),
+              (std::vector<std::int32_t>{0, 2, 3})); // a2b and a1b3 merged by maximum
+
+    const RunResult info = RunBuilder("--info " + out);
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.out, "title: Deutsch \xC3\xBC\nlanguage: 0\nwords: 11\ncorpus: 10\n");
+}
+
+TEST_F(DictBuild, RefusesBadArgumentsAndInputs) {
+    const std::string out = m_folder.Path("bad.dic");
+    const std::string bad = m_folder.WriteText("bad.txt", "ISO8859-1\n");
+    const struct {
+        const char* what;
+        std::string args;
+    } cases[] = {
+        {"no arguments", ""},
+        {"no output", Common()},
+        {"no corpus",
+         "--title T --version V --language 0 --date 2024-01-01 --words " + m_words + " --output " + out},
+        {"language 5", "--title T --version V --language 5 --date 2024-01-01 --words " + m_words +
+                           " --corpus " + m_corpus + " --output " + out},
+        {"bad date", "--title T --version V --language 0 --date 2023-02-29 --words " + m_words +
+                         " --corpus " + m_corpus + " --output " + out},
+        {"missing word list", Common() + " --words " + m_folder.Path("none.txt") + " --output " + out},
+        {"not a pattern", Common() + " --patterns " + bad + " --output " + out},
+        {"unknown option", Common() + " --colour blue --output " + out},
+        {"info of a missing file", "--info " + m_folder.Path("none.dic")},
+        {"info of a text file", "--info " + bad},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(RunBuilder(c.args).exitCode, 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    }
+}
+
+TEST_F(DictBuild, AFailedBuildLeavesAnExistingFileAlone) {
+    const std::string out = m_folder.WriteText("keep.dic", "old contents");
+    const std::string bad = m_folder.WriteText("bad.txt", "a12b\n");
+    EXPECT_NE(RunBuilder(Common() + " --patterns " + bad + " --output " + out).exitCode, 0);
+    std::string data;
+    ASSERT_TRUE(ReadWholeFile(out, data));
+    EXPECT_EQ(data, "old contents");
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// tavrin-dictbuild: builds a dictionary file from word lists, sentence corpora and
+// hyphenation patterns, or prints what a dictionary file holds.
+//
+//   tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD
+//                    --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]
+//                    [--patterns FILE] --output OUT.dic
+//   tavrin-dictbuild --info FILE.dic
+//
+// Input files are code page 1252 text: a word list holds one display form per line, a
+// corpus one paragraph or sentence per line, a pattern file one Liang pattern per line.
+#include "assistanthooks.h"
+#include "dictwriter.h"
+#include "hyphenpatterns.h"
+#include "tavrinappstate.h"
+#include "tavrindoc.h"
+#include "utilities.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD\n"
+                 "                        --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]\n"
+                 "                        [--patterns FILE] --output OUT.dic\n"
+                 "       tavrin-dictbuild --info FILE.dic\n");
+    return 2;
+}
+
+bool IsValidUtf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80             ? 1
+                        : (c & 0xE0) == 0xC0 ? 2
+                        : (c & 0xF0) == 0xE0 ? 3
+                        : (c & 0xF8) == 0xF0 ? 4
+                                             : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Command-line texts arrive in UTF-8; the file stores code page 1252.
+std::string ArgToCp1252(const std::string& s) {
+    return IsValidUtf8(s) ? Utf8ToCp1252(s) : s;
+}
+
+std::string Cp1252ToUtf8(const std::string& s) {
+    static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::string out;
+    for (unsigned char c : s) {
+        std::uint32_t cp = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The lines of a text file without their line ends and surrounding blanks; empty lines dropped.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string data;
+    if (!ReadWholeFile(path, data)) {
+        std::fprintf(stderr, "tavrin-dictbuild: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::size_t p = 0;
+    while (p < data.size()) {
+        std::size_t e = data.find('\n', p);
+        if (e == std::string::npos) e = data.size();
+        std::size_t b = p, t = e;
+        while (b < t && (data[b] == ' ' || data[b] == '\t' || data[b] == '\r'))
+            ++b;
+        while (t > b && (data[t - 1] == ' ' || data[t - 1] == '\t' || data[t - 1] == '\r'))
+            --t;
+        if (t > b) lines.emplace_back(data, b, t - b);
+        p = e + 1;
+    }
+    return true;
+}
+
+bool ParseDate(const std::string& s, SYSTEMTIME& t) {
+    int y, m, d;
+    char rest;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &rest) != 3) return false;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1601 || y > 30827 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m == 2 && d == 29 && !leap) return false;
+    // Day of the week, 0 = Sunday (Sakamoto's method).
+    static const int offs[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    const int yy = m < 3 ? y - 1 : y;
+    t = SYSTEMTIME{};
+    t.wYear = static_cast<std::uint16_t>(y);
+    t.wMonth = static_cast<std::uint16_t>(m);
+    t.wDay = static_cast<std::uint16_t>(d);
+    t.wDayOfWeek = static_cast<std::uint16_t>((yy + yy / 4 - yy / 100 + yy / 400 + offs[m - 1] + d) % 7);
+    return true;
+}
+
+// Prints the progress of long steps in tenths.
+class ConsoleProgress : public IProgressSink {
+public:
+    explicit ConsoleProgress(const char* what) : m_what(what) {}
+    void BeginProgress(int lo, int hi) override {
+        m_lo = lo;
+        m_hi = hi > lo ? hi : lo + 1;
+        m_last = -1;
+    }
+    void SetProgressText(const std::string&) override {}
+    void SetProgressPos(int n) override {
+        const int tenth = (n - m_lo) * 10 / (m_hi - m_lo);
+        if (tenth == m_last) return;
+        m_last = tenth;
+        std::fprintf(stderr, "%s: %d%%\n", m_what, tenth * 10);
+    }
+    void EndProgress() override {}
+
+private:
+    const char* m_what;
+    int m_lo = 0, m_hi = 1, m_last = -1;
+};
+
+int Info(const std::string& path) {
+    CTavrinDoc doc;
+    if (!doc.LoadDictionary(path)) {
+        std::fprintf(stderr, "tavrin-dictbuild: %s is not a readable dictionary file\n", path.c_str());
+        return 1;
+    }
+    std::printf("title: %s\n", Cp1252ToUtf8(doc.m_strDictionaryTitle).c_str());
+    std::printf("language: %d\n", doc.m_nLanguage);
+    std::printf("words: %zu\n", doc.m_pWords->size());
+    std::printf("corpus: %d\n", doc.m_nDictionaryCorpusLength);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--info") return Info(args[1]);
+
+    std::string title, version, language, date, output, patterns;
+    bool bTitle = false, bVersion = false;
+    std::vector<std::string> wordFiles, corpusFiles;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return Usage();
+        const std::string& v = args[++i];
+        if (a == "--title") {
+            title = v;
+            bTitle = true;
+        } else if (a == "--version") {
+            version = v;
+            bVersion = true;
+        } else if (a == "--language") {
+            language = v;
+        } else if (a == "--date") {
+            date = v;
+        } else if (a == "--words") {
+            wordFiles.push_back(v);
+        } else if (a == "--corpus") {
+            corpusFiles.push_back(v);
+        } else if (a == "--patterns") {
+            if (!patterns.empty()) return Usage();
+            patterns = v;
+        } else if (a == "--output") {
+            output = v;
+        } else {
+            return Usage();
+        }
+    }
+    if (!bTitle || !bVersion || language.empty() || date.empty() || wordFiles.empty() ||
+        corpusFiles.empty() || output.empty())
+        return Usage();
+
+    CDictWriter writer;
+    writer.m_strTitle = ArgToCp1252(title);
+    writer.m_strVersion = ArgToCp1252(version);
+    if (language.size() != 1 || language[0] < '0' || language[0] > '4') {
+        std::fprintf(stderr, "tavrin-dictbuild: the language must be 0 to 4\n");
+        return 2;
+    }
+    writer.m_nLanguage = language[0] - '0';
+    if (!ParseDate(date, writer.m_timeCreated)) {
+        std::fprintf(stderr, "tavrin-dictbuild: the date must be a valid YYYY-MM-DD\n");
+        return 2;
+    }
+
+    std::vector<std::string> words, corpus, patternLines;
+    for (const std::string& f : wordFiles)
+        if (!ReadLines(f, words)) return 1;
+    for (const std::string& f : corpusFiles)
+        if (!ReadLines(f, corpus)) return 1;
+    if (!patterns.empty() && !ReadLines(patterns, patternLines)) return 1;
+    std::fprintf(stderr, "read %zu words, %zu corpus lines, %zu patterns\n", words.size(), corpus.size(),
+                 patternLines.size());
+
+    writer.SetWords(std::move(words));
+    {
+        ConsoleProgress progress("merging the corpus");
+        writer.AddCorpusLines(corpus, corpus.size() >= 1000 ? &progress : nullptr);
+    }
+    for (std::size_t i = 0; i < patternLines.size(); ++i) {
+        if (!writer.AddLiangPattern(patternLines[i])) {
+            std::fprintf(stderr, "tavrin-dictbuild: %s:%zu: not a hyphenation pattern\n", patterns.c_str(),
+                         i + 1);
+            return 1;
+        }
+    }
+
+    std::string err;
+    if (!writer.WriteFile(output, err)) {
+        std::fprintf(stderr, "tavrin-dictbuild: %s\n", err.c_str());
+        return 1;
+    }
+
+    // Read the file back as the program will and compare it with what was meant to be written.
+    CTavrinAppState app; // no user dictionaries take part
+    SetTavrinApp(&app);
+    CTavrinDoc doc;
+    const bool bLoaded = doc.LoadDictionary(output);
+    SetTavrinApp(nullptr);
+    bool ok = bLoaded && doc.m_pDisplayWords->m_words == writer.m_words &&
+              doc.m_pCorpus->size() == static_cast<std::int32_t>(writer.m_corpus.size()) &&
+              std::equal(writer.m_corpus.begin(), writer.m_corpus.end(), doc.m_pCorpus->data()) &&
+              doc.m_strDictionaryTitle == writer.m_strTitle && doc.m_nLanguage == writer.m_nLanguage &&
+              doc.m_pHyphenator && doc.m_pHyphenator->GetCount() == writer.m_patterns.size();
+    for (std::size_t i = 0; ok && i < writer.m_patterns.size(); ++i) {
+        const DictPattern& p = writer.m_patterns[i];
+        const CHyphenPattern* q = doc.m_pHyphenator->Lookup(p.strKey);
+        ok = q && std::equal(p.values.begin(), p.values.end(), q->m_pDigits.get());
+    }
+    if (!ok) {
+        std::fprintf(stderr, "tavrin-dictbuild: %s does not read back as written\n", output.c_str());
+        std::remove(output.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "wrote %s: %zu words, %zu corpus ids, %zu patterns\n", output.c_str(),
+                 writer.m_words.size(), writer.m_corpus.size(), writer.m_patterns.size());
+    return 0;
+}
