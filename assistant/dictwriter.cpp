@@ -141,12 +141,16 @@ bool CDictWriter::AddLiangPattern(std::string_view text) {
     }
     if (p.strKey.empty()) return false;
     MakeLowerWord(p.strKey);
-    for (DictPattern& q : m_patterns) {
-        if (q.strKey != p.strKey) continue;
-        for (std::size_t i = 0; i < q.values.size(); ++i)
-            q.values[i] = std::max(q.values[i], p.values[i]);
+    if (m_patternIndex.size() != m_patterns.size()) {
+        m_patternIndex.clear();
+        for (std::size_t i = 0; i < m_patterns.size(); ++i) m_patternIndex.emplace(m_patterns[i].strKey, i);
+    }
+    if (auto it = m_patternIndex.find(p.strKey); it != m_patternIndex.end()) {
+        DictPattern& q = m_patterns[it->second];
+        for (std::size_t i = 0; i < q.values.size(); ++i) q.values[i] = std::max(q.values[i], p.values[i]);
         return true;
     }
+    m_patternIndex.emplace(p.strKey, m_patterns.size());
     m_patterns.push_back(std::move(p));
     return true;
 }

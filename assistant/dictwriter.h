@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IProgressSink;
@@ -62,4 +63,9 @@ public:
     // Validates and writes the file; an existing file is replaced only once the new one is
     // complete. False with a message on any failure.
     bool WriteFile(const std::string& strPath, std::string& strError) const;
+
+private:
+    // Key -> index in m_patterns, so that merging stays linear for large pattern sets;
+    // rebuilt whenever m_patterns was changed directly.
+    std::unordered_map<std::string, std::size_t> m_patternIndex;
 };

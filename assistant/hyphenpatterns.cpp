@@ -24,5 +24,6 @@ bool CHyphenPatterns::Load(CByteReader& file) {
         std::string key = pattern->m_strKey;
         m_map.insert_or_assign(std::move(key), std::move(pattern)); // a later pattern replaces an earlier one
     }
+    BuildTrie();
     return true;
 }

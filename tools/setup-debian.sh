@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libhunspell-dev libhyphen-dev
+  hyphen-de hyphen-en-us hyphen-fr hyphen-it hyphen-es
   hunspell-de-de hunspell-en-us hunspell-fr hunspell-it hunspell-es
   wngerman wamerican wfrench witalian wspanish
   fortunes fortunes-de fortunes-it fortunes-es
