@@ -7,10 +7,12 @@
 //   tavrin-dictbuild --info FILE.dic
 //
 // Input files are code page 1252 text: a word list holds one display form per line, a
-// corpus one paragraph or sentence per line, a pattern file one Liang pattern per line.
+// corpus one paragraph or sentence per line. Patterns come as a hyph-utf8 list
+// (hyph-<lang>.pat.txt), a libhyphen file (hyph_<lang>.dic) or one cp1252 pattern a line.
 #include "assistanthooks.h"
 #include "dictwriter.h"
 #include "hyphenpatterns.h"
+#include "patternfiles.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "utilities.h"
@@ -211,7 +213,19 @@ int main(int argc, char** argv) {
         if (!ReadLines(f, words)) return 1;
     for (const std::string& f : corpusFiles)
         if (!ReadLines(f, corpus)) return 1;
-    if (!patterns.empty() && !ReadLines(patterns, patternLines)) return 1;
+    if (!patterns.empty()) {
+        // hyph-utf8 lists, libhyphen files or a plain code page 1252 list, re-encoded to cp1252.
+        LiangPatternFile patternFile;
+        std::string error;
+        if (!ReadLiangPatternFile(patterns, patternFile, error)) {
+            std::fprintf(stderr, "tavrin-dictbuild: %s\n", error.c_str());
+            return 1;
+        }
+        if (patternFile.nDropped)
+            std::fprintf(stderr, "dropped %zu patterns outside code page 1252 or with non-standard rules\n",
+                         patternFile.nDropped);
+        patternLines = std::move(patternFile.patterns);
+    }
     std::fprintf(stderr, "read %zu words, %zu corpus lines, %zu patterns\n", words.size(), corpus.size(),
                  patternLines.size());
 
