@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Clones in other folders (CI) share the cache: paths are hashed relative to the root.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -102,7 +102,7 @@ TEST_F(DictBuild, BuildsAFileThatLoadsAndReportsItsInfo) {
 
 TEST_F(DictBuild, RefusesBadArgumentsAndInputs) {
     const std::string out = m_folder.Path("bad.dic");
-    const std::string bad = m_folder.WriteText("bad.txt", "ISO8859-1\n");
+    const std::string bad = m_folder.WriteText("bad.txt", "ab1c\na12b\n");
     const struct {
         const char* what;
         std::string args;
