@@ -14,6 +14,22 @@ void CDictWordList::DescrambleWord(std::string& word) {
     ApplyKeyStream(word.data(), word.size(), m_nKeyState, kWordKeyStream);
 }
 
+bool CDictWordList::CheckWords(const CByteReader& file, std::uint32_t nCount) const {
+    CByteReader probe = file;
+    std::uint8_t nState = m_nKeyState;
+    std::string prev, word;
+    for (std::uint32_t i = 0; i < nCount; ++i) {
+        if (!probe.ReadCountedBytes(word)) return false;
+        ApplyKeyStream(word.data(), word.size(), nState, kWordKeyStream);
+        MakeLowerWord(word);
+        // Every lookup is a binary search that relies on this order; a file out of order
+        // would make words silently unfindable, so it is refused.
+        if (i > 0 && !DictLess(prev, word)) return false;
+        std::swap(prev, word);
+    }
+    return true;
+}
+
 bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordList& phonetic,
                          IProgressSink* pStatusBar) {
     ResetKeyState();
@@ -24,8 +40,11 @@ bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordLis
     std::uint32_t nCount;
     if (!file.ReadU32(nCount)) return false;
     // Every word needs at least its 4-byte length, so a count the data cannot hold is
-    // refused before anything is reserved for it; ids are signed 32-bit values.
+    // refused at once; ids are signed 32-bit values.
     if (!file.CanHold(nCount, 4) || nCount > 0x7FFFFFFFu) return false;
+    // The lists are reserved only for a word list that is known to be sound, so a damaged
+    // count never reserves memory for words that are not there.
+    if (!CheckWords(file, nCount)) return false;
     display.m_words.reserve(nCount);
     phonetic.m_words.reserve(nCount);
     m_words.reserve(nCount);
@@ -36,9 +55,6 @@ bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordLis
         DescrambleWord(word);
         display.m_words.push_back(word);
         MakeLowerWord(word);
-        // Every lookup is a binary search that relies on this order; a file out of order
-        // would make words silently unfindable, so it is refused.
-        if (!m_words.empty() && !DictLess(m_words.back(), word)) return false;
         m_words.push_back(word);
         MakePhoneticKey(word);
         phonetic.m_words.push_back(std::move(word));

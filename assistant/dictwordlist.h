@@ -28,4 +28,9 @@ public:
     // Unscrambles one word in place and advances the running key state. The scheme is an
     // XOR stream, so the same call scrambles a word for the writer.
     void DescrambleWord(std::string& word);
+
+private:
+    // True when nCount words follow in the reader, all within its data and strictly
+    // ascending in lower case; reads a copy of the reader and leaves the key state alone.
+    bool CheckWords(const CByteReader& file, std::uint32_t nCount) const;
 };

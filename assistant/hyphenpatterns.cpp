@@ -3,6 +3,7 @@
 #include "bytereader.h"
 #include "scrambledtext.h"
 
+#include <algorithm>
 #include <limits>
 
 bool CHyphenPatterns::Load(CByteReader& file) {
@@ -14,7 +15,7 @@ bool CHyphenPatterns::Load(CByteReader& file) {
     if (!file.ReadU32(nCount)) return false;
     // A pattern takes at least its key length, one key byte and two values.
     if (!file.CanHold(nCount, 13)) return false;
-    m_map.reserve(nCount);
+    m_map.reserve(std::min<std::uint32_t>(nCount, 1u << 16)); // the rest as the patterns come
     for (std::uint32_t i = 0; i < nCount; ++i) {
         auto pattern = std::make_unique<CHyphenPattern>();
         if (!pattern->Serialize(file, scrambler)) return false;
