@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -196,6 +195,7 @@ void TerEditor::setWorkspaceColor(QColor c) {
 
 void TerEditor::setPageRecord(const PageRecord& page) {
     m_page = page;
+    m_pageNumbers = PageNumbers();
     applyPageMargins();
     relayout();
 }
@@ -274,6 +274,36 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
     }
 }
 
+void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
+    // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
+    // share one box; the line between them is drawn only when they ask for it.
+    QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const QRectF itemRect = m_item->mapFromScene(rect).boundingRect();
+    const int first = layout->hitTest(itemRect.topLeft(), Qt::FuzzyHit);
+    if (first < 0) return;
+    auto bordersOf = [](const QTextBlock& b) {
+        return b.isValid() ? b.blockFormat().intProperty(TerProperty::ParaBorders) : 0;
+    };
+    painter->save();
+    painter->setPen(QPen(QColor(Qt::black), 0));
+    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() > itemRect.bottom()) break;
+        const int bits = bordersOf(b);
+        if (!bits) continue;
+        const bool samePrev = bordersOf(b.previous()) == bits;
+        const bool sameNext = bordersOf(b.next()) == bits;
+        const QRectF box = m_item->mapToScene(r.adjusted(-3, 0, 3, 0)).boundingRect();
+        if ((bits & TER_BORDER_TOP) && !samePrev) painter->drawLine(box.topLeft(), box.topRight());
+        if (((bits & TER_BORDER_BOTTOM) && !sameNext) || ((bits & TER_BORDER_BETWEEN) && sameNext))
+            painter->drawLine(box.bottomLeft(), box.bottomRight());
+        if (bits & TER_BORDER_LEFT) painter->drawLine(box.topLeft(), box.bottomLeft());
+        if (bits & TER_BORDER_RIGHT) painter->drawLine(box.topRight(), box.bottomRight());
+    }
+    painter->restore();
+}
+
 void TerEditor::resizeEvent(QResizeEvent* e) {
     QGraphicsView::resizeEvent(e);
     m_ruler->setGeometry(frameWidth(), frameWidth(), viewport()->width(), TerRuler::kHeight);
@@ -284,15 +314,9 @@ void TerEditor::pageNumbers(int* count, int* current) {
     const double pageH = pixelsOfTwips(m_page.heightTwips);
     const int pos = textCursor().position();
     if (m_pageMode) {
-        QPointF p;
-        double h = 0, a = 0;
         QPoint client;
-        int ih = 0, ia = 0;
-        (void)p;
-        (void)h;
-        (void)a;
         int page = 0;
-        if (positionToClient(pos, &client, &ih, &ia)) {
+        if (positionToClient(pos, &client, nullptr, nullptr)) {
             const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
             page = static_cast<int>(itemPt.y() / pageH);
         }
@@ -300,17 +324,33 @@ void TerEditor::pageNumbers(int* count, int* current) {
         *current = std::clamp(page, 0, *count - 1);
         return;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!m_pageClone || (m_pageCloneRevision != m_model->revision() && now - m_pageCloneTime > 2000)) {
-        m_pageClone.reset(document()->clone());
-        m_pageClone->setPageSize(QSizeF(pixelsOfTwips(m_page.widthTwips), pageH));
-        m_pageCloneRevision = m_model->revision();
-        m_pageCloneTime = now;
+    PageNumbers& n = m_pageNumbers;
+    // Counting walks every paragraph: when that is costly and the text keeps changing it is done
+    // at most every half second; the numbers in between are the last ones counted.
+    if (!m_pageClock.isValid()) m_pageClock.start();
+    const qint64 now = m_pageClock.elapsed();
+    const bool stale = n.revision != m_model->revision();
+    if (stale && (n.revision == ~0ull || n.costMs < 3 || now - n.countedAt >= 500)) {
+        TerPageCounter::Page page;
+        page.width = pixelsOfTwips(m_page.widthTwips);
+        page.height = pageH;
+        page.left = pixelsOfTwips(m_page.leftTwips);
+        page.right = pixelsOfTwips(m_page.rightTwips);
+        page.top = pixelsOfTwips(m_page.topTwips);
+        page.bottom = pixelsOfTwips(m_page.bottomTwips);
+        QElapsedTimer cost;
+        cost.start();
+        m_pageCounter.count(document(), page, pos, &n.count, &n.current);
+        n.costMs = cost.elapsed();
+        n.revision = m_model->revision();
+        n.position = pos;
+        n.countedAt = now;
+    } else if (!stale && n.position != pos) {
+        n.current = m_pageCounter.pageOf(document(), pos);
+        n.position = pos;
     }
-    *count = std::max(1, m_pageClone->pageCount());
-    const QTextBlock b = m_pageClone->findBlock(std::min(pos, m_pageClone->characterCount() - 1));
-    const double y = b.isValid() ? m_pageClone->documentLayout()->blockBoundingRect(b).top() : 0;
-    *current = std::clamp(static_cast<int>(y / pageH), 0, *count - 1);
+    *count = n.count;
+    *current = n.current;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,7 +500,8 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     document()->setModified(false);
     QTextCursor c(document());
     m_item->setTextCursor(c);
-    m_pageClone.reset();
+    m_pageCounter.clear();
+    m_pageNumbers = PageNumbers();
     relayout();
     verticalScrollBar()->setValue(0);
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "documentformats.h"
+#include "terpagecounter.h"
 
 class QGraphicsTextItem;
 class QTextDocument;
@@ -129,6 +131,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     friend class TerTextItem;
@@ -171,9 +174,14 @@ private:
     quint64 m_stateGeneration = 0;
     struct CommandCache;
     CommandCache* m_cache;
-    // A paginated copy of the document for page numbers outside the page view, renewed at
-    // most every two seconds while the text changes.
-    std::unique_ptr<QTextDocument> m_pageClone;
-    quint64 m_pageCloneRevision = ~0ull;
-    qint64 m_pageCloneTime = 0;
+    // Pages as printed, for the page numbers outside the page view.
+    TerPageCounter m_pageCounter;
+    struct PageNumbers {
+        quint64 revision = ~0ull;
+        int position = -1;
+        int count = 1, current = 0;
+        qint64 countedAt = 0;
+        qint64 costMs = 0;
+    } m_pageNumbers;
+    QElapsedTimer m_pageClock;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -127,6 +128,36 @@ TEST_F(DictLoader, RoundTripTable) {
                 EXPECT_TRUE(DictLess(doc.m_pWords->m_words[i - 1], doc.m_pWords->m_words[i]));
             }
         }
+        ExpectIndexInvariant(doc);
+    }
+}
+
+TEST_F(DictLoader, RandomDictionariesReadBackExactly) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> words;
+        const std::size_t n = rng() % 200;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string w;
+            const std::size_t len = 1 + rng() % 12;
+            for (std::size_t k = 0; k < len; ++k)
+                w += static_cast<char>(1 + rng() % 255); // any byte but 0
+            words.push_back(w);
+        }
+        CDictWriter w;
+        w.m_strTitle = "r" + std::to_string(round);
+        w.SetWords(words);
+        for (std::size_t j = 0, c = w.m_words.empty() ? 0 : rng() % 2000; j < c; ++j)
+            w.m_corpus.push_back(static_cast<std::int32_t>(rng() % w.m_words.size()));
+        std::string err;
+        const std::string path = m_folder.Path("random.dic");
+        ASSERT_TRUE(w.WriteFile(path, err)) << err;
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(path)) << round;
+        EXPECT_EQ(doc.m_pDisplayWords->m_words, w.m_words);
+        EXPECT_EQ(
+            std::vector<std::int32_t>(doc.m_pCorpus->data(), doc.m_pCorpus->data() + doc.m_pCorpus->size()),
+            w.m_corpus);
         ExpectIndexInvariant(doc);
     }
 }

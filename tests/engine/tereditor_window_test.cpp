@@ -465,3 +465,119 @@ TEST(TerWindow, TypingSelectingFormattingZoomingAndSwitchingViews) {
     EXPECT_EQ(line0.substr(1), "allo Welt\t\r");
     EXPECT_EQ(TerGetCommandEnable(&e, TER_CMD_REDO), 0);
 }
+
+TEST(TerWindow, ParagraphBordersAndBackgroundsAreParagraphProperties) {
+    TerEditor e;
+    load(&e, "one\ntwo\nthree");
+    TerSelectRange(&e, 0, 1, 1, 1, false);
+    ASSERT_TRUE(TerSetParaBorder(&e, TER_BORDER_TOP | TER_BORDER_BOTTOM, true, true));
+    struct Case {
+        int line;
+        unsigned borders;
+    } cases[] = {{0, TER_BORDER_TOP | TER_BORDER_BOTTOM}, {1, TER_BORDER_TOP | TER_BORDER_BOTTOM}, {2, 0}};
+    for (const Case& c : cases) {
+        unsigned bits = 99;
+        ASSERT_TRUE(TerGetParaProps(&e, c.line, &bits));
+        EXPECT_EQ(bits, c.borders) << c.line;
+    }
+    ASSERT_TRUE(TerSetParaBorder(&e, TER_BORDER_TOP, false, true));
+    unsigned bits = 0;
+    TerGetParaProps(&e, 1, &bits);
+    EXPECT_EQ(bits, unsigned(TER_BORDER_BOTTOM));
+    EXPECT_FALSE(TerGetParaProps(&e, 3, &bits));
+    // Paragraph background: a colour, then none again.
+    EXPECT_EQ(TerGetParaBkColor(&e, 0, 0, 3), TER_COLOR_NONE);
+    ASSERT_TRUE(TerSetParaBkColor(&e, 0, 0x0000FF, true));
+    EXPECT_EQ(TerGetParaBkColor(&e, 1, 0, 3), 0x0000FFu);
+    EXPECT_EQ(TerGetParaBkColor(&e, 2, 0, 3), TER_COLOR_NONE);
+    ASSERT_TRUE(TerSetParaBkColor(&e, 0, TER_COLOR_NONE, true));
+    EXPECT_EQ(TerGetParaBkColor(&e, 1, 0, 3), TER_COLOR_NONE);
+    // Every paragraph is body text.
+    unsigned flags = 99;
+    ASSERT_TRUE(TerGetParaPropsEx(&e, 0, &flags));
+    EXPECT_EQ(flags, 0u);
+    // Sections are not offered: the columns call refuses instead of pretending.
+    int cols = 0, v2 = 0, v3 = 0, v4 = 0;
+    EXPECT_FALSE(TerGetSectionColumns(&e, &cols, &v2, &v3, &v4));
+    EXPECT_FALSE(TerSetSectionColumns(&e, 2, 0, 0));
+}
+
+TEST(TerWindow, FontQueriesAndCharacterSetters) {
+    TerEditor e;
+    ASSERT_TRUE(TerSetDefaultFont(&e, "DejaVu Sans", 11, 0, TER_COLOR_AUTOMATIC, true));
+    load(&e, "abcdef");
+    QString face;
+    int twips = 0;
+    unsigned style = 0;
+    ASSERT_TRUE(TerGetFontProps(&e, TerGetFontIdAt(&e, 0, 0), &face, &twips, &style));
+    EXPECT_EQ(face, QString("DejaVu Sans"));
+    EXPECT_EQ(twips, 220);
+    EXPECT_EQ(style, 0u);
+    TerSelectRange(&e, 2, -1, 4, -1, false);
+    ASSERT_TRUE(TerSetFontSize(&e, -280, false));
+    ASSERT_TRUE(TerSetCharStyle(&e, TER_STYLE_ITALIC | TER_STYLE_UNDERLINE, true, false));
+    ASSERT_TRUE(TerSetTextColor(&e, 0x0000FF, false));
+    ASSERT_TRUE(TerSetTextBkColor(&e, 0x00FF00, false));
+    ASSERT_TRUE(TerSetUnderlineColor(&e, 0, 0xFF0000, false));
+    const int id = TerGetFontIdAt(&e, 0, 2);
+    ASSERT_TRUE(TerGetFontProps(&e, id, &face, &twips, &style));
+    EXPECT_EQ(twips, 280);
+    EXPECT_EQ(style, unsigned(TER_STYLE_ITALIC | TER_STYLE_UNDERLINE));
+    TerColor text = 0, back = 0;
+    ASSERT_TRUE(TerGetFontColors(&e, id, &text, &back));
+    EXPECT_EQ(text, 0x0000FFu);
+    EXPECT_EQ(back, 0x00FF00u);
+    EXPECT_EQ(TerGetFontAttribute(&e, id, TER_ATTR_UNDERLINE_COLOR), 0xFF0000);
+    EXPECT_EQ(TerGetFontAttribute(&e, id, TER_ATTR_PROTECTED), 0);
+    // The caret inside the run reports it; its font follows the zoom.
+    TerSetCaretPos(&e, 3, -1, false);
+    EXPECT_EQ(TerGetCurFontId(&e), id);
+    TerSetZoom(&e, 200);
+    const std::optional<QFont> font = TerGetFontHandle(&e, id);
+    ASSERT_TRUE(font.has_value());
+    EXPECT_NEAR(font->pointSizeF(), 28.0, 0.01);
+    // Automatic colour and no background clear the properties again.
+    TerSelectRange(&e, 0, -1, 6, -1, false);
+    ASSERT_TRUE(TerSetTextColor(&e, TER_COLOR_AUTOMATIC, false));
+    ASSERT_TRUE(TerSetTextBkColor(&e, TER_COLOR_NONE, false));
+    ASSERT_TRUE(TerSetUnderlineColor(&e, 0, TER_COLOR_AUTOMATIC, false));
+    ASSERT_TRUE(TerGetFontColors(&e, TerGetFontIdAt(&e, 0, 2), &text, &back));
+    EXPECT_EQ(text, TER_COLOR_AUTOMATIC);
+    EXPECT_EQ(back, TER_COLOR_NONE);
+    EXPECT_EQ(TerGetFontAttribute(&e, TerGetFontIdAt(&e, 0, 2), TER_ATTR_UNDERLINE_COLOR),
+              static_cast<int>(TER_COLOR_AUTOMATIC));
+    // Protected text is a font attribute.
+    TerSelectRange(&e, 0, -1, 1, -1, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PROTECTED));
+    EXPECT_EQ(TerGetFontAttribute(&e, TerGetFontIdAt(&e, 0, 0), TER_ATTR_PROTECTED), 1);
+    // Bad sizes and faces are refused.
+    EXPECT_FALSE(TerSetFontSize(&e, 0, false));
+    EXPECT_FALSE(TerSetTypeface(&e, "", false));
+    EXPECT_FALSE(TerSetDefaultFont(&e, "Arial", 0, 0, 0, false));
+}
+
+TEST(TerWindow, PageBreaksStartNewPages) {
+    TerEditor e;
+    load(&e, "one\ntwo\nthree");
+    int count = 0, current = 0;
+    TerGetPageNumbers(&e, &count, &current);
+    EXPECT_EQ(count, 1);
+    TerSetCaretPos(&e, 1, 0, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PAGE_BREAK_BEFORE));
+    TerSetCaretPos(&e, 2, 0, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PAGE_BREAK));
+    TerGetPageNumbers(&e, &count, &current);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(current, 2); // the caret stands before "three"
+    TerSetCaretPos(&e, 1, 1, false);
+    TerGetPageNumbers(&e, &count, &current);
+    EXPECT_EQ(current, 1);
+    TerSetCaretPos(&e, e.model()->endPosition(), -1, false);
+    TerGetPageNumbers(&e, &count, &current);
+    EXPECT_EQ(current, 2);
+    // The page view paginates the same way.
+    TerSetPageMode(&e, 1);
+    TerGetPageNumbers(&e, &count, &current);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(current, 2);
+}
