@@ -28,17 +28,14 @@ void CCorrelationList::ResetItems(int nCapacity) {
     m_nSelected = -1;
 }
 
-void CCorrelationList::AddItem(int nWordId, int nKind, double dScore) {
-    if (m_nItems >= m_nCapacity) {
-        // A caller that reserved too few rows must not write past the array: grow it.
-        const int nNew = m_nCapacity > 0 ? m_nCapacity * 2 : 16;
-        auto pNew = std::make_unique<CorrelationItem[]>(static_cast<std::size_t>(nNew));
-        std::copy(m_pItems.get(), m_pItems.get() + m_nItems, pNew.get());
-        m_pItems = std::move(pNew);
-        m_nCapacity = nNew;
-    }
-    m_pItems[m_nItems] = CorrelationItem{nWordId, nKind, dScore};
-    ++m_nItems;
+void CCorrelationList::Grow(int nNeeded) {
+    int nNew = m_nCapacity > 0 ? m_nCapacity : 16;
+    while (nNew < nNeeded)
+        nNew = nNew > 0x3FFFFFFF ? nNeeded : nNew * 2;
+    auto pNew = std::make_unique<CorrelationItem[]>(static_cast<std::size_t>(nNew));
+    std::copy(m_pItems.get(), m_pItems.get() + m_nItems, pNew.get());
+    m_pItems = std::move(pNew);
+    m_nCapacity = nNew;
 }
 
 bool CCorrelationList::ContainsWord(int nWordId) const {

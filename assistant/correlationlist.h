@@ -43,7 +43,17 @@ public:
 
     // Fill operations.
     void ResetItems(int nCapacity);
-    void AddItem(int nWordId, int nKind, double dScore);
+    void AddItem(int nWordId, int nKind, double dScore) {
+        if (m_nItems >= m_nCapacity) Grow(m_nItems + 1);
+        m_pItems[m_nItems++] = CorrelationItem{nWordId, nKind, dScore};
+    }
+    // Room for n more rows, appended after the present ones; the caller writes all n.
+    CorrelationItem* AppendRows(int n) {
+        if (n > m_nCapacity - m_nItems) Grow(m_nItems + n);
+        CorrelationItem* p = m_pItems.get() + m_nItems;
+        m_nItems += n;
+        return p;
+    }
     bool ContainsWord(int nWordId) const;
     void UpdateScrollBars(bool bKeepPosition);
     void SelectBestItem();
@@ -68,5 +78,7 @@ public:
     std::string m_strPrefix; // code page 1252: the typed part of the word being completed
 
 private:
+    // A caller that reserved too few rows must not write past the array: keep the rows, grow.
+    void Grow(int nNeeded);
     bool DisplayWord(int nWordId, std::string& strOut) const;
 };

@@ -99,6 +99,12 @@ public:
     SYSTEMTIME m_timeCreated;
     std::unique_ptr<CHyphenPatterns> m_pHyphenator;
 
+    // Prediction (prediction.cpp): ranks the words that follow (direction 1) or precede
+    // (direction 0) the words around the caret and writes them into that word bar. Returns
+    // the length of the typed prefix; pbFound, when given, tells whether the context gave rows.
+    // Direction 1 writes zero bytes into the text (at the caret and before the current word).
+    int ComputeContextWords(char* pszText, int nCaret, int nDirection, int* pbFound = nullptr);
+
     // Similar words and spelling suggestions.
     std::vector<PhoneticNeighbour> FindPhoneticNeighbours(const std::string& strKey, unsigned int nBound);
     void ComputeSimilarWords(const char* pszText, int nCaret);

@@ -1,0 +1,279 @@
+// The document's context prediction against the plain reference on randomized word models
+// and texts: rows (word, kind, score bit for bit), their order, the selected row, the prefix
+// and its length, the found flag, the text buffer and the cached sentence starts.
+#include "assistanthooks.h"
+#include "correlationlist.h"
+#include "prediction_reference.h"
+#include "tavrinappstate.h"
+#include "tavrindoc.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BarFrame : public IAssistantFrame {
+public:
+    IProgressSink* GetStatusBar() override { return nullptr; }
+    CCorrelationList* GetWordBar(WordBarId id) override { return bars[id]; }
+    IEditorHooks* GetEditorView() override { return nullptr; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    CCorrelationList* bars[3] = {nullptr, nullptr, nullptr};
+};
+
+struct RandomModel {
+    std::vector<std::string> words; // DictLess order, boundary word included
+    std::vector<std::int32_t> corpus;
+    int dictLength = 0;
+    std::int32_t eos = 0;
+};
+
+// Words from a small alphabet so that prefixes are shared, a few one-character words and
+// punctuation words, and a corpus of sentences with skewed frequencies and recurring phrases
+// (so that long context matches, boosts and user-text weights occur).
+RandomModel MakeModel(std::mt19937& rng, int nWords, int nSentences, int nUserSentences) {
+    static const char alphabet[] = {'a', 'b', 'c', 'd', 'e', '\xE4', 'f'};
+    std::vector<std::string> words = {",", ".", "x", "y", kEndOfSentenceWord};
+    std::uniform_int_distribution<int> len(1, 5), ch(0, sizeof alphabet - 1);
+    while (static_cast<int>(words.size()) < nWords) {
+        std::string w;
+        for (int i = len(rng); i > 0; --i)
+            w += alphabet[ch(rng)];
+        if (w.size() == 1) w += 'a'; // single letters are abbreviations to the tokenizer
+        words.push_back(w);
+    }
+    std::sort(words.begin(), words.end(), DictLess);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    RandomModel m;
+    m.words = words;
+    m.eos = static_cast<std::int32_t>(FindDictWord(words, kEndOfSentenceWord));
+    const int W = static_cast<int>(words.size());
+    // Zipf-like ranks over a shuffled order of ids.
+    std::vector<std::int32_t> byRank(static_cast<std::size_t>(W));
+    for (int i = 0; i < W; ++i)
+        byRank[static_cast<std::size_t>(i)] = i;
+    std::shuffle(byRank.begin(), byRank.end(), rng);
+    std::vector<double> weights;
+    for (int r = 0; r < W; ++r)
+        weights.push_back(1.0 / (r + 1));
+    std::discrete_distribution<int> rank(weights.begin(), weights.end());
+    // The full stop ends sentences only, so the boundary is its only follower.
+    const auto stop = static_cast<std::int32_t>(FindDictWord(words, "."));
+    auto word = [&]() {
+        std::int32_t id;
+        do
+            id = byRank[static_cast<std::size_t>(rank(rng))];
+        while (id == m.eos || id == stop);
+        return id;
+    };
+    std::vector<std::int32_t> phrase;
+    for (int i = 0; i < 10; ++i)
+        phrase.push_back(word());
+    std::uniform_int_distribution<int> sentenceLength(1, 10), pick(0, 9);
+    auto sentences = [&](int n) {
+        for (int s = 0; s < n; ++s) {
+            if (!m.corpus.empty()) m.corpus.push_back(m.eos);
+            if (pick(rng) < 3) { // a recurring phrase, whole or in part
+                const int from = pick(rng) / 2;
+                for (int i = from; i < 10; ++i)
+                    m.corpus.push_back(phrase[static_cast<std::size_t>(i)]);
+            }
+            for (int i = sentenceLength(rng); i > 0; --i)
+                m.corpus.push_back(word());
+            if (pick(rng) < 8) m.corpus.push_back(stop);
+        }
+    };
+    sentences(nSentences);
+    m.dictLength = static_cast<int>(m.corpus.size());
+    sentences(nUserSentences);
+    return m;
+}
+
+// A text around a caret: words of a corpus window (so that contexts match), sometimes an
+// unknown word, punctuation, a part of a word, blanks; the caret anywhere.
+std::string MakeText(std::mt19937& rng, const RandomModel& m, int& caret) {
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_int_distribution<std::size_t> at(0, m.corpus.size() - 1);
+    std::string text;
+    const int nWords = pick(rng) % 11;
+    std::size_t p = at(rng);
+    for (int i = 0; i < nWords && p < m.corpus.size(); ++i, ++p) {
+        const std::int32_t id = m.corpus[p];
+        if (id == m.eos)
+            text += pick(rng) < 50 ? ". " : "\r\n";
+        else
+            text += m.words[static_cast<std::size_t>(id)] + (pick(rng) < 90 ? " " : "");
+        if (pick(rng) < 3) text += "qqq ";
+    }
+    const int tail = pick(rng);
+    if (tail < 40) {
+        const std::string& w = m.words[static_cast<std::size_t>(at(rng)) % m.words.size()];
+        text += w.substr(0, static_cast<std::size_t>(pick(rng) % 4));
+    } else if (tail < 50) {
+        text += pick(rng) < 50 ? "," : ".";
+    } else if (tail < 55) {
+        text += "'";
+    }
+    const int after = pick(rng);
+    if (after < 30) text += m.words[static_cast<std::size_t>(at(rng)) % m.words.size()] + " ende";
+    if (pick(rng) < 70 || text.empty())
+        caret = static_cast<int>(text.size());
+    else
+        caret = pick(rng) % static_cast<int>(text.size() + 1);
+    if (pick(rng) < 2) caret = static_cast<int>(text.size()) + 5; // beyond the end
+    return text;
+}
+
+struct Outcome {
+    int result = -1;
+    int found = -1;
+    std::string buffer;
+    std::string prefix;
+    std::vector<CorrelationItem> rows;
+    int selected = -2;
+    bool cached = false;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> cache;
+    std::uint32_t cacheMin = 0, cacheMax = 0;
+};
+
+Outcome Capture(CTavrinDoc& doc, CCorrelationList& bar, int result, int found,
+                const std::vector<char>& buffer) {
+    Outcome o;
+    o.result = result;
+    o.found = found;
+    o.buffer.assign(buffer.begin(), buffer.end());
+    o.prefix = bar.GetPrefix();
+    for (int i = 0; i < bar.GetItemCount(); ++i)
+        o.rows.push_back(bar.GetItem(i));
+    o.selected = bar.m_nSelected;
+    o.cached = static_cast<bool>(doc.m_pSentenceStarts);
+    if (o.cached) {
+        o.cache.assign(doc.m_pSentenceStarts->begin(), doc.m_pSentenceStarts->end());
+        o.cacheMin = doc.m_nSentenceStartMin;
+        o.cacheMax = doc.m_nSentenceStartMax;
+    }
+    return o;
+}
+
+void ExpectSame(const Outcome& fast, const Outcome& ref, const std::string& what) {
+    EXPECT_EQ(fast.result, ref.result) << what;
+    EXPECT_EQ(fast.found, ref.found) << what;
+    EXPECT_EQ(fast.buffer, ref.buffer) << what;
+    EXPECT_EQ(fast.prefix, ref.prefix) << what;
+    EXPECT_EQ(fast.selected, ref.selected) << what;
+    EXPECT_EQ(fast.cached, ref.cached) << what;
+    EXPECT_EQ(fast.cache, ref.cache) << what;
+    EXPECT_EQ(fast.cacheMin, ref.cacheMin) << what;
+    EXPECT_EQ(fast.cacheMax, ref.cacheMax) << what;
+    ASSERT_EQ(fast.rows.size(), ref.rows.size()) << what;
+    for (std::size_t i = 0; i < fast.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].nWordId, ref.rows[i].nWordId) << what << " row " << i;
+        EXPECT_EQ(fast.rows[i].nKind, ref.rows[i].nKind) << what << " row " << i;
+        // Bit for bit: the same formula in the same order of operations.
+        EXPECT_EQ(fast.rows[i].dScore, ref.rows[i].dScore) << what << " row " << i;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+class PredictionCompare : public ::testing::Test {
+protected:
+    void SetUp() override { SetAssistantFrame(&frame); }
+    void TearDown() override {
+        SetAssistantFrame(nullptr);
+        GetTavrinApp().m_nTopLevelItems = 20;
+    }
+
+    // Runs both implementations on copies of one text, each on its own document.
+    void Compare(const std::string& text, int caret, int direction, const std::string& what) {
+        std::vector<char> fastBuffer(text.begin(), text.end()), refBuffer;
+        fastBuffer.push_back(0);
+        refBuffer = fastBuffer;
+        int fastFound = -1, refFound = -1;
+
+        CCorrelationList& fastBar = direction == 1 ? fastFollowing : fastPreceding;
+        frame.bars[WORDBAR_FOLLOWING] = &fastFollowing;
+        frame.bars[WORDBAR_PRECEDING] = &fastPreceding;
+        const int fastResult = fastDoc.ComputeContextWords(fastBuffer.data(), caret, direction, &fastFound);
+        const Outcome fast = Capture(fastDoc, fastBar, fastResult, fastFound, fastBuffer);
+
+        CCorrelationList& refBar = direction == 1 ? refFollowing : refPreceding;
+        frame.bars[WORDBAR_FOLLOWING] = &refFollowing;
+        frame.bars[WORDBAR_PRECEDING] = &refPreceding;
+        const int refResult =
+            prediction_reference::ComputeContextWords(refDoc, refBuffer.data(), caret, direction, &refFound);
+        const Outcome ref = Capture(refDoc, refBar, refResult, refFound, refBuffer);
+
+        ExpectSame(fast, ref, what);
+    }
+
+    void Load(const RandomModel& m) {
+        prediction_reference::BuildWordModelFromIds(fastDoc, m.words, m.corpus, m.dictLength);
+        prediction_reference::BuildWordModelFromIds(refDoc, m.words, m.corpus, m.dictLength);
+    }
+
+    CTavrinDoc fastDoc, refDoc;
+    CCorrelationList fastFollowing{&fastDoc}, fastPreceding{&fastDoc};
+    CCorrelationList refFollowing{&refDoc}, refPreceding{&refDoc};
+    BarFrame frame;
+};
+
+TEST_F(PredictionCompare, RandomModelsAndTexts) {
+    struct Shape {
+        int words, sentences, userSentences;
+    };
+    // Small models give many ties and short lists; larger ones long lists and fill-ups.
+    const Shape shapes[] = {{8, 6, 0}, {20, 40, 5}, {60, 300, 30}, {200, 800, 0}, {400, 1500, 200}};
+    const int tops[] = {3, 4, 5, 20, 250};
+    std::mt19937 rng(20240517);
+    for (const Shape& shape : shapes) {
+        for (int model = 0; model < 6; ++model) {
+            const RandomModel m = MakeModel(rng, shape.words, shape.sentences, shape.userSentences);
+            Load(m);
+            for (int t = 0; t < 40; ++t) {
+                GetTavrinApp().m_nTopLevelItems = tops[static_cast<std::size_t>(rng() % 5)];
+                int caret = 0;
+                const std::string text = MakeText(rng, m, caret);
+                const int direction = static_cast<int>(rng() % 2);
+                Compare(text, caret, direction,
+                        "words " + std::to_string(shape.words) + " model " + std::to_string(model) +
+                            " text \"" + text + "\" caret " + std::to_string(caret) + " direction " +
+                            std::to_string(direction));
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST_F(PredictionCompare, HeavyRepeatsBoostAndUserText) {
+    // One phrase over and over, in the dictionary and in the user text: weights reach the
+    // boost limit, user-text places raise it, and sums grow large.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4; ++round) {
+        RandomModel m = MakeModel(rng, 30, 50, 0);
+        std::vector<std::int32_t> phrase(m.corpus.begin(), m.corpus.begin() + 12);
+        std::erase(phrase, m.eos);
+        for (int i = 0; i < 3 + round; ++i)
+            m.corpus.insert(m.corpus.end(), phrase.begin(), phrase.end());
+        m.dictLength = static_cast<int>(m.corpus.size());
+        for (int i = 0; i < round * 4; ++i)
+            m.corpus.insert(m.corpus.end(), phrase.begin(), phrase.end());
+        Load(m);
+        for (int cut = 1; cut <= static_cast<int>(phrase.size()); ++cut) {
+            std::string text;
+            for (int i = 0; i < cut; ++i)
+                text += m.words[static_cast<std::size_t>(phrase[static_cast<std::size_t>(i)])] + " ";
+            for (int direction = 0; direction <= 1; ++direction) {
+                GetTavrinApp().m_nTopLevelItems = 3 + cut % 3;
+                const int caret = direction == 1 ? static_cast<int>(text.size()) : 0;
+                Compare(text, caret, direction, "round " + std::to_string(round) + " text \"" + text + "\"");
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+} // namespace
