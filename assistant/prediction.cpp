@@ -170,8 +170,12 @@ struct Candidate {
 // Scratch of one call, kept between calls only to avoid reallocating; entries of the
 // dense arrays are valid where their stamp equals the current generation.
 struct Scratch {
-    std::vector<std::uint64_t> sums;
-    std::vector<std::uint32_t> stamps;
+    // Sum and stamp side by side: one cache line per candidate touched.
+    struct Slot {
+        std::uint64_t nSum;
+        std::uint32_t nStamp;
+    };
+    std::vector<Slot> slots;
     std::vector<std::uint64_t> bits;
     std::uint32_t nGeneration = 0;
     std::vector<std::int32_t> touched;
@@ -181,9 +185,8 @@ struct Scratch {
     std::uint32_t nRunMin = kWeightLimit;
 
     void Prepare(std::size_t nWords) {
-        if (sums.size() != nWords) {
-            sums.assign(nWords, 0);
-            stamps.assign(nWords, 0);
+        if (slots.size() != nWords) {
+            slots.assign(nWords, Slot{0, 0});
             bits.assign((nWords + 63) / 64, 0);
             nGeneration = 0;
         }
@@ -195,7 +198,8 @@ struct Scratch {
             bits[static_cast<std::size_t>(id) >> 6] = 0;
         touched.clear();
         if (++nGeneration == 0) {
-            std::fill(stamps.begin(), stamps.end(), 0);
+            for (Slot& slot : slots)
+                slot.nStamp = 0;
             nGeneration = 1;
         }
         nRunMin = kWeightLimit;
@@ -204,24 +208,25 @@ struct Scratch {
     // which is the smallest value the entry ever has.
     void Add(std::int32_t id, std::uint32_t w) {
         const auto i = static_cast<std::size_t>(id);
-        if (stamps[i] != nGeneration) {
-            stamps[i] = nGeneration;
-            sums[i] = w;
+        Slot& slot = slots[i];
+        if (slot.nStamp != nGeneration) {
+            slot.nStamp = nGeneration;
+            slot.nSum = w;
             bits[i >> 6] |= std::uint64_t{1} << (i & 63);
             touched.push_back(id);
             if (w < nRunMin) nRunMin = w;
         } else {
-            sums[i] += w;
+            slot.nSum += w;
         }
     }
-    bool Contains(std::int32_t id) const { return stamps[static_cast<std::size_t>(id)] == nGeneration; }
+    void Prefetch(std::int32_t id) const { __builtin_prefetch(&slots[static_cast<std::size_t>(id)], 1); }
     // The candidates in ascending word id with their sums saturated to 32 bits; returns the maximum.
     std::uint32_t CollectSorted(std::size_t nWords) {
         candidates.clear();
         candidates.reserve(touched.size());
         std::uint32_t nMax = 0;
         auto take = [&](std::int32_t id) {
-            const std::uint64_t s = sums[static_cast<std::size_t>(id)];
+            const std::uint64_t s = slots[static_cast<std::size_t>(id)].nSum;
             const std::uint32_t w = s > kWeightLimit ? kWeightLimit : static_cast<std::uint32_t>(s);
             if (w > nMax) nMax = w;
             candidates.push_back(Candidate{id, w});
@@ -349,7 +354,19 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
         const std::int32_t nAnchor = bFollowing ? ids[static_cast<std::size_t>(k - 1)] : ids[0];
         const std::int32_t *p, *pEnd;
         positionsOf(nAnchor, p, pEnd);
+        // Places of a frequent word lie far apart in the corpus: fetch the corpus around a
+        // place well ahead, and the candidate's slot a little ahead, so the misses overlap.
+        constexpr std::ptrdiff_t kCorpusAhead = 24, kSlotAhead = 8;
+        const int nNeighbour = bFollowing ? 1 : -1;
         for (; p != pEnd; ++p) {
+            if (pEnd - p > kCorpusAhead) {
+                const std::int32_t f = p[kCorpusAhead];
+                if (f > 0 && f + 1 < nCorpus) __builtin_prefetch(pCorpus + f - 1);
+            }
+            if (pEnd - p > kSlotAhead) {
+                const std::int32_t f = p[kSlotAhead] + nNeighbour;
+                if (f >= 0 && f < nCorpus && validWord(pCorpus[f])) scratch.Prefetch(pCorpus[f]);
+            }
             const std::int32_t h = *p;
             std::uint32_t w = 1;
             std::int32_t nCandidate;
@@ -579,19 +596,21 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             const ScoreLine fill(nMinCount, nMaxCount, pLog);
             // The smallest of the kept counts is the one at place min(TopLevelItems, collected).
             const double dFillThreshold = std::max(fill.Score(heap.front(), pLog), kThresholdFloor);
-            rows.resize(nCollected);
-            std::size_t nOfKind[3] = {0, 0, 0};
-            std::size_t n = 0;
+            auto kindOf = [&](double dScore) {
+                return dScore >= dFillThreshold ? 3 : TenthsAtLeastOne(dScore) ? 4 : 5;
+            };
+            // Count the kinds first, then write every row straight to its place.
+            std::size_t nOfKind[6] = {0, 0, 0, 0, 0, 0};
             forEachFillWord([&](std::int32_t id) {
-                const double s = fill.Score(static_cast<std::uint32_t>(pCounts[id]), pLog);
-                const int nKind = s >= dFillThreshold ? 3 : TenthsAtLeastOne(s) ? 4 : 5;
-                ++nOfKind[nKind - 3];
-                rows[n++] = CorrelationItem{id, nKind, s * dLowestContextScore};
+                ++nOfKind[kindOf(fill.Score(static_cast<std::uint32_t>(pCounts[id]), pLog))];
             });
             CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nCollected));
-            std::size_t nAt[3] = {0, nOfKind[0], nOfKind[0] + nOfKind[1]};
-            for (const CorrelationItem& r : rows)
-                pOut[nAt[r.nKind - 3]++] = r;
+            std::size_t nAt[6] = {0, 0, 0, 0, nOfKind[3], nOfKind[3] + nOfKind[4]};
+            forEachFillWord([&](std::int32_t id) {
+                const double dScore = fill.Score(static_cast<std::uint32_t>(pCounts[id]), pLog);
+                const int nKind = kindOf(dScore);
+                pOut[nAt[nKind]++] = CorrelationItem{id, nKind, dScore * dLowestContextScore};
+            });
         }
     }
 

@@ -6,7 +6,7 @@
 // and the German default dictionary when it has been built (build/release/app/Dict, or the
 // path given as the first argument). Anchors of frequency rank 0, 10, 1000 and a rare one,
 // prefixes of 0, 1 and 3 letters, then eight keystrokes typing one word. Prints median and
-// 99th percentile per call of both directions together and the ratio to the plain
+// 99th percentile of processor time per call of both directions together and the ratio to the plain
 // reference implementation of the tests.
 #include "../tests/assistant/prediction_reference.h"
 
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -37,6 +38,14 @@ public:
 };
 
 using Clock = std::chrono::steady_clock;
+
+// The machine is shared: the thread's own processor time is what a call costs, whatever
+// else runs beside it.
+double ThreadMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 struct Figures {
     double median = 0, p99 = 0;
@@ -63,7 +72,7 @@ double TimeCall(CTavrinDoc& doc, const Keystroke& k, bool reference) {
     a.push_back(0);
     b.push_back(0);
     int found = 0;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMilliseconds();
     if (reference) {
         prediction_reference::ComputeContextWords(doc, a.data(), k.precedingCaret, 0, nullptr);
         prediction_reference::ComputeContextWords(doc, b.data(), static_cast<int>(k.after.size()), 1, &found);
@@ -71,7 +80,7 @@ double TimeCall(CTavrinDoc& doc, const Keystroke& k, bool reference) {
         doc.ComputeContextWords(a.data(), k.precedingCaret, 0, nullptr);
         doc.ComputeContextWords(b.data(), static_cast<int>(k.after.size()), 1, &found);
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return ThreadMilliseconds() - t0;
 }
 
 struct Model {
@@ -219,8 +228,8 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
         keys.push_back(std::move(k));
     keys.push_back(Keystroke{"text start", "", 0, ""});
 
-    std::printf("%-44s %10s %10s %12s %8s\n", "both directions, per call (ms)", "median", "p99", "reference",
-                "ratio");
+    std::printf("%-44s %10s %10s %12s %8s\n", "both directions, per call (ms of CPU)", "median", "p99",
+                "reference", "ratio");
     std::vector<double> all;
     const int repeats = 60;
     std::vector<double> typing;

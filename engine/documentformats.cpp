@@ -1,26 +1,64 @@
 #include "documentformats.h"
 
+#include "nativeformat.h"
+#include "rtfreader.h"
+#include "rtfwriter.h"
+#include "textformat.h"
+
 #include <QTextDocument>
 
-// Plain text only for now: the native and RTF readers and writers come with their own code.
+#include <new>
+
 namespace DocumentFormats {
 
 Format detect(const QByteArray& bytes) {
-    if (bytes.startsWith("{\\rtf")) return Rtf;
+    if (NativeFormat::hasMagic(bytes)) return Native;
+    if (RtfReader::looksLikeRtf(bytes)) return Rtf;
     return Text;
 }
 
 bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat) {
     const Format f = detect(bytes);
     if (loadedFormat) *loadedFormat = f;
-    if (f != Text) return false;
-    doc->setPlainText(QString::fromLatin1(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    return true;
+    bool ok = true;
+    switch (f) {
+    case Native:
+        ok = NativeFormat::read(doc, bytes);
+        break;
+    case Rtf:
+        ok = RtfReader::read(doc, bytes);
+        break;
+    default:
+        TextFormat::read(doc, bytes);
+        break;
+    }
+    return ok;
 }
 
 bool save(const QTextDocument* doc, Format format, QByteArray* out) {
-    if (format != Text) return false;
-    *out = doc->toPlainText().toLatin1();
+    if (!doc || !out) return false;
+    QByteArray bytes;
+    try {
+        switch (format) {
+        case Native:
+            bytes = NativeFormat::write(doc);
+            break;
+        case Rtf:
+            bytes = RtfWriter::write(doc);
+            break;
+        case Text:
+            bytes = TextFormat::write(doc);
+            break;
+        default:
+            // "As loaded" is the engine's to resolve; anything else has no writer.
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Every writer produces at least a header or a paragraph end; nothing at all means it failed.
+    if (bytes.isEmpty()) return false;
+    *out = std::move(bytes);
     return true;
 }
 

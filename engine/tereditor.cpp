@@ -113,7 +113,6 @@ void TerEditor::setTextCursor(const QTextCursor& cursor, bool ensureVisible) {
     m_item->setTextCursor(cursor);
     bumpState();
     if (ensureVisible) {
-        QPointF p;
         int h = 0, a = 0;
         QPoint client;
         if (positionToClient(cursor.position(), &client, &h, &a))

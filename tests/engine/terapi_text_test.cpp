@@ -55,8 +55,9 @@ TEST(TerText, LinesAreParagraphsWithTheirTerminators) {
         {"ab", {"ab"}},
         {"ab\ncd", {"ab\r", "cd"}},
         {"ab\n\ncd", {"ab\r", "\r", "cd"}},
-        {"ab\n", {"ab\r", ""}},
-        {"\n\n", {"\r", "\r", ""}},
+        // A final paragraph mark ends the last paragraph; it opens no empty one.
+        {"ab\n", {"ab"}},
+        {"\n\n", {"\r", ""}},
         {"a\tb", {"a\tb"}},
     };
     TerEditor e;
@@ -374,16 +375,18 @@ TEST(TerText, LoadingNotifiesNothingAndResetsHistory) {
 TEST(TerText, DocumentBuffersNeverSucceedEmptily) {
     TerEditor e;
     load(&e, "keep me");
-    // A format that cannot be read is refused and the document stays.
-    EXPECT_FALSE(TerSetDocumentBuffer(&e, QByteArray("{\\rtf1 x}"), "", 1));
+    // A damaged native document is refused and the document stays.
+    EXPECT_FALSE(TerSetDocumentBuffer(&e, QByteArray("\x89TDOC\r\n\x1A\x01\x00\x00\x00\xFF", 13), "", 1));
     EXPECT_EQ(e.document()->toPlainText(), QString("keep me"));
     ASSERT_TRUE(TerSetSaveFormat(&e, TER_FORMAT_TEXT));
     const std::optional<QByteArray> text = TerGetDocumentBuffer(&e);
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->startsWith("keep me"));
-    // A format that cannot be written gives nothing, never an empty buffer.
+    // Every format that can be chosen writes the document.
     ASSERT_TRUE(TerSetSaveFormat(&e, TER_FORMAT_RTF));
-    EXPECT_FALSE(TerGetDocumentBuffer(&e).has_value());
+    const std::optional<QByteArray> rtf = TerGetDocumentBuffer(&e);
+    ASSERT_TRUE(rtf.has_value());
+    EXPECT_TRUE(rtf->startsWith("{\\rtf1"));
     EXPECT_FALSE(TerSetSaveFormat(&e, 2));
 }
 

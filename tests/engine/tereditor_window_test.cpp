@@ -343,7 +343,7 @@ TEST(TerWindow, ViewSwitchesKeepTheTextAndNotifyNothing) {
     EXPECT_EQ(e.workspaceColor(), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(e.document()->isModified());
-    EXPECT_EQ(e.model()->lineCount(), 201);
+    EXPECT_EQ(e.model()->lineCount(), 200);
 }
 
 TEST(TerWindow, UserDataAndHyperlinkNotificationCarryTheRawTarget) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
             std::filesystem::create_symlink(std::filesystem::canonical(system / (dictionary + ext)),
                                             m_path / (dictionary + ext));
         }
+    }
+    void Write(const std::string& file, const std::string& bytes) {
+        std::ofstream(m_path / file, std::ios::binary) << bytes;
     }
     std::string Path() const { return m_path.string(); }
 
@@ -92,6 +96,50 @@ TEST_P(HunspellLanguage, RealWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, HunspellLanguage, ::testing::Values(0, 1, 2, 3, 4));
+
+TEST(HunspellChecker, WordsReachTheDictionaryInItsOwnEncoding) {
+    // clang-format off
+    // Small German dictionaries of our own: the same words in Latin-1, Latin-9 and UTF-8.
+    const struct {
+        const char* encoding;
+        std::string dic; // in that encoding
+    } dictionaries[] = {
+        {"ISO8859-1", "3\nStra\xDF" "e\ncaf\xE9\nHaus\n"},
+        {"ISO8859-15", "4\nStra\xDF" "e\ncaf\xE9\nHaus\n\xBD" "uvre\n"},
+        {"UTF-8", "4\nStra\xC3\x9F" "e\ncaf\xC3\xA9\nHaus\n\xC5\x93uvre\n"},
+    };
+    const struct {
+        const char* word; // code page 1252
+        bool bLatin1, bLatin9, bUtf8;
+    } words[] = {
+        {"Stra\xDF" "e", true, true, true},
+        {"caf\xE9", true, true, true},
+        {"Haus", true, true, true},
+        {"\x9C" "uvre", false, true, true}, // œ: not in Latin-1
+        {"\x80", false, false, false},      // €: in none of the word lists
+        {"\x81" "x", false, false, false},  // a byte code page 1252 leaves unassigned
+        {"Strasse", false, false, false},
+    };
+    // clang-format on
+    for (const auto& d : dictionaries) {
+        SCOPED_TRACE(d.encoding);
+        DictionaryFolder folder(std::string("enc-") + d.encoding);
+        folder.Write("de_DE.aff", std::string("SET ") + d.encoding + "\n");
+        folder.Write("de_DE.dic", d.dic);
+        HunspellChecker checker(folder.Path());
+        ASSERT_TRUE(checker.CreateDispatch());
+        for (const auto& w : words) {
+            SCOPED_TRACE(w.word);
+            const std::string encoding = d.encoding;
+            const bool bExpected = encoding == "ISO8859-1" ? w.bLatin1
+                                   : encoding == "UTF-8"   ? w.bUtf8
+                                                           : w.bLatin9;
+            EXPECT_EQ(checker.CheckSpelling(w.word, ""), bExpected);
+            EXPECT_EQ(checker.CheckSpelling(w.word, "de_DE"), bExpected);
+        }
+        checker.Quit();
+    }
+}
 
 TEST(HunspellChecker, NoDictionaryMeansTheCheckerCannotStart) {
     DictionaryFolder empty("empty");

@@ -1,0 +1,236 @@
+#include "formatmodel.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <map>
+#include <set>
+
+namespace FormatModel {
+namespace {
+
+struct Extractor {
+    const QTextDocument* doc;
+    Document* out;
+    QHash<const QTextList*, int> lists;
+    std::set<QString> imageNames;
+
+    void image(const QString& name) {
+        if (!imageNames.insert(name).second) return;
+        const QVariant v = doc->resource(QTextDocument::ImageResource, QUrl(name));
+        QImage img;
+        if (v.userType() == QMetaType::QImage) {
+            img = v.value<QImage>();
+        } else if (v.userType() == QMetaType::QPixmap) {
+            img = v.value<QPixmap>().toImage();
+        } else if (v.userType() == QMetaType::QByteArray) {
+            img.loadFromData(v.toByteArray());
+        }
+        out->images.emplace_back(name, img);
+    }
+
+    Paragraph paragraph(const QTextBlock& block) {
+        Paragraph p;
+        p.format = withoutObjectProperties(block.blockFormat()).toBlockFormat();
+        // The first block of a cell or frame and the block after a table report the format of the
+        // marker before them (the cell's or the frame's) as theirs: that one belongs to the structure.
+        const QTextCharFormat mark = block.charFormat();
+        if (mark.isCharFormat() && mark.objectType() == QTextFormat::NoObject &&
+            !mark.hasProperty(QTextFormat::ObjectIndex))
+            p.charFormat = mark;
+        if (const QTextList* list = block.textList()) {
+            auto it = lists.find(list);
+            if (it == lists.end()) {
+                it = lists.insert(list, int(out->lists.size()));
+                out->lists.push_back(withoutObjectProperties(list->format()).toListFormat());
+            }
+            p.list = it.value();
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid()) continue;
+            const QTextCharFormat cf = f.charFormat();
+            if (cf.isImageFormat()) image(cf.toImageFormat().name());
+            p.runs.push_back({f.text(), withoutObjectProperties(cf).toCharFormat()});
+        }
+        return p;
+    }
+
+    void flow(QTextFrame::iterator it, std::vector<Item>* items) {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame* child = it.currentFrame()) {
+                Item item;
+                if (auto* table = qobject_cast<QTextTable*>(child)) {
+                    item.kind = Item::TableItem;
+                    item.table = this->table(table);
+                } else {
+                    item.kind = Item::FrameItem;
+                    item.frame.format = withoutObjectProperties(child->frameFormat()).toFrameFormat();
+                    flow(child->begin(), &item.frame.content);
+                }
+                items->push_back(std::move(item));
+            } else {
+                const QTextBlock b = it.currentBlock();
+                if (!b.isValid()) continue;
+                Item item;
+                item.paragraph = paragraph(b);
+                items->push_back(std::move(item));
+            }
+        }
+    }
+
+    Table table(QTextTable* t) {
+        Table out;
+        out.rows = t->rows();
+        out.columns = t->columns();
+        out.format = withoutObjectProperties(t->format()).toTableFormat();
+        for (int r = 0; r < out.rows; ++r) {
+            for (int c = 0; c < out.columns; ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
+                Cell mc;
+                mc.row = r;
+                mc.column = c;
+                mc.rowSpan = cell.rowSpan();
+                mc.columnSpan = cell.columnSpan();
+                QTextCharFormat f = withoutObjectProperties(cell.format()).toCharFormat();
+                f.clearProperty(QTextFormat::TableCellRowSpan);
+                f.clearProperty(QTextFormat::TableCellColumnSpan);
+                mc.format = f;
+                flow(cell.begin(), &mc.content);
+                out.cells.push_back(std::move(mc));
+            }
+        }
+        return out;
+    }
+};
+
+struct Builder {
+    QTextDocument* doc;
+    const Document* model;
+    std::map<int, QTextList*> lists;
+    bool documentStart = true;
+
+    void paragraph(QTextCursor& c, const Paragraph& p, bool* fresh) {
+        if (*fresh) {
+            c.setBlockFormat(p.format);
+            // A block that Qt made for a cell, a frame or after a table shares its mark with the
+            // structure; only the document's first block has a mark of its own.
+            if (documentStart) c.setBlockCharFormat(p.charFormat);
+        } else {
+            c.insertBlock(p.format, p.charFormat);
+        }
+        *fresh = false;
+        documentStart = false;
+        if (p.list >= 0 && p.list < int(model->lists.size())) {
+            auto it = lists.find(p.list);
+            if (it == lists.end()) {
+                lists[p.list] = c.createList(model->lists[size_t(p.list)]);
+            } else {
+                it->second->add(c.block());
+            }
+        }
+        for (const Run& r : p.runs) {
+            if (r.text.isEmpty()) continue;
+            if (r.format.isImageFormat()) {
+                const QTextImageFormat img = r.format.toImageFormat();
+                for (qsizetype i = 0; i < r.text.size(); ++i)
+                    c.insertImage(img);
+            } else {
+                c.insertText(r.text, r.format);
+            }
+        }
+    }
+
+    void flow(QTextCursor& c, const std::vector<Item>& items, bool* fresh) {
+        for (const Item& item : items) {
+            switch (item.kind) {
+            case Item::ParagraphItem:
+                paragraph(c, item.paragraph, fresh);
+                break;
+            case Item::TableItem: {
+                const Table& t = item.table;
+                if (t.rows < 1 || t.columns < 1) break;
+                documentStart = false;
+                QTextTable* table = c.insertTable(t.rows, t.columns, t.format);
+                for (const Cell& cell : t.cells) {
+                    if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                        table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+                }
+                for (const Cell& cell : t.cells) {
+                    QTextTableCell tc = table->cellAt(cell.row, cell.column);
+                    if (!tc.isValid()) continue;
+                    QTextCharFormat f = cell.format;
+                    f.setProperty(QTextFormat::TableCellRowSpan, tc.rowSpan());
+                    f.setProperty(QTextFormat::TableCellColumnSpan, tc.columnSpan());
+                    tc.setFormat(f);
+                    QTextCursor cc = tc.firstCursorPosition();
+                    bool cellFresh = true;
+                    flow(cc, cell.content, &cellFresh);
+                }
+                c = table->lastCursorPosition();
+                c.movePosition(QTextCursor::NextBlock);
+                *fresh = true;
+                break;
+            }
+            case Item::FrameItem: {
+                documentStart = false;
+                QTextFrame* frame = c.insertFrame(item.frame.format);
+                QTextCursor fc = frame->firstCursorPosition();
+                bool frameFresh = true;
+                flow(fc, item.frame.content, &frameFresh);
+                c = frame->lastCursorPosition();
+                c.movePosition(QTextCursor::NextBlock);
+                *fresh = true;
+                break;
+            }
+            }
+        }
+    }
+};
+
+} // namespace
+
+QTextFormat withoutObjectProperties(const QTextFormat& format) {
+    QTextFormat f = format;
+    f.clearProperty(QTextFormat::ObjectIndex);
+    // Text typed at the start of a merged cell picks the cell's spans up; they mean nothing there,
+    // and cells get theirs from the table structure.
+    f.clearProperty(QTextFormat::TableCellRowSpan);
+    f.clearProperty(QTextFormat::TableCellColumnSpan);
+    return f;
+}
+
+Document extract(const QTextDocument* doc) {
+    Document out;
+    out.rootFormat = withoutObjectProperties(doc->rootFrame()->frameFormat()).toFrameFormat();
+    Extractor ex{doc, &out, {}, {}};
+    ex.flow(doc->rootFrame()->begin(), &out.flow);
+    return out;
+}
+
+void build(const Document& model, QTextDocument* doc) {
+    doc->clear();
+    for (const auto& [name, img] : model.images)
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    doc->rootFrame()->setFrameFormat(model.rootFormat);
+    // Loading is not an edit: nothing of it belongs on the undo stack.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    bool fresh = true;
+    Builder b{doc, &model, {}, true};
+    b.flow(c, model.flow, &fresh);
+    doc->setUndoRedoEnabled(undo);
+}
+
+} // namespace FormatModel

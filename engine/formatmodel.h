@@ -1,0 +1,79 @@
+// A document as the formats see it: paragraphs, tables and frames in reading order with their
+// Qt formats, the lists the paragraphs belong to and the pictures they show. The readers fill one
+// completely (and so can refuse bad input before the document is touched), the builder turns it
+// into a QTextDocument; the writers take one extracted from a document.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTextFormat>
+
+#include <utility>
+#include <vector>
+
+class QTextDocument;
+
+namespace FormatModel {
+
+// A run of text with one character format. A picture is a run of U+FFFC characters with an
+// image format whose name is one of the document's images.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+struct Item;
+
+struct Paragraph {
+    QTextBlockFormat format;    // without object index: list membership is `list`
+    QTextCharFormat charFormat; // format of the paragraph mark
+    std::vector<Run> runs;
+    int list = -1; // index into Document::lists, or -1
+};
+
+struct Cell {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    QTextCharFormat format; // a table cell format, spans removed
+    std::vector<Item> content;
+};
+
+struct Table {
+    int rows = 0;
+    int columns = 0;
+    QTextTableFormat format;
+    std::vector<Cell> cells; // one per cell origin; spans cover the rest
+};
+
+struct Frame {
+    QTextFrameFormat format;
+    std::vector<Item> content;
+};
+
+struct Item {
+    enum Kind { ParagraphItem, TableItem, FrameItem };
+    Kind kind = ParagraphItem;
+    Paragraph paragraph;
+    Table table;
+    Frame frame;
+};
+
+struct Document {
+    QTextFrameFormat rootFormat;
+    std::vector<Item> flow;
+    std::vector<QTextListFormat> lists;
+    std::vector<std::pair<QString, QImage>> images; // name -> picture
+};
+
+// Reads the whole structure of a document.
+Document extract(const QTextDocument* doc);
+
+// Replaces the document's contents with the model. Images are added as document resources.
+void build(const Document& model, QTextDocument* doc);
+
+// Removes the properties that only tie a format to one document's objects.
+QTextFormat withoutObjectProperties(const QTextFormat& format);
+
+} // namespace FormatModel

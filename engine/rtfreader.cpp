@@ -1,0 +1,1886 @@
+#include "rtfreader.h"
+
+#include "cp1252.h"
+#include "formatmodel.h"
+#include "textproperties.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QTextLength>
+#include <QTextOption>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace RtfReader {
+namespace {
+
+using FormatModel::Cell;
+using FormatModel::Document;
+using FormatModel::Item;
+using FormatModel::Paragraph;
+using FormatModel::Run;
+using FormatModel::Table;
+
+constexpr int kTwipsPerPixel = 15; // 1440 twips per inch, 96 pixels per inch
+constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
+constexpr int kMaxPictureSide = 10000;
+constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
+constexpr int kMaxTableColumns = 1000;
+constexpr qint64 kMaxTableCells = 1000000;
+constexpr int kMaxLength = 200000; // twips, about 3.5 metres: anything beyond is damage
+
+int clampInt(qint64 v, int lo, int hi) {
+    return int(std::clamp<qint64>(v, lo, hi));
+}
+double px(int twips) {
+    return double(twips) / kTwipsPerPixel;
+}
+
+enum class Dest {
+    Normal,
+    Skip,
+    FontTable,
+    ColorTable,
+    FieldInst,
+    Pict,
+    ListTable,
+    ListOverrideTable,
+    ObjectShell, // an embedded object: only its \result shows
+    OldList,     // \pn: old-style paragraph numbering
+};
+
+enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
+
+struct CharState {
+    int font = -1;
+    int size = 24; // half points
+    bool bold = false, italic = false, strike = false, hidden = false, caps = false, scaps = false;
+    bool protect = false;
+    int underline = UlNone;
+    int valign = 0;              // 1 super, 2 sub
+    int fg = 0, bg = 0, ulc = 0; // colour table indexes, 0 = automatic
+    int expand = 0;              // twips
+    int scale = 100;
+    int link = -1; // index of the hyperlink target
+    bool operator==(const CharState&) const = default;
+};
+
+struct TabStop {
+    int pos = 0;
+    int type = 0; // 0 left, 1 centre, 2 right, 3 decimal
+};
+
+struct ParaState {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slmult = false;
+    std::vector<TabStop> tabs;
+    int tabType = 0;
+    bool keep = false, keepn = false, widow = false, pagebb = false;
+    int borders = 0;
+    int borderSide = 0; // the side that the \brdr... words describe; 0 none
+    int cbpat = 0, cfpat = 0, shading = 0;
+    bool intbl = false;
+    int ls = -1, ilvl = 0;
+    int oldList = 0; // list style from \pn (Qt's styles are negative), 0 none
+};
+
+struct BorderSpec {
+    bool on = false;
+    int width = 0; // twips
+    int color = 0;
+};
+
+struct CellDef {
+    int right = 0;
+    int bg = 0;
+    int valign = 0; // 0 top, 1 middle, 2 bottom
+    bool hmergeFirst = false, hmerge = false, vmergeFirst = false, vmerge = false;
+    BorderSpec border[4]; // top, bottom, left, right
+};
+
+struct RowDef {
+    std::vector<CellDef> cells;
+    int left = 0;
+    int gap = 0;
+    int align = 0;
+};
+
+struct State {
+    Dest dest = Dest::Normal;
+    CharState chr;
+    ParaState para;
+    int uc = 1;
+    int fields = 0; // open fields when the group began
+    bool pictGroup = false;
+};
+
+struct Font {
+    QString name;
+    int charset = 0;
+    int codepage = 0;
+};
+
+struct ListDef {
+    std::vector<int> levels; // number format per level
+};
+
+struct PendingRow {
+    std::vector<std::vector<Item>> cells;
+    RowDef def;
+};
+
+struct Picture {
+    QByteArray data;
+    int kind = 0; // 1 png, 2 jpeg, 3 other
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    int nibble = -1;
+};
+
+int codepageOfCharset(int charset) {
+    switch (charset) {
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return 0;
+    }
+}
+
+const char* codecName(int cp) {
+    switch (cp) {
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1254:
+        return "windows-1254";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    case 10000:
+        return "macintosh";
+    default:
+        return nullptr;
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(const QByteArray& in) : in_(in) {}
+
+    Document run();
+
+private:
+    // Input
+    const QByteArray& in_;
+    qsizetype pos_ = 0;
+
+    // Group states
+    std::vector<State> stack_;
+    State st_;
+    int overflow_ = 0; // groups beyond the depth limit
+    int skipChars_ = 0;
+
+    // Document-level data
+    Document doc_;
+    int ansiCodepage_ = 1252;
+    int defaultFont_ = -1;
+    QHash<int, Font> fonts_;
+    std::vector<QColor> colors_;
+    std::map<int, ListDef> lists_;
+    std::map<int, int> overrides_;                 // \ls number -> \listid
+    std::map<std::pair<int, int>, int> listIndex_; // (\ls, \ilvl) -> model list
+    std::vector<QString> links_;
+    QHash<QString, int> linkIndex_;
+    bool landscape_ = false;
+    std::map<int, int> page_;
+
+    // Table being read
+    RowDef rowDef_;
+    CellDef cellDef_;
+    int cellBorderSide_ = -1; // 0..3 while \clbrdr... words are read
+    std::vector<PendingRow> rows_;
+    std::vector<std::vector<Item>> rowCells_;
+    std::vector<Item> cellItems_;
+
+    // Paragraph being read
+    Paragraph para_;
+    bool paraHasContent_ = false;
+    CharState runState_;
+    bool runOpen_ = false;
+
+    // Text bytes waiting for decoding
+    QByteArray pending_;
+    int pendingCp_ = 1252;
+    std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
+
+    // Font table entry being read
+    int fontNumber_ = -1;
+    QByteArray fontName_;
+    int fontCharset_ = 0;
+    int fontCp_ = 0;
+
+    // Colour table entry
+    int red_ = -1, green_ = -1, blue_ = -1;
+
+    // List table
+    int listId_ = 0;
+    ListDef listDef_;
+    bool inList_ = false;
+    int overrideListId_ = 0;
+
+    // Fields
+    std::vector<QString> fieldInst_;
+
+    // Picture
+    Picture pict_;
+    int imageCount_ = 0;
+
+    void pushGroup();
+    void popGroup();
+    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void controlSymbol(char c);
+    void textByte(char c);
+    void flushText();
+    int currentCodepage() const;
+    QString decode(const QByteArray& bytes, int cp);
+    void appendText(const QString& text);
+    QTextCharFormat charFormat(const CharState& s) const;
+    QTextBlockFormat blockFormat(const ParaState& p) const;
+    void endParagraph(bool pageBreak, bool endsCell);
+    void endCell();
+    void endRow();
+    void flushTable();
+    void addItem(Item item);
+    int listFor(const ParaState& p);
+    void finishPicture();
+    void finishFontEntry();
+    QColor color(int index) const;
+    void startField();
+    void fieldResult();
+};
+
+// ---------------------------------------------------------------------------------------------
+
+void Parser::pushGroup() {
+    flushText();
+    if (int(stack_.size()) >= kMaxDepth) {
+        ++overflow_;
+        return;
+    }
+    stack_.push_back(st_);
+    st_.fields = int(fieldInst_.size());
+    st_.pictGroup = false;
+    skipChars_ = 0;
+}
+
+void Parser::popGroup() {
+    flushText();
+    skipChars_ = 0;
+    if (overflow_ > 0) {
+        --overflow_;
+        return;
+    }
+    if (stack_.empty()) return;
+    // A font entry may end with its group instead of a semicolon.
+    if (st_.dest == Dest::FontTable && fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) finishFontEntry();
+    if (st_.pictGroup) finishPicture();
+    const int fields = st_.fields;
+    // Old-style numbering is described in a group of its own but applies to the paragraph around it.
+    const bool oldList = st_.dest == Dest::OldList;
+    const int oldListStyle = st_.para.oldList;
+    st_ = stack_.back();
+    if (oldList) st_.para.oldList = oldListStyle;
+    stack_.pop_back();
+    if (int(fieldInst_.size()) > fields) fieldInst_.resize(size_t(fields));
+}
+
+int Parser::currentCodepage() const {
+    if (st_.dest == Dest::FontTable) {
+        if (fontCp_) return fontCp_;
+        if (const int cp = codepageOfCharset(fontCharset_)) return cp;
+        return ansiCodepage_;
+    }
+    auto it = fonts_.find(st_.chr.font);
+    if (it != fonts_.end()) {
+        if (it->codepage) return it->codepage;
+        if (const int cp = codepageOfCharset(it->charset)) return cp;
+    }
+    return ansiCodepage_;
+}
+
+QString Parser::decode(const QByteArray& bytes, int cp) {
+    if (cp == 1252) return Cp1252::decode(bytes);
+    const char* name = codecName(cp);
+    if (!name) return Cp1252::decode(bytes);
+    auto& dec = decoders_[cp];
+    if (!dec) {
+        dec = std::make_unique<QStringDecoder>(name, QStringDecoder::Flag::Stateless);
+        if (!dec->isValid()) dec.reset();
+    }
+    if (!dec) return Cp1252::decode(bytes);
+    return dec->decode(bytes);
+}
+
+void Parser::textByte(char c) {
+    if (skipChars_ > 0) {
+        --skipChars_;
+        return;
+    }
+    switch (st_.dest) {
+    case Dest::Skip:
+    case Dest::ObjectShell:
+    case Dest::OldList:
+    case Dest::ListTable:
+    case Dest::ListOverrideTable:
+        return;
+    case Dest::Pict: {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return; // white space and damage between the digits
+        if (pict_.nibble < 0) {
+            pict_.nibble = v;
+        } else {
+            if (pict_.data.size() < kMaxPictureBytes) pict_.data.append(char((pict_.nibble << 4) | v));
+            pict_.nibble = -1;
+        }
+        return;
+    }
+    case Dest::ColorTable:
+        if (c == ';') {
+            if (red_ < 0 && green_ < 0 && blue_ < 0)
+                colors_.emplace_back();
+            else
+                colors_.emplace_back(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0));
+            red_ = green_ = blue_ = -1;
+        }
+        return;
+    case Dest::FontTable:
+        if (c == ';') {
+            finishFontEntry();
+        } else if (fontName_.size() < 256) {
+            fontName_.append(c);
+        }
+        return;
+    default:
+        break;
+    }
+    const int cp = currentCodepage();
+    if (!pending_.isEmpty() && cp != pendingCp_) flushText();
+    pendingCp_ = cp;
+    pending_.append(c);
+}
+
+void Parser::flushText() {
+    if (pending_.isEmpty()) return;
+    const QByteArray bytes = pending_;
+    pending_.clear();
+    appendText(decode(bytes, pendingCp_));
+}
+
+void Parser::appendText(const QString& text) {
+    if (text.isEmpty()) return;
+    if (st_.dest == Dest::FieldInst) {
+        if (!fieldInst_.empty() && fieldInst_.back().size() < 4096) fieldInst_.back() += text;
+        return;
+    }
+    if (st_.dest != Dest::Normal) return;
+    QString clean;
+    clean.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'\t' || u >= 0x20) {
+            if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1 ||
+                u == QChar::ObjectReplacementCharacter)
+                continue;
+            clean.append(ch);
+        }
+    }
+    if (clean.isEmpty()) return;
+    if (!runOpen_ || !(runState_ == st_.chr) || para_.runs.empty() ||
+        para_.runs.back().format.isImageFormat()) {
+        para_.runs.push_back({QString(), charFormat(st_.chr)});
+        runState_ = st_.chr;
+        runOpen_ = true;
+    }
+    para_.runs.back().text += clean;
+    paraHasContent_ = true;
+}
+
+QColor Parser::color(int index) const {
+    if (index <= 0 || index >= int(colors_.size())) return QColor();
+    return colors_[size_t(index)];
+}
+
+QTextCharFormat Parser::charFormat(const CharState& s) const {
+    QTextCharFormat f;
+    auto it = fonts_.find(s.font);
+    if (it != fonts_.end()) {
+        if (!it->name.isEmpty()) f.setFontFamilies({it->name});
+        if (it->charset != 0) f.setProperty(TerProperty::FontCharset, it->charset);
+    }
+    f.setFontPointSize(s.size / 2.0);
+    if (s.bold) f.setFontWeight(QFont::Bold);
+    if (s.italic) f.setFontItalic(true);
+    if (s.strike) f.setFontStrikeOut(true);
+    switch (s.underline) {
+    case UlSingle:
+        f.setFontUnderline(true);
+        break;
+    case UlDouble:
+        f.setFontUnderline(true);
+        f.setProperty(TerProperty::DoubleUnderline, true);
+        break;
+    case UlDotted:
+        f.setUnderlineStyle(QTextCharFormat::DotLine);
+        break;
+    case UlDash:
+        f.setUnderlineStyle(QTextCharFormat::DashUnderline);
+        break;
+    case UlDashDot:
+        f.setUnderlineStyle(QTextCharFormat::DashDotLine);
+        break;
+    case UlWave:
+        f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        break;
+    default:
+        break;
+    }
+    if (s.valign == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (s.valign == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (const QColor c = color(s.fg); c.isValid()) f.setForeground(c);
+    if (const QColor c = color(s.bg); c.isValid()) f.setBackground(c);
+    if (const QColor c = color(s.ulc); c.isValid()) f.setUnderlineColor(c);
+    if (s.hidden) f.setProperty(TerProperty::Hidden, true);
+    if (s.protect) f.setProperty(TerProperty::Protected, true);
+    if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
+    if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
+    if (s.expand != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(px(s.expand));
+    }
+    if (s.scale != 100) f.setFontStretch(s.scale);
+    if (s.link >= 0 && s.link < int(links_.size())) {
+        f.setAnchor(true);
+        f.setAnchorHref(links_[size_t(s.link)]);
+        f.setProperty(TerProperty::LinkTarget, links_[size_t(s.link)]);
+    }
+    return f;
+}
+
+QTextBlockFormat Parser::blockFormat(const ParaState& p) const {
+    QTextBlockFormat b;
+    if (p.align == 1) b.setAlignment(Qt::AlignHCenter);
+    if (p.align == 2) b.setAlignment(Qt::AlignRight);
+    if (p.align == 3) b.setAlignment(Qt::AlignJustify);
+    if (p.li) b.setLeftMargin(px(p.li));
+    if (p.ri) b.setRightMargin(px(p.ri));
+    if (p.fi) b.setTextIndent(px(p.fi));
+    if (p.sb) b.setTopMargin(px(p.sb));
+    if (p.sa) b.setBottomMargin(px(p.sa));
+    if (p.sl != 0) {
+        if (p.slmult) {
+            if (p.sl > 0 && p.sl != 240)
+                b.setLineHeight(p.sl * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        } else if (p.sl > 0) {
+            b.setLineHeight(px(p.sl), QTextBlockFormat::MinimumHeight);
+        } else {
+            b.setLineHeight(px(-p.sl), QTextBlockFormat::FixedHeight);
+        }
+    }
+    if (!p.tabs.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const TabStop& t : p.tabs) {
+            QTextOption::Tab tab;
+            tab.position = px(t.pos);
+            tab.type = t.type == 1   ? QTextOption::CenterTab
+                       : t.type == 2 ? QTextOption::RightTab
+                       : t.type == 3 ? QTextOption::DelimiterTab
+                                     : QTextOption::LeftTab;
+            if (t.type == 3) tab.delimiter = QLatin1Char('.');
+            tabs.append(tab);
+        }
+        b.setTabPositions(tabs);
+    }
+    if (p.keep) b.setNonBreakableLines(true);
+    if (p.keepn) b.setProperty(TerProperty::KeepWithNext, true);
+    if (p.widow) b.setProperty(TerProperty::WidowControl, true);
+    if (p.pagebb) b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.borders) b.setProperty(TerProperty::ParaBorders, p.borders);
+    QColor shade = color(p.cbpat);
+    if (p.shading > 0) {
+        // Shading mixes the pattern colour (black when absent) into the background (white when absent).
+        const QColor fore = color(p.cfpat).isValid() ? color(p.cfpat) : QColor(Qt::black);
+        const QColor back = shade.isValid() ? shade : QColor(Qt::white);
+        const double k = std::clamp(p.shading, 0, 10000) / 10000.0;
+        shade = QColor(int(back.red() * (1 - k) + fore.red() * k + 0.5),
+                       int(back.green() * (1 - k) + fore.green() * k + 0.5),
+                       int(back.blue() * (1 - k) + fore.blue() * k + 0.5));
+    }
+    if (shade.isValid()) b.setBackground(shade);
+    return b;
+}
+
+int Parser::listFor(const ParaState& p) {
+    int key1, key2;
+    QTextListFormat::Style style = QTextListFormat::ListDecimal;
+    int level = 0;
+    if (p.ls >= 0) {
+        key1 = p.ls;
+        key2 = p.ilvl;
+        level = std::clamp(p.ilvl, 0, 8);
+        int nfc = 0;
+        auto ov = overrides_.find(p.ls);
+        if (ov != overrides_.end()) {
+            auto def = lists_.find(ov->second);
+            if (def != lists_.end() && level < int(def->second.levels.size()))
+                nfc = def->second.levels[size_t(level)];
+        }
+        switch (nfc) {
+        case 1:
+            style = QTextListFormat::ListUpperRoman;
+            break;
+        case 2:
+            style = QTextListFormat::ListLowerRoman;
+            break;
+        case 3:
+            style = QTextListFormat::ListUpperAlpha;
+            break;
+        case 4:
+            style = QTextListFormat::ListLowerAlpha;
+            break;
+        case 23:
+        case 255:
+            style = QTextListFormat::ListDisc;
+            break;
+        default:
+            style = QTextListFormat::ListDecimal;
+            break;
+        }
+    } else if (p.oldList != 0) {
+        key1 = -1000 - p.oldList;
+        key2 = 0;
+        style = QTextListFormat::Style(p.oldList);
+    } else {
+        return -1;
+    }
+    auto it = listIndex_.find({key1, key2});
+    if (it != listIndex_.end()) return it->second;
+    QTextListFormat f;
+    f.setStyle(style);
+    f.setIndent(level + 1);
+    const int idx = int(doc_.lists.size());
+    doc_.lists.push_back(f);
+    listIndex_[{key1, key2}] = idx;
+    return idx;
+}
+
+void Parser::addItem(Item item) {
+    if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
+    doc_.flow.push_back(std::move(item));
+}
+
+void Parser::endParagraph(bool pageBreak, bool endsCell) {
+    flushText();
+    Paragraph p = std::move(para_);
+    para_ = Paragraph();
+    runOpen_ = false;
+    paraHasContent_ = false;
+    p.format = blockFormat(st_.para);
+    p.charFormat = charFormat(st_.chr);
+    p.charFormat.clearProperty(QTextFormat::AnchorHref);
+    p.charFormat.clearProperty(QTextFormat::IsAnchor);
+    p.charFormat.clearProperty(TerProperty::LinkTarget);
+    p.list = listFor(st_.para);
+    Item item;
+    item.paragraph = std::move(p);
+    if (st_.para.intbl || endsCell) {
+        cellItems_.push_back(std::move(item));
+        return;
+    }
+    if (pageBreak) {
+        item.paragraph.format.setProperty(TerProperty::PageBreakParagraph, true);
+        item.paragraph.format.setPageBreakPolicy(item.paragraph.format.pageBreakPolicy() |
+                                                 QTextFormat::PageBreak_AlwaysAfter);
+    }
+    addItem(std::move(item));
+}
+
+void Parser::endCell() {
+    endParagraph(false, true);
+    rowCells_.push_back(std::move(cellItems_));
+    cellItems_.clear();
+}
+
+void Parser::endRow() {
+    flushText();
+    if (paraHasContent_) endCell();
+    if (!cellItems_.empty()) {
+        rowCells_.push_back(std::move(cellItems_));
+        cellItems_.clear();
+    }
+    if (rowCells_.empty()) return;
+    rows_.push_back({std::move(rowCells_), rowDef_});
+    rowCells_.clear();
+}
+
+void Parser::flushTable() {
+    // Cells that were never closed by \row belong to a last row.
+    if (!cellItems_.empty() || !rowCells_.empty()) {
+        if (!cellItems_.empty()) {
+            rowCells_.push_back(std::move(cellItems_));
+            cellItems_.clear();
+        }
+        rows_.push_back({std::move(rowCells_), rowDef_});
+        rowCells_.clear();
+    }
+    if (rows_.empty()) return;
+    std::vector<PendingRow> rows = std::move(rows_);
+    rows_.clear();
+
+    // Columns are the distinct right cell edges of all rows.
+    std::vector<int> edges;
+    size_t maxCells = 0;
+    for (const PendingRow& r : rows) {
+        maxCells = std::max(maxCells, r.cells.size());
+        for (const CellDef& d : r.def.cells)
+            edges.push_back(d.right);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const bool byEdges = !edges.empty() && edges.size() <= size_t(kMaxTableColumns);
+    int columns = byEdges ? int(edges.size()) : int(std::min<size_t>(maxCells, kMaxTableColumns));
+    columns = std::max(columns, 1);
+    // Rows with more cells than their definitions (or than the edges) widen the table.
+    for (const PendingRow& r : rows) {
+        if (r.cells.size() > r.def.cells.size())
+            columns = std::max<int>(columns, std::min<int>(int(r.cells.size()), kMaxTableColumns));
+    }
+    if (qint64(columns) * qint64(rows.size()) > kMaxTableCells) {
+        // Too large to be a table: keep the text as paragraphs.
+        for (PendingRow& r : rows)
+            for (auto& cell : r.cells)
+                for (Item& it : cell)
+                    doc_.flow.push_back(std::move(it));
+        return;
+    }
+
+    Table t;
+    t.rows = int(rows.size());
+    t.columns = columns;
+    QTextTableFormat tf;
+    tf.setCellSpacing(0);
+    tf.setBorderCollapse(true);
+    bool anyBorder = false;
+    const RowDef& first = rows.front().def;
+    if (first.gap > 0) tf.setCellPadding(px(first.gap));
+    if (first.left > 0) tf.setLeftMargin(px(first.left));
+    if (first.align == 1) tf.setAlignment(Qt::AlignHCenter);
+    if (first.align == 2) tf.setAlignment(Qt::AlignRight);
+    if (byEdges && int(edges.size()) == columns) {
+        QList<QTextLength> widths;
+        int prev = first.left;
+        for (int e : edges) {
+            widths.append(QTextLength(QTextLength::FixedLength, px(std::max(e - prev, 1))));
+            prev = e;
+        }
+        tf.setColumnWidthConstraints(widths);
+    }
+
+    std::vector<std::vector<int>> owner(size_t(t.rows), std::vector<int>(size_t(columns), -1));
+    for (int r = 0; r < t.rows; ++r) {
+        PendingRow& row = rows[size_t(r)];
+        int col = 0;
+        int prevRight = std::numeric_limits<int>::min();
+        for (size_t k = 0; k < row.cells.size() && col < columns; ++k) {
+            const CellDef def = k < row.def.cells.size() ? row.def.cells[k] : CellDef();
+            int span = 1;
+            if (byEdges && k < row.def.cells.size()) {
+                const int start =
+                    int(std::upper_bound(edges.begin(), edges.end(), prevRight) - edges.begin());
+                const int end = int(std::lower_bound(edges.begin(), edges.end(), def.right) - edges.begin());
+                col = std::max(col, std::min(start, columns - 1));
+                span = std::max(1, std::min(end, columns - 1) - col + 1);
+                prevRight = def.right;
+            }
+            span = std::min(span, columns - col);
+            // A cell merged into its left or upper neighbour widens or lengthens that one.
+            if (def.hmerge && col > 0 && owner[size_t(r)][size_t(col - 1)] >= 0) {
+                Cell& left = t.cells[size_t(owner[size_t(r)][size_t(col - 1)])];
+                if (left.row == r) {
+                    left.columnSpan += span;
+                    for (int x = col; x < col + span; ++x)
+                        owner[size_t(r)][size_t(x)] = owner[size_t(r)][size_t(col - 1)];
+                    col += span;
+                    continue;
+                }
+            }
+            if (def.vmerge && r > 0 && owner[size_t(r - 1)][size_t(col)] >= 0) {
+                Cell& up = t.cells[size_t(owner[size_t(r - 1)][size_t(col)])];
+                if (up.column == col && up.columnSpan == span && up.row + up.rowSpan == r) {
+                    up.rowSpan += 1;
+                    for (int x = col; x < col + span; ++x)
+                        owner[size_t(r)][size_t(x)] = owner[size_t(r - 1)][size_t(col)];
+                    col += span;
+                    continue;
+                }
+            }
+            Cell c;
+            c.row = r;
+            c.column = col;
+            c.columnSpan = span;
+            QTextTableCellFormat cf;
+            if (const QColor bg = color(def.bg); bg.isValid()) cf.setBackground(bg);
+            if (def.valign == 1) cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            if (def.valign == 2) cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            for (int side = 0; side < 4; ++side) {
+                const BorderSpec& b = def.border[side];
+                if (!b.on) continue;
+                anyBorder = true;
+                const double w = std::max(1.0, px(b.width));
+                const QBrush brush(color(b.color).isValid() ? color(b.color) : QColor(Qt::black));
+                switch (side) {
+                case 0:
+                    cf.setTopBorder(w);
+                    cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setTopBorderBrush(brush);
+                    break;
+                case 1:
+                    cf.setBottomBorder(w);
+                    cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setBottomBorderBrush(brush);
+                    break;
+                case 2:
+                    cf.setLeftBorder(w);
+                    cf.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setLeftBorderBrush(brush);
+                    break;
+                default:
+                    cf.setRightBorder(w);
+                    cf.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setRightBorderBrush(brush);
+                    break;
+                }
+            }
+            c.format = cf;
+            c.content = std::move(row.cells[k]);
+            for (int x = col; x < col + span; ++x)
+                owner[size_t(r)][size_t(x)] = int(t.cells.size());
+            t.cells.push_back(std::move(c));
+            col += span;
+        }
+    }
+    tf.setBorder(anyBorder ? 1 : 0);
+    t.format = tf;
+    Item item;
+    item.kind = Item::TableItem;
+    item.table = std::move(t);
+    doc_.flow.push_back(std::move(item));
+}
+
+void Parser::finishFontEntry() {
+    if (fontNumber_ >= 0) {
+        Font f;
+        f.charset = fontCharset_;
+        f.codepage = fontCp_;
+        const int cp =
+            fontCp_ ? fontCp_
+                    : (codepageOfCharset(fontCharset_) ? codepageOfCharset(fontCharset_) : ansiCodepage_);
+        f.name = decode(fontName_, cp).trimmed();
+        fonts_.insert(fontNumber_, f);
+    }
+    fontName_.clear();
+    fontNumber_ = -1;
+    fontCharset_ = 0;
+    fontCp_ = 0;
+}
+
+void Parser::finishPicture() {
+    Picture p = std::move(pict_);
+    pict_ = Picture();
+    if (st_.dest != Dest::Pict) return;
+    // Where the picture shows: the goal size, else the picture's own size, scaled.
+    auto sideTwips = [](int goal, int own, int scale) {
+        qint64 t = goal > 0 ? goal : own * kTwipsPerPixel;
+        t = t * std::clamp(scale, 1, 1000) / 100;
+        return int(std::clamp<qint64>(t, kTwipsPerPixel, 31680));
+    };
+    QImage img;
+    if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty()) {
+        QBuffer buf;
+        buf.setData(p.data);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf);
+        const QByteArray fmt = reader.format();
+        const QSize size = reader.size();
+        if ((fmt == "png" || fmt == "jpeg") && size.isValid() && size.width() <= kMaxPictureSide &&
+            size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels)
+            img = reader.read();
+    }
+    int wTwips, hTwips;
+    if (!img.isNull()) {
+        wTwips = sideTwips(p.goalw, img.width(), p.scalex);
+        hTwips = sideTwips(p.goalh, img.height(), p.scaley);
+    } else {
+        // Pictures we cannot show keep their place as a framed grey box of their size.
+        wTwips = sideTwips(p.goalw, p.picw > 0 ? std::min(p.picw, 2000) : 32, p.scalex);
+        hTwips = sideTwips(p.goalh, p.pich > 0 ? std::min(p.pich, 2000) : 32, p.scaley);
+        img = QImage(std::max(1, wTwips / kTwipsPerPixel), std::max(1, hTwips / kTwipsPerPixel),
+                     QImage::Format_RGB32);
+        img.fill(QColor(0xE0, 0xE0, 0xE0));
+        QPainter painter(&img);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(0, 0, img.width() - 1, img.height() - 1);
+        painter.drawLine(0, 0, img.width() - 1, img.height() - 1);
+        painter.drawLine(0, img.height() - 1, img.width() - 1, 0);
+    }
+    const QString name = QStringLiteral("tdimage:%1").arg(++imageCount_);
+    doc_.images.emplace_back(name, img);
+    QTextImageFormat f;
+    // The picture takes the character format around it (links, hidden text) besides its size.
+    static_cast<QTextCharFormat&>(f) = charFormat(stack_.empty() ? st_.chr : stack_.back().chr);
+    f.setObjectType(QTextFormat::ImageObject);
+    f.setName(name);
+    f.setWidth(px(wTwips));
+    f.setHeight(px(hTwips));
+    // Insert into the paragraph of the enclosing (normal) destination.
+    if (stack_.empty() || stack_.back().dest != Dest::Normal) return;
+    para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), f});
+    runOpen_ = false;
+    paraHasContent_ = true;
+}
+
+void Parser::startField() {
+    fieldInst_.emplace_back();
+}
+
+void Parser::fieldResult() {
+    if (fieldInst_.empty()) return;
+    const QString inst = fieldInst_.back().trimmed();
+    if (!inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return;
+    // HYPERLINK "target" [\l "anchor"] [\o "tip"] ...; the target may also come unquoted.
+    QStringList args;
+    QString cur;
+    bool quoted = false, any = false;
+    for (qsizetype i = 9; i < inst.size(); ++i) {
+        const QChar c = inst.at(i);
+        if (c == u'"') {
+            if (quoted) {
+                args.append(cur);
+                cur.clear();
+                any = false;
+            }
+            quoted = !quoted;
+        } else if (!quoted && c.isSpace()) {
+            if (any) args.append(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur.append(c);
+            any = true;
+        }
+    }
+    if (any) args.append(cur);
+    QString target, anchor;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a.startsWith(u'\\')) {
+            if (a == QLatin1String("\\l") && i + 1 < args.size())
+                anchor = args.at(++i);
+            else if (i + 1 < args.size() && (a == QLatin1String("\\o") || a == QLatin1String("\\t")))
+                ++i;
+        } else if (target.isEmpty()) {
+            target = a;
+        }
+    }
+    if (!anchor.isEmpty()) target += u'#' + anchor;
+    if (target.isEmpty()) return;
+    auto it = linkIndex_.find(target);
+    int idx;
+    if (it == linkIndex_.end()) {
+        idx = int(links_.size());
+        links_.push_back(target);
+        linkIndex_.insert(target, idx);
+    } else {
+        idx = it.value();
+    }
+    st_.chr.link = idx;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Parser::controlSymbol(char c) {
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        textByte(c);
+        return;
+    case '~':
+        flushText();
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        appendText(QString(QChar(0x00A0)));
+        return;
+    case '-':
+        flushText();
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        appendText(QString(QChar(0x00AD)));
+        return;
+    case '_':
+        flushText();
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        appendText(QString(QChar(0x2011)));
+        return;
+    case '\r':
+    case '\n':
+        controlWord("par", false, 0);
+        return;
+    case '\t':
+        controlWord("tab", false, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
+    const int n = hasParam ? param : 1;
+    const bool on = !hasParam || param != 0;
+    CharState& c = st_.chr;
+    ParaState& p = st_.para;
+
+    // Destinations
+    static const std::set<QByteArray> skipDests = {"info",
+                                                   "stylesheet",
+                                                   "header",
+                                                   "footer",
+                                                   "headerl",
+                                                   "headerr",
+                                                   "headerf",
+                                                   "footerl",
+                                                   "footerr",
+                                                   "footerf",
+                                                   "footnote",
+                                                   "pntext",
+                                                   "listtext",
+                                                   "nonshppict",
+                                                   "xmlnstbl",
+                                                   "rsidtbl",
+                                                   "generator",
+                                                   "themedata",
+                                                   "colorschememapping",
+                                                   "latentstyles",
+                                                   "datastore",
+                                                   "filetbl",
+                                                   "revtbl",
+                                                   "userprops",
+                                                   "fldrslt_skip",
+                                                   "author",
+                                                   "operator",
+                                                   "title",
+                                                   "subject",
+                                                   "keywords",
+                                                   "comment",
+                                                   "doccomm",
+                                                   "leveltext",
+                                                   "levelnumbers",
+                                                   "listname",
+                                                   "objdata",
+                                                   "objclass",
+                                                   "objname",
+                                                   "bkmkstart",
+                                                   "bkmkend",
+                                                   "txe",
+                                                   "xe",
+                                                   "tc",
+                                                   "annotation",
+                                                   "atnid",
+                                                   "atnauthor",
+                                                   "private",
+                                                   "mmathPr",
+                                                   "pgdsctbl",
+                                                   "defchp",
+                                                   "defpap",
+                                                   "wgrffmtfilter",
+                                                   "pnseclvl",
+                                                   "shpinst",
+                                                   "picprop",
+                                                   "blipuid",
+                                                   "fontemb",
+                                                   "fontfile"};
+    if (w == "fonttbl") {
+        flushText();
+        st_.dest = Dest::FontTable;
+        return;
+    }
+    if (w == "colortbl") {
+        st_.dest = Dest::ColorTable;
+        red_ = green_ = blue_ = -1;
+        return;
+    }
+    if (st_.dest == Dest::Skip) return; // nothing inside a skipped group matters
+    if (skipDests.count(w)) {
+        flushText();
+        st_.dest = Dest::Skip;
+        return;
+    }
+    if (w == "listtable") {
+        st_.dest = Dest::ListTable;
+        return;
+    }
+    if (w == "listoverridetable") {
+        st_.dest = Dest::ListOverrideTable;
+        return;
+    }
+    if (w == "pict") {
+        flushText();
+        if (st_.dest == Dest::Normal) {
+            pict_ = Picture();
+            st_.pictGroup = true;
+        }
+        st_.dest = st_.dest == Dest::Normal ? Dest::Pict : Dest::Skip;
+        return;
+    }
+    if (w == "object") {
+        flushText();
+        st_.dest = Dest::ObjectShell;
+        return;
+    }
+    if (w == "result") {
+        if (st_.dest == Dest::ObjectShell) st_.dest = Dest::Normal;
+        return;
+    }
+    if (w == "shppict" || w == "shprslt") return;
+    if (w == "field") {
+        flushText();
+        startField();
+        return;
+    }
+    if (w == "fldinst") {
+        flushText();
+        st_.dest = Dest::FieldInst;
+        return;
+    }
+    if (w == "fldrslt") {
+        flushText();
+        st_.dest = Dest::Normal;
+        fieldResult();
+        return;
+    }
+    if (w == "pn") {
+        st_.dest = Dest::OldList;
+        p.oldList = QTextListFormat::ListDecimal;
+        return;
+    }
+
+    switch (st_.dest) {
+    case Dest::FontTable:
+        if (w == "f") {
+            if (fontNumber_ >= 0 && !fontName_.isEmpty()) finishFontEntry();
+            fontNumber_ = n;
+            fontName_.clear();
+            fontCharset_ = 0;
+            fontCp_ = 0;
+        } else if (w == "fcharset") {
+            flushText();
+            fontCharset_ = n;
+        } else if (w == "cpg") {
+            fontCp_ = n;
+        }
+        return;
+    case Dest::ColorTable:
+        if (w == "red")
+            red_ = clampInt(n, 0, 255);
+        else if (w == "green")
+            green_ = clampInt(n, 0, 255);
+        else if (w == "blue")
+            blue_ = clampInt(n, 0, 255);
+        return;
+    case Dest::ListTable:
+        if (w == "list") {
+            inList_ = true;
+            listDef_ = ListDef();
+            listId_ = 0;
+        } else if (w == "listlevel") {
+            if (listDef_.levels.size() < 9) listDef_.levels.push_back(0);
+        } else if ((w == "levelnfc" || w == "levelnfcn") && !listDef_.levels.empty())
+            listDef_.levels.back() = n;
+        else if (w == "listid" && inList_) {
+            listId_ = n;
+            lists_[listId_] = listDef_;
+        }
+        return;
+    case Dest::ListOverrideTable:
+        if (w == "listid")
+            overrideListId_ = n;
+        else if (w == "ls")
+            overrides_[n] = overrideListId_;
+        return;
+    case Dest::OldList:
+        if (w == "pnlvlblt")
+            p.oldList = QTextListFormat::ListDisc;
+        else if (w == "pndec")
+            p.oldList = QTextListFormat::ListDecimal;
+        else if (w == "pnlcltr")
+            p.oldList = QTextListFormat::ListLowerAlpha;
+        else if (w == "pnucltr")
+            p.oldList = QTextListFormat::ListUpperAlpha;
+        else if (w == "pnlcrm")
+            p.oldList = QTextListFormat::ListLowerRoman;
+        else if (w == "pnucrm")
+            p.oldList = QTextListFormat::ListUpperRoman;
+        return;
+    case Dest::Pict:
+        if (w == "pngblip")
+            pict_.kind = 1;
+        else if (w == "jpegblip")
+            pict_.kind = 2;
+        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap" ||
+                 w == "pmmetafile")
+            pict_.kind = 3;
+        else if (w == "picw")
+            pict_.picw = clampInt(n, 0, 100000);
+        else if (w == "pich")
+            pict_.pich = clampInt(n, 0, 100000);
+        else if (w == "picwgoal")
+            pict_.goalw = clampInt(n, 0, kMaxLength);
+        else if (w == "pichgoal")
+            pict_.goalh = clampInt(n, 0, kMaxLength);
+        else if (w == "picscalex")
+            pict_.scalex = clampInt(n, 1, 1000);
+        else if (w == "picscaley")
+            pict_.scaley = clampInt(n, 1, 1000);
+        return;
+    default:
+        break;
+    }
+
+    // Document and page
+    if (w == "ansicpg") {
+        flushText();
+        ansiCodepage_ = (codecName(n) || n == 1252) ? n : 1252;
+        return;
+    }
+    if (w == "ansi") {
+        ansiCodepage_ = 1252;
+        return;
+    }
+    if (w == "mac") {
+        ansiCodepage_ = 10000;
+        return;
+    }
+    if (w == "pc") {
+        ansiCodepage_ = 437;
+        return;
+    }
+    if (w == "pca") {
+        ansiCodepage_ = 850;
+        return;
+    }
+    if (w == "deff") {
+        defaultFont_ = n;
+        if (stack_.size() <= 1) c.font = n;
+        return;
+    }
+    if (w == "paperw" || w == "pgwsxn") {
+        page_[TerProperty::PageWidth] = clampInt(n, 1440, kMaxLength);
+        return;
+    }
+    if (w == "paperh" || w == "pghsxn") {
+        page_[TerProperty::PageHeight] = clampInt(n, 1440, kMaxLength);
+        return;
+    }
+    if (w == "margl" || w == "marglsxn") {
+        page_[TerProperty::PageMarginLeft] = clampInt(n, 0, kMaxLength);
+        return;
+    }
+    if (w == "margr" || w == "margrsxn") {
+        page_[TerProperty::PageMarginRight] = clampInt(n, 0, kMaxLength);
+        return;
+    }
+    if (w == "margt" || w == "margtsxn") {
+        page_[TerProperty::PageMarginTop] = clampInt(n, 0, kMaxLength);
+        return;
+    }
+    if (w == "margb" || w == "margbsxn") {
+        page_[TerProperty::PageMarginBottom] = clampInt(n, 0, kMaxLength);
+        return;
+    }
+    if (w == "landscape" || w == "lndscpsxn") {
+        landscape_ = true;
+        return;
+    }
+
+    // Special characters and breaks
+    if (w == "par") {
+        endParagraph(false, false);
+        return;
+    }
+    if (w == "sect" || w == "column") {
+        endParagraph(false, false);
+        return;
+    }
+    if (w == "page") {
+        endParagraph(!p.intbl, false);
+        return;
+    }
+    if (w == "cell" || w == "nestcell") {
+        if (w == "nestcell")
+            endParagraph(false, true);
+        else
+            endCell();
+        return;
+    }
+    if (w == "row") {
+        endRow();
+        return;
+    }
+    if (w == "nestrow") return;
+    if (w == "u") {
+        flushText();
+        const int v = clampInt(param, -32768, 65535);
+        const char16_t ch = char16_t(v < 0 ? v + 65536 : v);
+        if (st_.dest == Dest::FontTable) {
+            fontName_ += Cp1252::encode(QString(QChar(ch)));
+        } else
+            appendText(QString(QChar(ch)));
+        skipChars_ = st_.uc;
+        return;
+    }
+    if (w == "uc") {
+        st_.uc = clampInt(n, 0, 10);
+        return;
+    }
+
+    // A control word counts as one of the characters that \uN skips.
+    static const QHash<QByteArray, char16_t> specials = {
+        {"tab", u'\t'},      {"line", 0x2028},    {"emdash", 0x2014},    {"endash", 0x2013},
+        {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+        {"bullet", 0x2022},  {"emspace", 0x2003}, {"enspace", 0x2002},   {"qmspace", 0x2005},
+        {"zwj", 0x200D},     {"zwnj", 0x200C},    {"zwbo", 0x200B},      {"ltrmark", 0x200E},
+        {"rtlmark", 0x200F},
+    };
+    if (auto it = specials.find(w); it != specials.end()) {
+        flushText();
+        if (skipChars_ > 0) {
+            --skipChars_;
+            return;
+        }
+        appendText(QString(QChar(it.value())));
+        return;
+    }
+    if (skipChars_ > 0) {
+        --skipChars_;
+        return;
+    }
+
+    // Character formatting
+    if (w == "plain") {
+        const int link = c.link;
+        c = CharState();
+        c.font = defaultFont_;
+        c.link = link;
+        return;
+    }
+    if (w == "f") {
+        flushText();
+        c.font = n;
+        return;
+    }
+    if (w == "fs") {
+        c.size = clampInt(n, 2, 3276);
+        return;
+    }
+    if (w == "b") {
+        c.bold = on;
+        return;
+    }
+    if (w == "i") {
+        c.italic = on;
+        return;
+    }
+    if (w == "strike" || w == "striked") {
+        c.strike = on;
+        return;
+    }
+    if (w == "ul" || w == "ulw" || w == "ulth") {
+        c.underline = on ? UlSingle : UlNone;
+        return;
+    }
+    if (w == "uldb") {
+        c.underline = on ? UlDouble : UlNone;
+        return;
+    }
+    if (w == "uld" || w == "ulthd") {
+        c.underline = on ? UlDotted : UlNone;
+        return;
+    }
+    if (w == "uldash" || w == "ulthdash" || w == "ulldash") {
+        c.underline = on ? UlDash : UlNone;
+        return;
+    }
+    if (w == "uldashd" || w == "uldashdd") {
+        c.underline = on ? UlDashDot : UlNone;
+        return;
+    }
+    if (w == "ulwave" || w == "ulhwave" || w == "ululdbwave") {
+        c.underline = on ? UlWave : UlNone;
+        return;
+    }
+    if (w == "ulnone") {
+        c.underline = UlNone;
+        return;
+    }
+    if (w == "ulc") {
+        c.ulc = n;
+        return;
+    }
+    if (w == "super") {
+        c.valign = 1;
+        return;
+    }
+    if (w == "sub") {
+        c.valign = 2;
+        return;
+    }
+    if (w == "nosupersub") {
+        c.valign = 0;
+        return;
+    }
+    if (w == "up") {
+        c.valign = n > 0 ? 1 : 0;
+        return;
+    }
+    if (w == "dn") {
+        c.valign = n > 0 ? 2 : 0;
+        return;
+    }
+    if (w == "cf") {
+        c.fg = n;
+        return;
+    }
+    if (w == "cb" || w == "highlight" || w == "chcbpat") {
+        c.bg = n;
+        return;
+    }
+    if (w == "v") {
+        c.hidden = on;
+        return;
+    }
+    if (w == "caps") {
+        c.caps = on;
+        if (on) c.scaps = false;
+        return;
+    }
+    if (w == "scaps") {
+        c.scaps = on;
+        if (on) c.caps = false;
+        return;
+    }
+    if (w == "protect") {
+        c.protect = on;
+        return;
+    }
+    if (w == "expndtw") {
+        c.expand = clampInt(param, -2000, 2000);
+        return;
+    }
+    if (w == "expnd") {
+        c.expand = clampInt(qint64(param) * 5, -2000, 2000);
+        return;
+    }
+    if (w == "charscalex") {
+        c.scale = clampInt(n, 1, 600);
+        return;
+    }
+
+    // Paragraph formatting
+    if (w == "pard") {
+        p = ParaState();
+        return;
+    }
+    if (w == "ql") {
+        p.align = 0;
+        return;
+    }
+    if (w == "qc") {
+        p.align = 1;
+        return;
+    }
+    if (w == "qr") {
+        p.align = 2;
+        return;
+    }
+    if (w == "qj" || w == "qd") {
+        p.align = 3;
+        return;
+    }
+    if (w == "li") {
+        p.li = clampInt(param, -kMaxLength, kMaxLength);
+        return;
+    }
+    if (w == "ri") {
+        p.ri = clampInt(param, -kMaxLength, kMaxLength);
+        return;
+    }
+    if (w == "fi") {
+        p.fi = clampInt(param, -kMaxLength, kMaxLength);
+        return;
+    }
+    if (w == "sb") {
+        p.sb = clampInt(param, 0, kMaxLength);
+        return;
+    }
+    if (w == "sa") {
+        p.sa = clampInt(param, 0, kMaxLength);
+        return;
+    }
+    if (w == "sl") {
+        p.sl = clampInt(param, -kMaxLength, kMaxLength);
+        return;
+    }
+    if (w == "slmult") {
+        p.slmult = on;
+        return;
+    }
+    if (w == "tqr") {
+        p.tabType = 2;
+        return;
+    }
+    if (w == "tqc") {
+        p.tabType = 1;
+        return;
+    }
+    if (w == "tqdec") {
+        p.tabType = 3;
+        return;
+    }
+    if (w == "tx" || w == "tb") {
+        if (p.tabs.size() < 64) p.tabs.push_back({clampInt(param, 0, kMaxLength), w == "tb" ? 0 : p.tabType});
+        p.tabType = 0;
+        return;
+    }
+    if (w == "keep") {
+        p.keep = on;
+        return;
+    }
+    if (w == "keepn") {
+        p.keepn = on;
+        return;
+    }
+    if (w == "widctlpar") {
+        p.widow = true;
+        return;
+    }
+    if (w == "nowidctlpar") {
+        p.widow = false;
+        return;
+    }
+    if (w == "pagebb") {
+        p.pagebb = on;
+        return;
+    }
+    if (w == "intbl") {
+        p.intbl = true;
+        return;
+    }
+    if (w == "itap") {
+        p.intbl = param > 0;
+        return;
+    }
+    if (w == "ls") {
+        p.ls = clampInt(n, 0, 100000);
+        return;
+    }
+    if (w == "ilvl") {
+        p.ilvl = clampInt(n, 0, 8);
+        return;
+    }
+    if (w == "cbpat") {
+        p.cbpat = n;
+        return;
+    }
+    if (w == "cfpat") {
+        p.cfpat = n;
+        return;
+    }
+    if (w == "shading") {
+        p.shading = clampInt(n, 0, 10000);
+        return;
+    }
+
+    // Borders: the side words choose what the following \brdr... words describe.
+    if (w == "brdrt") {
+        p.borderSide = 0x10;
+        cellBorderSide_ = -1;
+        p.borders |= 0x10;
+        return;
+    }
+    if (w == "brdrb") {
+        p.borderSide = 0x20;
+        cellBorderSide_ = -1;
+        p.borders |= 0x20;
+        return;
+    }
+    if (w == "brdrl") {
+        p.borderSide = 0x40;
+        cellBorderSide_ = -1;
+        p.borders |= 0x40;
+        return;
+    }
+    if (w == "brdrr") {
+        p.borderSide = 0x80;
+        cellBorderSide_ = -1;
+        p.borders |= 0x80;
+        return;
+    }
+    if (w == "brdrbtw") {
+        p.borderSide = 0x10000;
+        cellBorderSide_ = -1;
+        p.borders |= 0x10000;
+        return;
+    }
+    if (w == "box") {
+        p.borderSide = 0xF0;
+        cellBorderSide_ = -1;
+        p.borders |= 0xF0;
+        return;
+    }
+    if (w == "clbrdrt" || w == "clbrdrb" || w == "clbrdrl" || w == "clbrdrr") {
+        cellBorderSide_ = w == "clbrdrt" ? 0 : w == "clbrdrb" ? 1 : w == "clbrdrl" ? 2 : 3;
+        cellDef_.border[cellBorderSide_].on = true;
+        cellDef_.border[cellBorderSide_].width = 15;
+        p.borderSide = 0;
+        return;
+    }
+    if (w == "trbrdrt" || w == "trbrdrb" || w == "trbrdrl" || w == "trbrdrr" || w == "trbrdrh" ||
+        w == "trbrdrv") {
+        cellBorderSide_ = -1;
+        p.borderSide = 0;
+        return;
+    }
+    if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") {
+        if (cellBorderSide_ >= 0)
+            cellDef_.border[cellBorderSide_].on = false;
+        else if (p.borderSide)
+            p.borders &= ~p.borderSide;
+        return;
+    }
+    if (w == "brdrw") {
+        if (cellBorderSide_ >= 0) cellDef_.border[cellBorderSide_].width = clampInt(n, 1, 1000);
+        return;
+    }
+    if (w == "brdrcf") {
+        if (cellBorderSide_ >= 0) cellDef_.border[cellBorderSide_].color = n;
+        return;
+    }
+
+    // Tables
+    if (w == "trowd") {
+        rowDef_ = RowDef();
+        cellDef_ = CellDef();
+        cellBorderSide_ = -1;
+        return;
+    }
+    if (w == "trgaph") {
+        rowDef_.gap = clampInt(param, 0, kMaxLength);
+        return;
+    }
+    if (w == "trleft") {
+        rowDef_.left = clampInt(param, -kMaxLength, kMaxLength);
+        return;
+    }
+    if (w == "trqc") {
+        rowDef_.align = 1;
+        return;
+    }
+    if (w == "trqr") {
+        rowDef_.align = 2;
+        return;
+    }
+    if (w == "trql") {
+        rowDef_.align = 0;
+        return;
+    }
+    if (w == "clcbpat") {
+        cellDef_.bg = n;
+        return;
+    }
+    if (w == "clvertalt") {
+        cellDef_.valign = 0;
+        return;
+    }
+    if (w == "clvertalc") {
+        cellDef_.valign = 1;
+        return;
+    }
+    if (w == "clvertalb") {
+        cellDef_.valign = 2;
+        return;
+    }
+    if (w == "clmgf") {
+        cellDef_.hmergeFirst = true;
+        return;
+    }
+    if (w == "clmrg") {
+        cellDef_.hmerge = true;
+        return;
+    }
+    if (w == "clvmgf") {
+        cellDef_.vmergeFirst = true;
+        return;
+    }
+    if (w == "clvmrg") {
+        cellDef_.vmerge = true;
+        return;
+    }
+    if (w == "cellx") {
+        if (rowDef_.cells.size() < size_t(kMaxTableColumns)) {
+            cellDef_.right = clampInt(param, -kMaxLength, kMaxLength);
+            rowDef_.cells.push_back(cellDef_);
+        }
+        cellDef_ = CellDef();
+        cellBorderSide_ = -1;
+        return;
+    }
+    // Everything else is not ours to show.
+}
+
+Document Parser::run() {
+    const char* d = in_.constData();
+    const qsizetype n = in_.size();
+    // Skip what looksLikeRtf allowed before the first brace.
+    while (pos_ < n && d[pos_] != '{')
+        ++pos_;
+    bool started = false;
+    while (pos_ < n) {
+        const char ch = d[pos_];
+        if (ch == '{') {
+            ++pos_;
+            if (!started) {
+                started = true;
+                stack_.clear();
+                stack_.push_back(st_); // the document group's parent: never popped into
+                continue;
+            }
+            pushGroup();
+            continue;
+        }
+        if (ch == '}') {
+            ++pos_;
+            if (overflow_ == 0 && stack_.size() <= 1) break; // end of the document group
+            popGroup();
+            continue;
+        }
+        if (ch == '\\') {
+            ++pos_;
+            if (pos_ >= n) break;
+            const char c2 = d[pos_];
+            if ((c2 >= 'a' && c2 <= 'z') || (c2 >= 'A' && c2 <= 'Z')) {
+                const qsizetype start = pos_;
+                while (pos_ < n && pos_ - start < 32 &&
+                       ((d[pos_] >= 'a' && d[pos_] <= 'z') || (d[pos_] >= 'A' && d[pos_] <= 'Z')))
+                    ++pos_;
+                const QByteArray word(d + start, pos_ - start);
+                bool hasParam = false;
+                bool neg = false;
+                qint64 v = 0;
+                if (pos_ < n && d[pos_] == '-' && pos_ + 1 < n && d[pos_ + 1] >= '0' && d[pos_ + 1] <= '9') {
+                    neg = true;
+                    ++pos_;
+                }
+                int digits = 0;
+                while (pos_ < n && d[pos_] >= '0' && d[pos_] <= '9') {
+                    if (digits < 10) v = v * 10 + (d[pos_] - '0');
+                    ++digits;
+                    ++pos_;
+                    hasParam = true;
+                }
+                if (pos_ < n && d[pos_] == ' ') ++pos_; // the delimiter belongs to the word
+                if (neg) v = -v;
+                const int param = int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+                if (word == "bin") {
+                    flushText();
+                    const qint64 len = std::clamp<qint64>(hasParam ? v : 0, 0, n - pos_);
+                    if (st_.dest == Dest::Pict && pict_.data.size() + len <= kMaxPictureBytes)
+                        pict_.data.append(d + pos_, qsizetype(len));
+                    pos_ += qsizetype(len);
+                    continue;
+                }
+                controlWord(word, hasParam, param);
+                continue;
+            }
+            ++pos_;
+            if (c2 == '\'') {
+                auto hex = [](char h) {
+                    if (h >= '0' && h <= '9') return h - '0';
+                    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+                    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+                    return -1;
+                };
+                const int hi = pos_ < n ? hex(d[pos_]) : -1;
+                const int lo = pos_ + 1 < n ? hex(d[pos_ + 1]) : -1;
+                // A broken escape is dropped with its one digit; what follows is text again.
+                if (hi < 0) continue;
+                if (lo < 0) {
+                    ++pos_;
+                    continue;
+                }
+                pos_ += 2;
+                textByte(char((hi << 4) | lo));
+                continue;
+            }
+            if (c2 == '*') {
+                // An ignorable destination we do not know is skipped whole; known ones follow.
+                qsizetype k = pos_;
+                while (k < n && (d[k] == ' ' || d[k] == '\r' || d[k] == '\n'))
+                    ++k;
+                if (k < n && d[k] == '\\') {
+                    qsizetype e = k + 1;
+                    while (e < n && ((d[e] >= 'a' && d[e] <= 'z') || (d[e] >= 'A' && d[e] <= 'Z')))
+                        ++e;
+                    const QByteArray word(d + k + 1, e - k - 1);
+                    static const std::set<QByteArray> known = {"fldinst", "shppict", "listtable",
+                                                               "listoverridetable", "pn"};
+                    if (!known.count(word)) st_.dest = Dest::Skip;
+                }
+                continue;
+            }
+            controlSymbol(c2);
+            continue;
+        }
+        ++pos_;
+        if (ch == '\r' || ch == '\n') continue;
+        if (ch == '\0') continue;
+        if (ch == '\t') {
+            controlWord("tab", false, 0);
+            continue;
+        }
+        textByte(ch);
+    }
+    flushText();
+    // Close what the bytes left open: a paragraph with text, cells and rows, the table.
+    if (paraHasContent_) endParagraph(false, false);
+    if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
+
+    // Page setup on the root frame.
+    QTextFrameFormat root;
+    for (const auto& [prop, value] : page_)
+        root.setProperty(prop, value);
+    if (landscape_)
+        root.setProperty(TerProperty::PageOrientation, 2);
+    else if (!page_.empty())
+        root.setProperty(TerProperty::PageOrientation, 1);
+    if (page_.count(TerProperty::PageWidth) && page_.count(TerProperty::PageHeight)) {
+        const int w = std::min(page_[TerProperty::PageWidth], page_[TerProperty::PageHeight]);
+        const int h = std::max(page_[TerProperty::PageWidth], page_[TerProperty::PageHeight]);
+        const int code = (std::abs(w - 11906) <= 20 && std::abs(h - 16838) <= 20)   ? 9
+                         : (std::abs(w - 12240) <= 20 && std::abs(h - 15840) <= 20) ? 1
+                                                                                    : 0;
+        root.setProperty(TerProperty::PagePaperCode, code);
+    }
+    doc_.rootFormat = root;
+    return std::move(doc_);
+}
+
+} // namespace
+
+bool looksLikeRtf(const QByteArray& bytes) {
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return QByteArrayView(bytes).sliced(i).startsWith("{\\rtf");
+}
+
+bool parse(const QByteArray& bytes, FormatModel::Document* model, QString* error) {
+    if (!looksLikeRtf(bytes)) {
+        if (error) *error = QStringLiteral("keine RTF-Datei");
+        return false;
+    }
+    Parser parser(bytes);
+    *model = parser.run();
+    return true;
+}
+
+bool read(QTextDocument* doc, const QByteArray& bytes, QString* error) {
+    FormatModel::Document m;
+    if (!parse(bytes, &m, error)) return false;
+    FormatModel::build(m, doc);
+    return true;
+}
+
+} // namespace RtfReader

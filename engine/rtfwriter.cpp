@@ -1,0 +1,614 @@
+#include "rtfwriter.h"
+
+#include "cp1252.h"
+#include "formatmodel.h"
+#include "textproperties.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QTextDocument>
+#include <QTextLength>
+#include <QTextOption>
+
+#include <cmath>
+#include <map>
+
+namespace RtfWriter {
+namespace {
+
+using FormatModel::Cell;
+using FormatModel::Document;
+using FormatModel::Item;
+using FormatModel::Paragraph;
+using FormatModel::Run;
+using FormatModel::Table;
+
+constexpr int kTwipsPerPixel = 15;
+// Text width used for tables without fixed column widths when the page setup says nothing:
+// A4 less 2.5 cm margins on both sides.
+constexpr int kDefaultTextWidth = 11906 - 2 * 1418;
+
+int twips(double px) {
+    return int(std::lround(px * kTwipsPerPixel));
+}
+
+class Writer {
+public:
+    Writer(const QTextDocument* doc, Document model) : doc_(doc), m_(std::move(model)) {}
+
+    QByteArray run();
+
+private:
+    const QTextDocument* doc_;
+    Document m_;
+    QByteArray out_;
+    QStringList fonts_;
+    std::vector<QColor> colors_; // index 0 is "automatic"
+    QHash<QString, const QImage*> images_;
+
+    int font(const QString& family) {
+        int i = int(fonts_.indexOf(family));
+        if (i < 0) {
+            i = int(fonts_.size());
+            fonts_.append(family);
+        }
+        return i;
+    }
+    int color(const QColor& c) {
+        if (!c.isValid()) return 0;
+        const QColor rgb = c.toRgb();
+        for (size_t i = 1; i < colors_.size(); ++i)
+            if (colors_[i].rgb() == rgb.rgb()) return int(i);
+        colors_.push_back(rgb);
+        return int(colors_.size() - 1);
+    }
+    static QColor brushColor(const QTextFormat& f, int prop) {
+        if (!f.hasProperty(prop)) return QColor();
+        const QBrush b = f.brushProperty(prop);
+        return b.style() == Qt::NoBrush ? QColor() : b.color();
+    }
+
+    void word(const char* w) { out_.append('\\').append(w); }
+    void word(const char* w, qint64 v) { out_.append('\\').append(w).append(QByteArray::number(v)); }
+
+    void text(QStringView s);
+    void charProps(const QTextCharFormat& f);
+    void paraProps(const Paragraph& p, bool inTable);
+    void paragraph(const Paragraph& p, bool inTable, const char* end);
+    void runs(const std::vector<Run>& runs);
+    void image(const Run& r);
+    void flow(const std::vector<Item>& items);
+    void table(const Table& t);
+    void flatten(const std::vector<Item>& items, std::vector<const Paragraph*>* out);
+    void collect(const std::vector<Item>& items);
+    void collectChar(const QTextCharFormat& f);
+    int textWidth() const;
+};
+
+void Writer::text(QStringView s) {
+    for (QChar qc : s) {
+        const char16_t c = qc.unicode();
+        switch (c) {
+        case u'\\':
+            out_.append("\\\\");
+            continue;
+        case u'{':
+            out_.append("\\{");
+            continue;
+        case u'}':
+            out_.append("\\}");
+            continue;
+        case u'\t':
+            out_.append("\\tab ");
+            continue;
+        case 0x2028:
+            out_.append("\\line ");
+            continue;
+        case 0x00A0:
+            out_.append("\\~");
+            continue;
+        case 0x00AD:
+            out_.append("\\-");
+            continue;
+        case 0x2011:
+            out_.append("\\_");
+            continue;
+        case QChar::ObjectReplacementCharacter:
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) continue;
+        if (c < 0x80) {
+            out_.append(char(c));
+            continue;
+        }
+        unsigned char b;
+        if (Cp1252::fromUnicode(c, &b) && !(b >= 0x80 && b <= 0x9F && c < 0x100)) {
+            static const char hex[] = "0123456789abcdef";
+            out_.append("\\'").append(hex[b >> 4]).append(hex[b & 15]);
+        } else {
+            // One \u per UTF-16 unit, signed as RTF wants it, with '?' for readers without Unicode.
+            out_.append("\\u").append(QByteArray::number(int(qint16(c)))).append('?');
+        }
+    }
+}
+
+void Writer::collectChar(const QTextCharFormat& f) {
+    const QStringList fam = f.fontFamilies().toStringList();
+    if (!fam.isEmpty()) font(fam.first());
+    color(brushColor(f, QTextFormat::ForegroundBrush));
+    color(brushColor(f, QTextFormat::BackgroundBrush));
+    if (f.hasProperty(QTextFormat::TextUnderlineColor)) color(f.underlineColor());
+}
+
+void Writer::collect(const std::vector<Item>& items) {
+    for (const Item& it : items) {
+        switch (it.kind) {
+        case Item::ParagraphItem:
+            collectChar(it.paragraph.charFormat);
+            color(brushColor(it.paragraph.format, QTextFormat::BackgroundBrush));
+            for (const Run& r : it.paragraph.runs)
+                collectChar(r.format);
+            break;
+        case Item::TableItem:
+            for (const Cell& c : it.table.cells) {
+                color(brushColor(c.format, QTextFormat::BackgroundBrush));
+                for (int prop :
+                     {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellBottomBorderBrush,
+                      QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellRightBorderBrush})
+                    color(brushColor(c.format, prop));
+                collect(c.content);
+            }
+            break;
+        case Item::FrameItem:
+            collect(it.frame.content);
+            break;
+        }
+    }
+}
+
+void Writer::charProps(const QTextCharFormat& f) {
+    const QStringList fam = f.fontFamilies().toStringList();
+    word("f", fam.isEmpty() ? 0 : font(fam.first()));
+    const double pt =
+        f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : doc_->defaultFont().pointSizeF();
+    word("fs", pt > 0 ? std::lround(pt * 2) : 24);
+    if (f.fontWeight() >= QFont::DemiBold) word("b");
+    if (f.fontItalic()) word("i");
+    if (f.fontStrikeOut()) word("strike");
+    if (f.boolProperty(TerProperty::DoubleUnderline)) {
+        word("uldb");
+    } else {
+        switch (f.underlineStyle()) {
+        case QTextCharFormat::NoUnderline:
+            break;
+        case QTextCharFormat::DotLine:
+            word("uld");
+            break;
+        case QTextCharFormat::DashUnderline:
+            word("uldash");
+            break;
+        case QTextCharFormat::DashDotLine:
+        case QTextCharFormat::DashDotDotLine:
+            word("uldashd");
+            break;
+        case QTextCharFormat::WaveUnderline:
+        case QTextCharFormat::SpellCheckUnderline:
+            word("ulwave");
+            break;
+        default:
+            word("ul");
+            break;
+        }
+    }
+    if (f.hasProperty(QTextFormat::TextUnderlineColor)) {
+        if (const int c = color(f.underlineColor())) word("ulc", c);
+    }
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) word("super");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) word("sub");
+    if (const int c = color(brushColor(f, QTextFormat::ForegroundBrush))) word("cf", c);
+    if (const int c = color(brushColor(f, QTextFormat::BackgroundBrush))) word("chcbpat", c);
+    if (f.boolProperty(TerProperty::Hidden)) word("v");
+    if (f.boolProperty(TerProperty::Protected)) word("protect");
+    if (f.hasProperty(QTextFormat::FontCapitalization)) {
+        if (f.fontCapitalization() == QFont::AllUppercase) word("caps");
+        if (f.fontCapitalization() == QFont::SmallCaps) word("scaps");
+    }
+    if (f.hasProperty(QTextFormat::FontLetterSpacing) &&
+        f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() != 0)
+        word("expndtw", twips(f.fontLetterSpacing()));
+    if (f.hasProperty(QTextFormat::FontStretch) && f.fontStretch() > 0 && f.fontStretch() != 100)
+        word("charscalex", f.fontStretch());
+    out_.append(' ');
+}
+
+void Writer::paraProps(const Paragraph& p, bool inTable) {
+    const QTextBlockFormat& b = p.format;
+    word("pard");
+    if (inTable) word("intbl");
+    const Qt::Alignment a = b.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        word("qc");
+    else if (a & Qt::AlignRight)
+        word("qr");
+    else if (a & Qt::AlignJustify)
+        word("qj");
+    if (b.leftMargin() != 0) word("li", twips(b.leftMargin()));
+    if (b.rightMargin() != 0) word("ri", twips(b.rightMargin()));
+    if (b.textIndent() != 0) word("fi", twips(b.textIndent()));
+    if (b.topMargin() != 0) word("sb", twips(b.topMargin()));
+    if (b.bottomMargin() != 0) word("sa", twips(b.bottomMargin()));
+    switch (b.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        word("sl", std::lround(b.lineHeight() * 240 / 100));
+        word("slmult", 1);
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        word("sl", twips(b.lineHeight()));
+        word("slmult", 0);
+        break;
+    case QTextBlockFormat::FixedHeight:
+        word("sl", -twips(b.lineHeight()));
+        word("slmult", 0);
+        break;
+    default:
+        break;
+    }
+    for (const QTextOption::Tab& t : b.tabPositions()) {
+        if (t.type == QTextOption::CenterTab) word("tqc");
+        if (t.type == QTextOption::RightTab) word("tqr");
+        if (t.type == QTextOption::DelimiterTab) word("tqdec");
+        word("tx", twips(t.position));
+    }
+    if (b.nonBreakableLines()) word("keep");
+    if (b.boolProperty(TerProperty::KeepWithNext)) word("keepn");
+    if (b.boolProperty(TerProperty::WidowControl)) word("widctlpar");
+    if (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) word("pagebb");
+    const int borders = b.intProperty(TerProperty::ParaBorders);
+    const std::pair<int, const char*> sides[] = {
+        {0x10, "brdrt"}, {0x20, "brdrb"}, {0x40, "brdrl"}, {0x80, "brdrr"}, {0x10000, "brdrbtw"}};
+    for (const auto& [bit, name] : sides) {
+        if (!(borders & bit)) continue;
+        word(name);
+        word("brdrs");
+        word("brdrw", 10);
+    }
+    if (const int c = color(brushColor(b, QTextFormat::BackgroundBrush))) word("cbpat", c);
+    if (p.list >= 0 && p.list < int(m_.lists.size())) {
+        word("ls", p.list + 1);
+        word("ilvl", std::clamp(m_.lists[size_t(p.list)].indent() - 1, 0, 8));
+    }
+    out_.append(' ');
+}
+
+void Writer::image(const Run& r) {
+    const QTextImageFormat f = r.format.toImageFormat();
+    const QImage* img = images_.value(f.name(), nullptr);
+    if (!img || img->isNull()) return;
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img->save(&buf, "PNG");
+    const double w = f.hasProperty(QTextFormat::ImageWidth) ? f.width() : img->width();
+    const double h = f.hasProperty(QTextFormat::ImageHeight) ? f.height() : img->height();
+    for (qsizetype i = 0; i < r.text.size(); ++i) {
+        out_.append("{\\pict\\pngblip");
+        word("picw", img->width());
+        word("pich", img->height());
+        word("picwgoal", twips(w));
+        word("pichgoal", twips(h));
+        out_.append('\n');
+        static const char hex[] = "0123456789abcdef";
+        for (qsizetype k = 0; k < png.size(); ++k) {
+            const auto b = static_cast<unsigned char>(png[k]);
+            out_.append(hex[b >> 4]).append(hex[b & 15]);
+            if (k % 64 == 63) out_.append('\n');
+        }
+        out_.append('}');
+    }
+}
+
+void Writer::runs(const std::vector<Run>& rs) {
+    size_t i = 0;
+    while (i < rs.size()) {
+        const QTextCharFormat& f = rs[i].format;
+        const QString target = f.hasProperty(TerProperty::LinkTarget)
+                                   ? f.stringProperty(TerProperty::LinkTarget)
+                                   : (f.isAnchor() ? f.anchorHref() : QString());
+        size_t end = i + 1;
+        if (!target.isEmpty()) {
+            while (end < rs.size()) {
+                const QTextCharFormat& g = rs[end].format;
+                const QString t2 = g.hasProperty(TerProperty::LinkTarget)
+                                       ? g.stringProperty(TerProperty::LinkTarget)
+                                       : (g.isAnchor() ? g.anchorHref() : QString());
+                if (t2 != target) break;
+                ++end;
+            }
+            out_.append("{\\field{\\*\\fldinst{HYPERLINK \"");
+            QString quoted = target;
+            quoted.replace(u'"', QLatin1String("%22"));
+            text(quoted);
+            out_.append("\"}}{\\fldrslt");
+        }
+        for (size_t k = i; k < end; ++k) {
+            out_.append('{');
+            charProps(rs[k].format);
+            if (rs[k].format.isImageFormat())
+                image(rs[k]);
+            else
+                text(rs[k].text);
+            out_.append('}');
+        }
+        if (!target.isEmpty()) out_.append("}}");
+        i = end;
+    }
+}
+
+void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
+    paraProps(p, inTable);
+    runs(p.runs);
+    out_.append('{');
+    charProps(p.charFormat);
+    out_.append(end).append("}\n");
+}
+
+void Writer::flatten(const std::vector<Item>& items, std::vector<const Paragraph*>* out) {
+    for (const Item& it : items) {
+        switch (it.kind) {
+        case Item::ParagraphItem:
+            out->push_back(&it.paragraph);
+            break;
+        case Item::TableItem:
+            // A table inside a cell becomes its paragraphs, cell by cell.
+            for (const Cell& c : it.table.cells)
+                flatten(c.content, out);
+            break;
+        case Item::FrameItem:
+            flatten(it.frame.content, out);
+            break;
+        }
+    }
+}
+
+int Writer::textWidth() const {
+    const QTextFrameFormat& r = m_.rootFormat;
+    if (!r.hasProperty(TerProperty::PageWidth)) return kDefaultTextWidth;
+    const int w = r.intProperty(TerProperty::PageWidth) - r.intProperty(TerProperty::PageMarginLeft) -
+                  r.intProperty(TerProperty::PageMarginRight);
+    return w > 720 ? w : kDefaultTextWidth;
+}
+
+void Writer::table(const Table& t) {
+    if (t.rows < 1 || t.columns < 1) return;
+    // Column edges in twips from the width constraints, the rest shares what is left.
+    const QList<QTextLength> widths = t.format.columnWidthConstraints();
+    const int total = textWidth();
+    std::vector<int> w(size_t(t.columns), 0);
+    int fixed = 0, open = 0;
+    for (int c = 0; c < t.columns; ++c) {
+        if (c < widths.size() && widths[c].type() == QTextLength::FixedLength) {
+            w[size_t(c)] = std::max(twips(widths[c].rawValue()), 1);
+        } else if (c < widths.size() && widths[c].type() == QTextLength::PercentageLength) {
+            w[size_t(c)] = std::max(int(total * widths[c].rawValue() / 100), 1);
+        } else {
+            ++open;
+            continue;
+        }
+        fixed += w[size_t(c)];
+    }
+    for (int c = 0; c < t.columns; ++c)
+        if (!w[size_t(c)]) w[size_t(c)] = std::max((total - fixed) / std::max(open, 1), 288);
+    const int left = twips(t.format.leftMargin());
+    std::vector<int> edge(size_t(t.columns));
+    int x = left;
+    for (int c = 0; c < t.columns; ++c)
+        edge[size_t(c)] = (x += w[size_t(c)]);
+
+    // Which cell starts where.
+    std::vector<std::vector<const Cell*>> at(size_t(t.rows),
+                                             std::vector<const Cell*>(size_t(t.columns), nullptr));
+    for (const Cell& c : t.cells)
+        if (c.row >= 0 && c.row < t.rows && c.column >= 0 && c.column < t.columns)
+            at[size_t(c.row)][size_t(c.column)] = &c;
+    const double tableBorder = t.format.border();
+
+    for (int r = 0; r < t.rows; ++r) {
+        word("trowd");
+        word("trgaph", twips(t.format.cellPadding()));
+        word("trleft", left);
+        const Qt::Alignment a = t.format.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter)
+            word("trqc");
+        else if (a & Qt::AlignRight)
+            word("trqr");
+        // Each slot of the row: a cell that starts here, one that continues from above, or a gap.
+        struct Slot {
+            const Cell* cell;
+            bool continued;
+            int lastColumn;
+        };
+        std::vector<Slot> rowSlots;
+        for (int c = 0; c < t.columns;) {
+            const Cell* cell = at[size_t(r)][size_t(c)];
+            bool continued = false;
+            if (!cell) {
+                for (int rr = r - 1; rr >= 0 && !cell; --rr) {
+                    const Cell* up = at[size_t(rr)][size_t(c)];
+                    if (up && up->row + up->rowSpan > r) {
+                        cell = up;
+                        continued = true;
+                    }
+                }
+            }
+            const int span = cell ? std::clamp(cell->columnSpan, 1, t.columns - c) : 1;
+            rowSlots.push_back({cell, continued, c + span - 1});
+            c += span;
+        }
+        for (const Slot& s : rowSlots) {
+            if (s.cell) {
+                const QTextCharFormat& f = s.cell->format;
+                if (s.cell->rowSpan > 1) word(s.continued ? "clvmrg" : "clvmgf");
+                if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
+                    word("clvertalc");
+                else if (f.verticalAlignment() == QTextCharFormat::AlignBottom)
+                    word("clvertalb");
+                const std::tuple<const char*, int, int> sides[] = {
+                    {"clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderBrush},
+                    {"clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderBrush},
+                    {"clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderBrush},
+                    {"clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderBrush}};
+                for (const auto& [name, widthProp, brushProp] : sides) {
+                    const double bw = f.hasProperty(widthProp) ? f.doubleProperty(widthProp) : tableBorder;
+                    if (bw <= 0) continue;
+                    word(name);
+                    word("brdrs");
+                    word("brdrw", std::clamp(twips(bw), 1, 75));
+                    if (const int c = color(brushColor(f, brushProp))) word("brdrcf", c);
+                }
+                if (const int c = color(brushColor(f, QTextFormat::BackgroundBrush))) word("clcbpat", c);
+            } else if (tableBorder > 0) {
+                for (const char* name : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
+                    word(name);
+                    word("brdrs");
+                    word("brdrw", std::clamp(twips(tableBorder), 1, 75));
+                }
+            }
+            word("cellx", edge[size_t(s.lastColumn)]);
+        }
+        out_.append('\n');
+        for (const Slot& s : rowSlots) {
+            std::vector<const Paragraph*> paras;
+            if (s.cell && !s.continued) flatten(s.cell->content, &paras);
+            if (paras.empty()) {
+                out_.append("\\pard\\intbl\\cell\n");
+                continue;
+            }
+            for (size_t k = 0; k < paras.size(); ++k)
+                paragraph(*paras[k], true, k + 1 == paras.size() ? "\\cell" : "\\par");
+        }
+        out_.append("\\row\n");
+    }
+}
+
+void Writer::flow(const std::vector<Item>& items) {
+    for (const Item& it : items) {
+        switch (it.kind) {
+        case Item::ParagraphItem: {
+            const QTextBlockFormat& b = it.paragraph.format;
+            const bool pageBreak = b.boolProperty(TerProperty::PageBreakParagraph) ||
+                                   (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter);
+            paragraph(it.paragraph, false, pageBreak ? "\\page" : "\\par");
+            break;
+        }
+        case Item::TableItem:
+            table(it.table);
+            break;
+        case Item::FrameItem:
+            flow(it.frame.content);
+            break;
+        }
+    }
+}
+
+QByteArray Writer::run() {
+    for (const auto& [name, img] : m_.images)
+        images_.insert(name, &img);
+    colors_.emplace_back();
+    font(doc_->defaultFont().family());
+    collect(m_.flow);
+
+    // The body first: it may still add fonts and colours; the tables go in front of it.
+    QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    QByteArray body;
+    std::swap(out_, body);
+    {
+        const QTextFrameFormat& r = m_.rootFormat;
+        const std::pair<int, const char*> page[] = {
+            {TerProperty::PageWidth, "paperw"},     {TerProperty::PageHeight, "paperh"},
+            {TerProperty::PageMarginLeft, "margl"}, {TerProperty::PageMarginRight, "margr"},
+            {TerProperty::PageMarginTop, "margt"},  {TerProperty::PageMarginBottom, "margb"}};
+        for (const auto& [prop, name] : page)
+            if (r.hasProperty(prop)) word(name, r.intProperty(prop));
+        if (r.intProperty(TerProperty::PageOrientation) == 2) word("landscape");
+        out_.append('\n');
+    }
+    flow(m_.flow);
+    out_.append("}\n");
+    std::swap(out_, body);
+
+    for (qsizetype i = 0; i < fonts_.size(); ++i) {
+        out_.append("{\\f").append(QByteArray::number(i)).append("\\fnil\\fcharset0 ");
+        QString name = fonts_[i];
+        name.remove(u';');
+        text(name);
+        out_.append(";}");
+    }
+    out_.append("}\n{\\colortbl;");
+    for (size_t i = 1; i < colors_.size(); ++i) {
+        const QColor& c = colors_[i];
+        out_.append("\\red").append(QByteArray::number(c.red()));
+        out_.append("\\green").append(QByteArray::number(c.green()));
+        out_.append("\\blue").append(QByteArray::number(c.blue())).append(';');
+    }
+    out_.append("}\n");
+    if (!m_.lists.empty()) {
+        out_.append("{\\*\\listtable");
+        for (size_t i = 0; i < m_.lists.size(); ++i) {
+            const QTextListFormat& l = m_.lists[i];
+            int nfc;
+            switch (l.style()) {
+            case QTextListFormat::ListUpperRoman:
+                nfc = 1;
+                break;
+            case QTextListFormat::ListLowerRoman:
+                nfc = 2;
+                break;
+            case QTextListFormat::ListUpperAlpha:
+                nfc = 3;
+                break;
+            case QTextListFormat::ListLowerAlpha:
+                nfc = 4;
+                break;
+            case QTextListFormat::ListDecimal:
+                nfc = 0;
+                break;
+            default:
+                nfc = 23;
+                break;
+            }
+            out_.append("{\\list\\listtemplateid").append(QByteArray::number(qulonglong(i + 1)));
+            for (int level = 0; level < 9; ++level) {
+                out_.append("{\\listlevel\\levelnfc").append(QByteArray::number(nfc));
+                out_.append("\\levelnfcn").append(QByteArray::number(nfc));
+                out_.append("\\leveljc0\\levelstartat1\\levelfollow0");
+                if (nfc == 23) {
+                    out_.append("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}");
+                } else {
+                    out_.append("{\\leveltext\\'02\\'0").append(QByteArray::number(level)).append(".;}");
+                    out_.append("{\\levelnumbers\\'01;}");
+                }
+                out_.append("\\fi-360\\li").append(QByteArray::number(720 * (level + 1))).append('}');
+            }
+            out_.append("\\listid").append(QByteArray::number(qulonglong(i + 1))).append("}\n");
+        }
+        out_.append("}\n{\\*\\listoverridetable");
+        for (size_t i = 0; i < m_.lists.size(); ++i) {
+            out_.append("{\\listoverride\\listid").append(QByteArray::number(qulonglong(i + 1)));
+            out_.append("\\listoverridecount0\\ls").append(QByteArray::number(qulonglong(i + 1))).append('}');
+        }
+        out_.append("}\n");
+    }
+    head.append(out_);
+    head.append(body);
+    return head;
+}
+
+} // namespace
+
+QByteArray write(const QTextDocument* doc) {
+    return Writer(doc, FormatModel::extract(doc)).run();
+}
+
+} // namespace RtfWriter

@@ -1,0 +1,71 @@
+// The engine's half of the LibreOffice exchange check (tests/interop/rtf_libreoffice.sh): writes
+// sample RTF with the text it must show, and reads RTF that LibreOffice wrote. Without the
+// script's folders in the environment there is nothing to exchange with, and the tests skip.
+#include "format_testutil.h"
+#include "rtfreader.h"
+#include "rtfwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Paragraphs only, so that any program's text export has one line per paragraph.
+void fillTextSample(QTextDocument* doc) {
+    QTextCursor c(doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat colour;
+    colour.setForeground(QColor(200, 0, 0));
+    colour.setFontPointSize(16);
+    c.insertText("Tavrin Desk ", bold);
+    c.insertText(QString::fromUtf8("schreibt Grüße, „Anführungen“ und € – auch Ω und 😀."));
+    c.insertBlock();
+    c.insertText("Farbig und gross", colour);
+    c.insertText(" und {Klammern} mit \\ Rückstrich");
+    c.insertBlock();
+    c.insertBlock();
+    c.insertText("Nach einer Leerzeile");
+}
+
+QString readUtf8(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+TEST(FormatInterop, WritesSamples) {
+    const QString out = qEnvironmentVariable("TAVRIN_INTEROP_OUT");
+    if (out.isEmpty()) GTEST_SKIP() << "TAVRIN_INTEROP_OUT not set";
+    QTextDocument text;
+    fillTextSample(&text);
+    ASSERT_TRUE(writeFile(out + "/text.rtf", RtfWriter::write(&text)));
+    ASSERT_TRUE(writeFile(out + "/text.expected.txt", text.toPlainText().toUtf8() + "\n"));
+    QTextDocument rich;
+    FormatTest::fillRichDocument(&rich);
+    ASSERT_TRUE(writeFile(out + "/rich.rtf", RtfWriter::write(&rich)));
+}
+
+TEST(FormatInterop, ReadsForeignRtf) {
+    const QString in = qEnvironmentVariable("TAVRIN_INTEROP_IN");
+    if (in.isEmpty()) GTEST_SKIP() << "TAVRIN_INTEROP_IN not set";
+    QFile f(in + "/text.rtf");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(&doc, f.readAll()));
+    const QString expected = readUtf8(in + "/text.expected.txt").trimmed();
+    EXPECT_EQ(doc.toPlainText().trimmed().toStdString(), expected.toStdString());
+    QTextDocument sample;
+    fillTextSample(&sample);
+    EXPECT_EQ(FormatTest::runInfo(doc, "Tavrin").contains(" b"), true)
+        << FormatTest::runInfo(doc, "Tavrin").toStdString();
+    EXPECT_TRUE(FormatTest::runInfo(doc, "Farbig").contains("cf=#c80000"));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks of the corpus and word-list cleaning for the default dictionaries."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "corpus"))
+
+import make_wordlist  # noqa: E402
+import sources  # noqa: E402
+import textclean  # noqa: E402
+
+
+class NormalizeTest(unittest.TestCase):
+    def test_table(self):
+        cases = [
+            ("Mu\u0308ller", "Müller"),  # decomposed umlaut
+            ("\u0093Zitat\u0094", "\u201cZitat\u201d"),  # cp1252 quotes read as Latin-1
+            ("a\u00a0b\u202fc", "a b c"),
+            ("Silben\u00adtrennung", "Silbentrennung"),
+            ("Datei \u2192 Öffnen", "Datei \u2013 Öffnen"),
+            ("Imagen \u25b8 Modo", "Imagen \u2013 Modo"),
+            ("Wie im Buch[12] steht [WKPD-CA].", "Wie im Buch steht."),
+            ("in der Hilfe zu Writer .", "in der Hilfe zu Writer."),
+            ("  viel \t\n Platz  ", "viel Platz"),
+            ("\ufb01nden", "finden"),
+        ]
+        for raw, expected in cases:
+            self.assertEqual(textclean.normalize(raw), expected, raw)
+
+
+class JoinLinesTest(unittest.TestCase):
+    def test_table(self):
+        cases = [
+            (["Die Silben-", "trennung klappt."], "Die Silbentrennung klappt."),
+            (["Ein-", "und Ausgang"], "Ein- und Ausgang"),
+            (["Erste Zeile", "  zweite Zeile  "], "Erste Zeile zweite Zeile"),
+            (["Wort-", "Anfang"], "Wort- Anfang"),
+            (["", "allein", ""], "allein"),
+        ]
+        for lines, expected in cases:
+            self.assertEqual(textclean.join_lines(lines), expected, lines)
+
+
+class SentenceTest(unittest.TestCase):
+    def test_split(self):
+        cases = [
+            ("de", "Das ist z.B. gut. Am 3. Oktober kommt er. Ende!",
+             ["Das ist z.B. gut.", "Am 3. Oktober kommt er.", "Ende!"]),
+            ("en", "Ask Dr. Smith. He knows. (Really.) Yes?",
+             ["Ask Dr. Smith.", "He knows.", "(Really.)", "Yes?"]),
+            ("es", "¿Qué pasa? ¡Nada! Bien.", ["¿Qué pasa?", "¡Nada!", "Bien."]),
+            ("de", "Kein Ende in Sicht", ["Kein Ende in Sicht"]),
+        ]
+        for lang, paragraph, expected in cases:
+            self.assertEqual(textclean.split_sentences(paragraph, lang), expected, paragraph)
+
+    def test_clean_paragraph(self):
+        cases = [
+            ("de", "Klicken Sie auf die Schaltfläche, um den Text zu speichern.",
+             ["Klicken Sie auf die Schaltfläche, um den Text zu speichern."]),
+            # an untranslated English paragraph in a German source, down to its
+            # short sentences that tell nothing by themselves
+            ("de", "Press Enter. The text is then written to the disk and closed.", []),
+            # the sentence with a character outside the code page goes, its neighbour stays
+            ("de", "Das Zeichen 中 fehlt hier. Der Rest ist gut.", ["Der Rest ist gut."]),
+            ("de", "x = foo(bar);", []),
+            ("de", "Die Datei /etc/fstab.", []),
+            ("de", "Siehe https://www.debian.org/ für mehr.", []),
+            ("de", "Starten Sie dpkg mit der Option --force-all neu.", []),
+            ("de", "- Ein Punkt in einer Liste ist auch ein Satz.",
+             ["Ein Punkt in einer Liste ist auch ein Satz."]),
+            ("de", "In derPresse stand es anders.", ["In der Presse stand es anders."]),
+            ("de", "Oh Gott, *Du* schreibst es wirklich.", ["Oh Gott, Du schreibst es wirklich."]),
+            ("de", "length: Die Länge der Zeichenfolge.", ["Die Länge der Zeichenfolge."]),
+            ("de", "Abbildung 16.11.", []),
+            ("de", "WEITERE SCHRITTE UND MEHR ZUM THEMA.", []),
+            ("de", "Übrigens!", ["Übrigens!"]),
+            ("de", "Eigenschaften für den Befehl Zusammensetzen",
+             ["Eigenschaften für den Befehl Zusammensetzen"]),
+            ("de", "Zusammensetzen", []),
+            # elided articles and words the Romance languages share
+            ("fr", "Il a présenté son modèle en 1968, lors d'une foire à Orange, en Californie.",
+             ["Il a présenté son modèle en 1968, lors d'une foire à Orange, en Californie."]),
+            ("es", "Si pulsa sobre uno blanco, lo añade al punteado.",
+             ["Si pulsa sobre uno blanco, lo añade al punteado."]),
+            ("en", "What's the matter? It's John's car.", ["What's the matter?", "It's John's car."]),
+        ]
+        for lang, paragraph, expected in cases:
+            self.assertEqual(textclean.clean_paragraph(paragraph, lang), expected, paragraph)
+
+
+class HtmlTest(unittest.TestCase):
+    def test_table(self):
+        cases = [
+            ("<p>Erste <b>fette</b>Zeile</p><p>Zweite</p>", ["Erste fetteZeile", "Zweite"]),
+            ("<table><tr><td>Eins</td><td>Zwei</td></tr></table>", ["Eins", "Zwei"]),
+            ("<p>Ende<br/>Anfang</p>", ["Ende", "Anfang"]),
+            ("<p>Symbol<img src='a.png'/>klicken</p>", ["Symbol klicken"]),
+            ("<head><title>T</title></head><p>Text</p><script>var x;</script>", ["Text"]),
+            ("<p>Vor</p><pre>code here</pre><p>Nach</p>", ["Vor", "Nach"]),
+            ('<div class="navheader"><p>Weiter</p><div><p>x</p></div></div><p>Inhalt</p>',
+             ["Inhalt"]),
+            ('<p>Wählen Sie <span class="switchinline"><span hidden="true" class="MAC">Mac</span>'
+             '<span hidden="true" id="defaultx">Extras</span></span> aus.</p>',
+             ["Wählen Sie Extras aus."]),
+            ("<p>A &amp; B &lt;C&gt;</p>", ["A & B <C>"]),
+        ]
+        for page, expected in cases:
+            got = [textclean.normalize(p) for p in sources.html_paragraphs(page)]
+            self.assertEqual([p for p in got if p], expected, page)
+
+
+class FileReaderTest(unittest.TestCase):
+    def _write(self, data):
+        handle, path = tempfile.mkstemp()
+        with os.fdopen(handle, "wb") as f:
+            f.write(data)
+        self.addCleanup(os.remove, path)
+        return path
+
+    def test_fortunes(self):
+        path = self._write(
+            "Ein langer Satz, der am Rand\numbrochen wurde.\n\t-- Jemand\n%\n"
+            "<nick> Hallo Welt.\n<other> Tschüss.\n%\n".encode("utf-8"))
+        self.assertEqual(list(sources.paragraphs_from_fortune_file(path)),
+                         ["Ein langer Satz, der am Rand umbrochen wurde.", "Hallo Welt.",
+                          "Tschüss."])
+
+    def test_latin1_file(self):
+        path = self._write("Grüße aus Köln.\n".encode("latin-1"))
+        self.assertEqual(list(sources.paragraphs_from_plain_file(path)), ["Grüße aus Köln."])
+
+    def test_plain_wrapped_and_long_lines(self):
+        wrapped = self._write(b"Erste Zeile\nzweite Zeile.\n\nNeuer Absatz.\n")
+        self.assertEqual(list(sources.paragraphs_from_plain_file(wrapped)),
+                         ["Erste Zeile zweite Zeile.", "Neuer Absatz."])
+        long_line = "Wort " * 40
+        lines = self._write((long_line + "\n" + long_line + "\n").encode("ascii"))
+        self.assertEqual(len(list(sources.paragraphs_from_plain_file(lines))), 2)
+
+
+class WordListTest(unittest.TestCase):
+    def test_convert(self):
+        text = "Apfel\nÄpfel\nA\u0308pfel\napfel\n中文\nzwei Wörter\n\n# Kommentar\nœuvre\n"
+        words, dropped = make_wordlist.convert(text)
+        self.assertEqual(words, ["Apfel".encode("cp1252"), "Äpfel".encode("cp1252"),
+                                 b"apfel", "œuvre".encode("cp1252")])
+        self.assertEqual(dropped, 2)
+
+    def test_decode_falls_back_to_latin1(self):
+        self.assertEqual(make_wordlist.decode_list("Straße".encode("latin-1")), "Straße")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,269 @@
+"""Readers that turn the unpacked Debian data packages into paragraphs of text.
+
+Each reader yields paragraphs (str, one paragraph of running text, not yet
+cleaned). Help pages lose their markup here; fortunes and training texts get
+their hard-wrapped lines joined.
+"""
+
+import html.parser
+import os
+import re
+
+from textclean import join_lines
+
+# Elements whose content is never running text.
+_SKIP_TAGS = {
+    "head", "script", "style", "noscript", "pre", "nav", "header", "footer", "aside",
+    "svg", "math", "select", "button", "textarea", "template", "object", "iframe",
+    "kbd", "samp",
+}
+# Page furniture of the DocBook and help generators.
+_SKIP_CLASSES = {
+    "navheader", "navfooter", "toc", "breadcrumbs", "docnav", "index", "programlisting",
+    "screen", "synopsis", "cmdsynopsis", "funcsynopsis", "literallayout", "address",
+    "legalnotice", "revhistory", "author", "authorgroup", "othercredit", "copyright",
+    "bookmark_search", "lo-logo", "relatedtopics", "mediaobject", "indexterm",
+}
+# Elements that end one piece of text and start the next. Removing their tags
+# must not glue the last word of one block to the first of the next.
+_BLOCK_TAGS = {
+    "p", "div", "li", "ul", "ol", "dl", "dt", "dd", "h1", "h2", "h3", "h4", "h5", "h6",
+    "table", "thead", "tbody", "tfoot", "tr", "td", "th", "caption", "blockquote",
+    "section", "article", "main", "figure", "figcaption", "br", "hr", "title", "body",
+    "html", "form", "fieldset", "legend", "details", "summary", "center",
+    "option",
+}
+_VOID_TAGS = {"br", "hr", "img", "input", "meta", "link", "area", "base", "col", "embed",
+              "source", "track", "wbr", "param"}
+
+
+class _TextExtractor(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.paragraphs = []
+        self._buffer = []
+        self._skip_tag = None
+        self._skip_depth = 0
+
+    def _flush(self):
+        if self._buffer:
+            text = "".join(self._buffer)
+            self._buffer = []
+            if text.strip():
+                self.paragraphs.append(text)
+
+    @staticmethod
+    def _should_skip(tag, attrs):
+        if tag in _SKIP_TAGS:
+            return True
+        attributes = dict(attrs)
+        if "hidden" in attributes:
+            # The office suite's help hides every variant of a passage that
+            # differs per platform or module and lets a script show one; the
+            # variant whose id starts with "default" is the one for us.
+            return not (attributes.get("id") or "").startswith("default")
+        for name, value in attrs:
+            if name == "class" and value and _SKIP_CLASSES.intersection(value.split()):
+                return True
+            if name == "style" and value and "display:none" in value.replace(" ", ""):
+                return True
+        return False
+
+    def handle_starttag(self, tag, attrs):
+        if self._skip_tag is not None:
+            if tag == self._skip_tag:
+                self._skip_depth += 1
+            return
+        if tag in _BLOCK_TAGS:
+            self._flush()
+        elif tag == "img":
+            # An inline icon stands for a word; keep its neighbours apart.
+            self._buffer.append(" ")
+        if tag not in _VOID_TAGS and self._should_skip(tag, attrs):
+            self._skip_tag = tag
+            self._skip_depth = 1
+
+    def handle_startendtag(self, tag, attrs):
+        if self._skip_tag is None:
+            if tag in _BLOCK_TAGS:
+                self._flush()
+            elif tag == "img":
+                self._buffer.append(" ")
+
+    def handle_endtag(self, tag):
+        if self._skip_tag is not None:
+            if tag == self._skip_tag:
+                self._skip_depth -= 1
+                if self._skip_depth == 0:
+                    self._skip_tag = None
+            return
+        if tag in _BLOCK_TAGS:
+            self._flush()
+
+    def handle_data(self, data):
+        if self._skip_tag is None:
+            self._buffer.append(data)
+
+    def close(self):
+        super().close()
+        self._flush()
+
+
+def html_paragraphs(data):
+    """The text blocks of one HTML or XHTML page, markup removed."""
+    parser = _TextExtractor()
+    parser.feed(data)
+    parser.close()
+    return parser.paragraphs
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("cp1252", errors="replace")
+
+
+def paragraphs_from_html_file(path):
+    return html_paragraphs(read_text(path))
+
+
+_ATTRIBUTION_RE = re.compile(r"^\s*(?:--|―|—|-\s|~)")
+# Chat logs quote each speaker as "<nick> text": every line a paragraph.
+_CHAT_NICK_RE = re.compile(r"^\s*<[^<>\s]{1,24}>\s*")
+
+
+def paragraphs_from_fortune_file(path):
+    """Fortune cookies: entries separated by "%" lines, hard-wrapped.
+
+    Attribution lines ("-- Author") are dropped; blank lines separate
+    paragraphs inside an entry.
+    """
+    text = read_text(path).replace("\r\n", "\n")
+    for entry in re.split(r"^%\s*$", text, flags=re.M):
+        block = []
+        for line in entry.split("\n"):
+            if not line.strip():
+                if block:
+                    yield join_lines(block)
+                    block = []
+                continue
+            if _ATTRIBUTION_RE.match(line):
+                if block:
+                    yield join_lines(block)
+                    block = []
+                continue
+            chat = _CHAT_NICK_RE.match(line)
+            if chat:
+                if block:
+                    yield join_lines(block)
+                    block = []
+                line = line[chat.end():]
+            block.append(line)
+        if block:
+            yield join_lines(block)
+
+
+def paragraphs_from_plain_file(path):
+    """Training texts: either one paragraph per line or hard-wrapped paragraphs
+    separated by blank lines; the average line length tells which."""
+    text = read_text(path).replace("\r\n", "\n")
+    lines = text.split("\n")
+    filled = [line for line in lines if line.strip()]
+    if not filled:
+        return
+    if sum(len(line) for line in filled) / len(filled) > 150:
+        for line in filled:
+            yield line
+        return
+    block = []
+    for line in lines:
+        if line.strip():
+            block.append(line)
+        elif block:
+            yield join_lines(block)
+            block = []
+    if block:
+        yield join_lines(block)
+
+
+# ---------------------------------------------------------------------------
+# Where each language's texts are in the unpacked packages
+
+_HELP_DIRS = {
+    "de": ("de", "de", "de-DE", "german_DE"),
+    "en": ("en-US", "en", "en-US", "english_GB"),
+    "fr": ("fr", "fr", "fr-FR", "french_FR"),
+    "it": ("it", "it", "it-IT", "italian_IT"),
+    "es": ("es", "es", "es-ES", "spanish_ES"),
+}
+_LIBREOFFICE_PACKAGE = {"de": "de", "en": "en-us", "fr": "fr", "it": "it", "es": "es"}
+_GIMP_PACKAGE = {"de": "de", "en": "en", "fr": "fr", "it": "it", "es": "es"}
+
+FORTUNE_ROOT = "/usr/share/games/fortunes"
+_FORTUNE_SKIP = {"art", "ascii-art", "asciiart", "banner"}
+
+
+def packages_for(lang):
+    """The Debian data packages fetched and unpacked for lang."""
+    return [
+        "libreoffice-help-" + _LIBREOFFICE_PACKAGE[lang],
+        "gimp-help-" + _GIMP_PACKAGE[lang],
+        "debian-handbook",
+        "debian-reference-" + lang,
+        "dasher-data",
+    ]
+
+
+def _files(root, suffixes):
+    found = []
+    for folder, _dirs, names in os.walk(root):
+        for name in names:
+            if name.endswith(suffixes):
+                found.append(os.path.join(folder, name))
+    return sorted(found)
+
+
+def _fortune_files(lang, fortune_root):
+    if lang == "fr":
+        return []
+    folder = fortune_root if lang == "en" else os.path.join(fortune_root, lang)
+    if not os.path.isdir(folder):
+        return []
+    found = []
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        # The top folder links to the Italian files; links and indexes are skipped.
+        if os.path.islink(path) or not os.path.isfile(path):
+            continue
+        if name.endswith((".dat", ".u8")) or name.split(".")[0] in _FORTUNE_SKIP:
+            continue
+        found.append(path)
+    return found
+
+
+def source_files(lang, unpacked_root, fortune_root=FORTUNE_ROOT):
+    """(reader, path) pairs for every text source of lang, in a fixed order."""
+    lo_dir, gimp_dir, handbook_dir, dasher_name = _HELP_DIRS[lang]
+    pairs = []
+    for path in _fortune_files(lang, fortune_root):
+        pairs.append((paragraphs_from_fortune_file, path))
+    base = os.path.join(unpacked_root, "dasher-data", "usr/share/dasher")
+    path = os.path.join(base, "training_%s.txt" % dasher_name)
+    if os.path.isfile(path):
+        pairs.append((paragraphs_from_plain_file, path))
+    roots = [
+        os.path.join(unpacked_root, "libreoffice-help-" + _LIBREOFFICE_PACKAGE[lang],
+                     "usr/share/libreoffice/help", lo_dir),
+        os.path.join(unpacked_root, "gimp-help-" + _GIMP_PACKAGE[lang], "usr/share/gimp/2.0/help",
+                     gimp_dir),
+        os.path.join(unpacked_root, "debian-handbook", "usr/share/doc/debian-handbook/html",
+                     handbook_dir),
+        os.path.join(unpacked_root, "debian-reference-" + lang, "usr/share/debian-reference"),
+    ]
+    for root in roots:
+        for path in _files(root, (".html", ".xhtml", ".htm")):
+            pairs.append((paragraphs_from_html_file, path))
+    return pairs
