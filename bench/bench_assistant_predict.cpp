@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -233,7 +234,10 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
     std::vector<double> all;
     const int repeats = 60;
     std::vector<double> typing;
+    // TAVRIN_BENCH_ONLY=<text> keeps the keystrokes whose label contains the text (for profiling).
+    const char* only = std::getenv("TAVRIN_BENCH_ONLY");
     for (const Keystroke& k : keys) {
+        if (only && k.label.find(only) == std::string::npos) continue;
         TimeCall(doc, k, false); // scratch and caches in place
         std::vector<double> ms;
         for (int r = 0; r < repeats; ++r)
@@ -255,6 +259,7 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
             std::printf("%-44s %10.3f %10.3f\n", k.label.c_str(), f.median, f.p99);
         }
     }
+    if (all.empty()) return;
     if (!typing.empty()) {
         const Figures f = Summarize(typing);
         std::printf("%-44s %10.3f %10.3f\n", "typing 8 keystrokes in one word", f.median, f.p99);

@@ -23,20 +23,25 @@ void SetCommandTable(CommandTable* pTable) {
 }
 
 void CCmdUI::Enable(bool bOn) {
-    if (m_pControl)
+    if (m_onEnable)
+        m_onEnable(bOn);
+    else if (m_pControl)
         m_pControl->setEnabled(bOn);
     else if (m_pAction)
         m_pAction->setEnabled(bOn);
 }
 
 void CCmdUI::SetCheck(int nCheck) {
-    if (m_pControl || !m_pAction) return;
+    if (m_onEnable || m_pControl || !m_pAction) return;
     if (!m_pAction->isCheckable()) m_pAction->setCheckable(true);
     m_pAction->setChecked(nCheck != 0);
 }
 
 void CCmdUI::SetText(const QString& text) {
-    if (!m_pControl && m_pAction) m_pAction->setText(text);
+    if (m_onText)
+        m_onText(text);
+    else if (!m_pControl && m_pAction)
+        m_pAction->setText(text);
 }
 
 CommandTable::CommandTable(QObject* parent) : QObject(parent) {
@@ -170,6 +175,19 @@ bool CommandTable::updateCommand(int nID) {
     return enabled;
 }
 
+void CommandTable::updateElement(int nID, CCmdUI& ui) {
+    ui.m_nID = nID;
+    Entry* e = find(nID, true);
+    if (!e) {
+        ui.Enable(false);
+    } else if (e->update) {
+        UpdateHandler u = e->update;
+        u(&ui);
+    } else {
+        ui.Enable(true);
+    }
+}
+
 void CommandTable::updateAll() {
     m_bIdlePending = false;
     std::vector<int> ids;
@@ -179,6 +197,7 @@ void CommandTable::updateAll() {
         if (!m_actions.count(id)) ids.push_back(id);
     for (int id : ids)
         updateCommand(id);
+    emit idleUpdated();
 }
 
 void CommandTable::scheduleIdleUpdate() {

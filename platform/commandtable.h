@@ -23,6 +23,9 @@ public:
     int m_nID = 0;
     QAction* m_pAction = nullptr;
     QWidget* m_pControl = nullptr; // the toolbar control being updated, or null for the action
+    // A status-bar pane or another element that is neither an action nor a control.
+    std::function<void(bool)> m_onEnable;
+    std::function<void(const QString&)> m_onText;
     void Enable(bool bOn = true);
     void SetCheck(int nCheck = 1);
     void SetText(const QString& text);
@@ -57,7 +60,11 @@ public:
     bool execute(int nID);
     // Runs the update handlers of one command, and returns whether it ends up enabled.
     bool updateCommand(int nID);
-    // The idle pass over every command that has an action or a control.
+    // Runs the update handler of a command on an element of the caller's (m_onEnable,
+    // m_onText); an id without any handler is disabled.
+    void updateElement(int nID, CCmdUI& ui);
+    // The idle pass over every command that has an action or a control; idleUpdated
+    // follows, for elements that update themselves (status-bar indicators).
     void updateAll();
     // Starts the idle pass once control returns to the event loop.
     void scheduleIdleUpdate();
@@ -65,6 +72,9 @@ public:
     void watchMenu(QMenu* menu);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void idleUpdated();
 
 private:
     struct Entry {

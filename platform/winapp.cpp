@@ -62,7 +62,7 @@ CWinApp::CWinApp(const QString& appName)
 CWinApp::~CWinApp() {
     // Frames and documents go before the command table their windows registered with.
     m_pTemplate.reset();
-    if (GetCommandTable() == m_pCommands.get()) SetCommandTable(nullptr);
+    if (::GetCommandTable() == m_pCommands.get()) SetCommandTable(nullptr);
     if (g_pApp == this) g_pApp = nullptr;
 }
 

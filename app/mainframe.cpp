@@ -1,0 +1,768 @@
+#include "mainframe.h"
+
+#include "codepage.h"
+#include "commandtable.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "editorview.h"
+#include "fontsetting.h"
+#include "privatemessage.h"
+#include "profile.h"
+#include "profilesettings.h"
+#include "statusbarex.h"
+#include "stringtable.h"
+#include "tavrinapp.h"
+#include "tavrindocument.h"
+#include "terapi.h"
+#include "winapp.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+constexpr std::uint32_t kDictionaryMagic = 0xF3A1C2D3u;
+constexpr std::uint32_t kDictionaryVersion = 2;
+// Titles are a line of a list; anything longer is a damaged header.
+constexpr std::uint32_t kMaxTitleLength = 1024;
+constexpr std::uint32_t kPaneLayoutMagic = 0x5444504Cu; // "TDPL"
+constexpr int kPaneLayoutVersion = 1;
+constexpr int kFirstRecentFile = 57616;
+constexpr int kLastRecentFile = 57631;
+
+QString& programFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+const int kPaneIds[] = {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS,
+                        ID_PANE_CORRECTION,      ID_PANE_ACTIONS,         ID_PANE_COLUMN_CHOOSER};
+
+// Freedesktop icon names for the commands that have a standard picture.
+QString themeIconName(int id) {
+    static const std::map<int, const char*> names = {
+        {57600, "document-new"},
+        {57601, "document-open"},
+        {57603, "document-save"},
+        {57604, "document-save-as"},
+        {53643, "document-print"},
+        {53717, "document-print-preview"},
+        {57665, "application-exit"},
+        {53628, "edit-cut"},
+        {53629, "edit-copy"},
+        {53630, "edit-paste"},
+        {53638, "edit-undo"},
+        {53727, "edit-redo"},
+        {53625, "edit-select-all"},
+        {53633, "edit-find"},
+        {53636, "edit-find-replace"},
+        {32816, "zoom-in"},
+        {32817, "zoom-out"},
+        {53648, "format-text-bold"},
+        {53650, "format-text-italic"},
+        {53649, "format-text-underline"},
+        {53651, "format-text-strikethrough"},
+        {53760, "format-justify-left"},
+        {53657, "format-justify-center"},
+        {53658, "format-justify-right"},
+        {53663, "format-justify-fill"},
+        {53761, "format-indent-less"},
+        {53659, "format-indent-more"},
+        {32830, "tools-check-spelling"},
+        {57664, "help-about"},
+        {32799, "preferences-system"},
+        {53632, "insert-image"},
+        {53759, "insert-link"},
+        {32833, "preferences-desktop-font"},
+        {32810, "dialog-information"},
+    };
+    auto it = names.find(id);
+    return it == names.end() ? QString() : QString::fromLatin1(it->second);
+}
+
+QAction* commandAction(int id) {
+    QAction* a = GetCommandTable()->action(id);
+    if (a->icon().isNull()) {
+        const QString name = themeIconName(id);
+        if (!name.isEmpty()) a->setIcon(QIcon::fromTheme(name));
+    }
+    return a;
+}
+
+// Menu entries: a command id, 0 for a separator, or a submenu.
+struct MenuItem {
+    int id = 0;
+    const char* submenu = nullptr;
+    std::vector<MenuItem> items;
+};
+
+MenuItem sub(const char* title, std::vector<MenuItem> items) {
+    return MenuItem{0, title, std::move(items)};
+}
+
+std::vector<MenuItem> ids(std::initializer_list<int> list) {
+    std::vector<MenuItem> out;
+    for (int id : list)
+        out.push_back(MenuItem{id, nullptr, {}});
+    return out;
+}
+
+std::vector<MenuItem> cat(std::initializer_list<std::vector<MenuItem>> parts) {
+    std::vector<MenuItem> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void buildMenu(QMenu* menu, const std::vector<MenuItem>& items) {
+    GetCommandTable()->watchMenu(menu);
+    for (const MenuItem& item : items) {
+        if (item.submenu) {
+            QMenu* m = menu->addMenu(QString::fromUtf8(item.submenu));
+            buildMenu(m, item.items);
+        } else if (item.id == 0) {
+            menu->addSeparator();
+        } else {
+            menu->addAction(commandAction(item.id));
+        }
+    }
+}
+
+} // namespace
+
+QString GetProgramFolder() {
+    if (!programFolderOverride().isEmpty()) return programFolderOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramFolder(const QString& folder) {
+    programFolderOverride() = folder;
+}
+
+bool ReadDictionaryTitle(const QString& path, QString* pTitle) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    unsigned char header[16];
+    if (file.read(reinterpret_cast<char*>(header), 16) != 16) return false;
+    auto u32 = [&](int at) {
+        return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
+               std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
+    };
+    if (u32(0) != kDictionaryMagic || u32(4) != kDictionaryVersion) return false;
+    const std::uint32_t n = u32(12);
+    // The length field is checked against the file and a small cap before anything is
+    // allocated: a damaged header must not make the list read beyond the file.
+    if (n > kMaxTitleLength || static_cast<qint64>(n) > file.size() - 16) return false;
+    const QByteArray title = file.read(n);
+    if (title.size() != static_cast<qsizetype>(n)) return false;
+    if (pTitle) *pTitle = QStringFromCp1252(title.constData(), static_cast<std::size_t>(title.size()));
+    return true;
+}
+
+CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
+    setObjectName(QStringLiteral("MainFrame"));
+    m_nDictionary = 0;
+    m_nTheme = Profile::getInt(kSettings, QStringLiteral("Office2003Theme"), 1) != 0 ? 2 : 4;
+    m_bSkinning = Profile::getInt(kSettings, QStringLiteral("Skinning"), 1) != 0;
+    SetMessageHandler(WM_DICTIONARY_SELECTED,
+                      [this](std::uintptr_t, std::intptr_t) { return OnDictionarySelected(); });
+    setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame() {
+    if (GetAssistantFrame() == this) SetAssistantFrame(nullptr);
+    if (qApp) qApp->removeEventFilter(this);
+    if (CommandTable* t = GetCommandTable()) t->removeHandlers(this);
+    // The status bar belongs to the window once it was created.
+    if (!m_pStatusBar->parent()) delete m_pStatusBar;
+}
+
+IProgressSink* CMainFrame::GetStatusBar() {
+    return m_pStatusBar->parent() ? m_pStatusBar : nullptr;
+}
+
+CCorrelationList* CMainFrame::GetWordBar(WordBarId) {
+    // The word bars' views show no rows yet.
+    return nullptr;
+}
+
+IEditorHooks* CMainFrame::GetEditorView() {
+    return m_pEditorView;
+}
+
+void CMainFrame::BeginWaitCursor() {
+    if (m_nWaitCursor++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::EndWaitCursor() {
+    if (m_nWaitCursor > 0 && --m_nWaitCursor == 0) QGuiApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
+    m_pCreateDocument = pContext ? pContext->m_pCurrentDoc : nullptr;
+    const bool ok = CFrameWnd::OnCreateClient(pContext);
+    m_pEditorView = qobject_cast<CEditorView*>(centralWidget());
+    // A frame without a working editor cannot serve the program.
+    return ok && m_pEditorView && m_pEditorView->GetEngineWindow();
+}
+
+int CMainFrame::OnCreate(CCreateContext* pContext) {
+    if (CFrameWnd::OnCreate(pContext) == -1) return -1;
+    OnUpdateFrameTitle();
+    if (!CreateStatusBar()) return -1;
+    if (!GetCommandTable()) return -1;
+    RegisterCommands();
+    m_nAvgCharWidth = GetFontCharSize(font()).width();
+    if (!CreateMenuBar()) return -1;
+    m_pStandardBar = CreateToolBar(IDR_MAINFRAME, LoadStringResource(2000),
+                                   {57600, 57601, 57603, 0, 53643, 53717, 0, 53628, 53629, 53630, 0, 53638,
+                                    53727, 0, ID_DICTIONARY_SELECT, 0, ID_VIEW_ZOOM, 32816, 32817});
+    if (!m_pStandardBar) return -1;
+    m_pFormatBar = CreateToolBar(
+        IDR_FORMATBAR, LoadStringResource(10061),
+        {53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0, 53763, 53764, 53761, 53659, 0, 2114, 2118});
+    if (!m_pFormatBar) return -1;
+    CreatePanes();
+    LoadPaneLayout();
+    // Every command's shortcut works anywhere in the frame.
+    for (int id : {57600, 57601, 57603, 53643, 53638, 53727, 53628, 53629, 53630, 53625, 53633, 53634, 53636,
+                   32805, 32806, 32808, 32809, 32841})
+        addAction(commandAction(id));
+    qApp->installEventFilter(this);
+    SetAssistantFrame(this);
+    GetCommandTable()->scheduleIdleUpdate();
+    return 0;
+}
+
+bool CMainFrame::CreateStatusBar() {
+    if (!m_pStatusBar->Create(this)) return false;
+    setStatusBar(m_pStatusBar);
+    const int indicators[] = {ID_SEPARATOR,      ID_INDICATOR_PAGE, ID_INDICATOR_LINE_COLUMN,
+                              ID_INDICATOR_AUTO, ID_INDICATOR_OVR,  ID_INDICATOR_CAPS,
+                              ID_INDICATOR_NUM};
+    if (!m_pStatusBar->SetIndicators(indicators, 7)) return false;
+    m_pStatusBar->SetPaneCentered(m_pStatusBar->CommandToIndex(ID_INDICATOR_PAGE), true);
+    m_pStatusBar->SetPaneCentered(m_pStatusBar->CommandToIndex(ID_INDICATOR_LINE_COLUMN), true);
+    SetIdleText();
+    return true;
+}
+
+void CMainFrame::SetIdleText() {
+    m_pStatusBar->SetPaneText(0, LoadStringResource(57345));
+}
+
+bool CMainFrame::CreateMenuBar() {
+    QMenuBar* bar = menuBar();
+    if (!bar) return false;
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    bar->setWindowTitle(LoadStringResource(10056));
+    std::vector<int> recent;
+    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)
+        recent.push_back(id);
+    std::vector<MenuItem> recentItems;
+    for (int id : recent)
+        recentItems.push_back(MenuItem{id, nullptr, {}});
+
+    const std::vector<std::pair<const char*, std::vector<MenuItem>>> menus = {
+        {"&Datei",
+         cat({ids({57600, 57601, 57603, 57604, 0, 32800, 53717, 53643, 0}), recentItems, ids({0, 57665})})},
+        {"&Bearbeiten", ids({53638, 53727, 0, 53628, 53629, 53630, 53631, 0, 53625, 0, 53633, 53634, 53636})},
+        {"&Ansicht", cat({ids({32821, 32822, 32820, 0,     32823, 53692, 53686, 53748, 53676, 0,    32816,
+                               32817, 0,     32835, 32836, 32837, 32832, 32842, 0,     32811, 32812})})},
+        {"&Einf\u00fcgen", ids({53670, 53672, 53675, 0, 53632, 53759, 53718, 53726, 0, 53752, 53753, 53754, 0,
+                                53756, 53757, 53758, 0, 53783, 53784})},
+        {"F&ormat", cat({ids({32833, 0, 53648, 53650, 53649, 53688, 53651, 53652, 53653, 53745, 53746, 53687,
+                              53689, 53647, 0}),
+                         {sub("&Absatz", ids({53760, 53657, 53658, 53663, 0,     53661, 53767, 53662,
+                                              0,     53659, 53761, 53660, 53762, 0,     53770, 53666,
+                                              53667, 0,     53763, 53764, 0,     53691, 53656}))},
+                         ids({53673, 32840, 0, 2114, 2118, 2122, 2129, 0, 32806, 32808, 32809, 32841})})},
+        {"&Tabelle",
+         cat({ids({32839, 53694, 0, 53695, 53771, 0, 53774, 53775, 53776, 0, 53696, 53697, 0, 53777, 53778,
+                   53702, 0}),
+              {sub("&Rahmen", ids({2142, 2143, 2148, 0, 2144, 2149, 2145, 2150, 0, 2146, 2151, 2147}))},
+              ids({0, 53699})})},
+        {"E&xtras", ids({32830, 32831, 32805, 32838, 0, 32810, 32813, 32814, 0, 53790, 0, 35001, 32799})},
+        {"&Hilfe", ids({32777, 0, 57664})},
+    };
+    for (const auto& [title, items] : menus) {
+        QMenu* m = bar->addMenu(QString::fromUtf8(title));
+        buildMenu(m, items);
+    }
+    return true;
+}
+
+QToolBar* CMainFrame::CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids) {
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(QStringLiteral("Bar-%1").arg(nBarID));
+    addToolBar(Qt::TopToolBarArea, bar);
+    for (int id : ids) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        if (QWidget* control = OnCreateControl(id, nBarID)) {
+            bar->addWidget(control);
+            GetCommandTable()->addControl(id, control);
+            continue;
+        }
+        bar->addAction(commandAction(id));
+    }
+    return bar;
+}
+
+QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
+    if (nID == ID_DICTIONARY_SELECT && nBarID == IDR_MAINFRAME) {
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("DictionaryCombo"));
+        combo->setEditable(false);
+        combo->setFixedWidth(30 * m_nAvgCharWidth);
+        combo->setToolTip(CommandTitle(nID));
+        combo->setStatusTip(CommandPrompt(nID));
+        connect(combo, &QComboBox::activated, this, [this](int index) { OnDictionarySelEndOk(index); });
+        m_pDictionaryCombo = combo;
+        return combo;
+    }
+    if (nID == ID_VIEW_ZOOM && nBarID == IDR_MAINFRAME) {
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("ZoomCombo"));
+        combo->setEditable(true);
+        combo->setFixedWidth(12 * m_nAvgCharWidth);
+        combo->setToolTip(CommandTitle(nID));
+        combo->setStatusTip(CommandPrompt(nID));
+        QStringList rows;
+        for (int p = 10; p <= 95; p += 5)
+            rows << QStringLiteral("%1%").arg(p);
+        for (int p : {100, 110, 120, 130, 140, 150, 175, 200, 225, 250, 275, 300})
+            rows << QStringLiteral("%1%").arg(p);
+        combo->addItems(rows);
+        m_pZoomCombo = combo;
+        return combo;
+    }
+    return nullptr;
+}
+
+QDockWidget* CMainFrame::CreatePane(int nID) {
+    auto* dock = new QDockWidget(LoadStringResource(nID), this);
+    dock->setObjectName(QStringLiteral("Pane-%1").arg(nID));
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                      QDockWidget::DockWidgetFloatable);
+    dock->setMinimumSize(120, 80);
+    connect(dock, &QDockWidget::visibilityChanged, this, [this, nID](bool visible) {
+        if (visible) OnPaneShowing(nID);
+    });
+    m_panes[nID] = dock;
+    return dock;
+}
+
+QDockWidget* CMainFrame::GetPane(int nID) const {
+    auto it = m_panes.find(nID);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreatePanes() {
+    setDockNestingEnabled(true);
+    QDockWidget* preceding = CreatePane(ID_PANE_PRECEDING_WORDS);
+    addDockWidget(Qt::LeftDockWidgetArea, preceding);
+    QDockWidget* following = CreatePane(ID_PANE_FOLLOWING_WORDS);
+    addDockWidget(Qt::RightDockWidgetArea, following);
+    // The following-words bar exists from the start; the other views when first shown.
+    m_pFollowingWordsView = new CView(following);
+    m_pFollowingWordsView->setObjectName(QStringLiteral("FollowingWordsView"));
+    if (m_pCreateDocument) m_pCreateDocument->AddView(m_pFollowingWordsView);
+    following->setWidget(m_pFollowingWordsView);
+    QDockWidget* similar = CreatePane(ID_PANE_SIMILAR_WORDS);
+    splitDockWidget(preceding, similar, Qt::Vertical);
+    QDockWidget* correction = CreatePane(ID_PANE_CORRECTION);
+    addDockWidget(Qt::RightDockWidgetArea, correction);
+    splitDockWidget(correction, following, Qt::Horizontal);
+    QDockWidget* actions = CreatePane(ID_PANE_ACTIONS);
+    splitDockWidget(following, actions, Qt::Vertical);
+    correction->close();
+    QDockWidget* chooser = CreatePane(ID_PANE_COLUMN_CHOOSER);
+    // The column chooser only floats.
+    chooser->setAllowedAreas(Qt::NoDockWidgetArea);
+    chooser->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                         QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, chooser);
+    chooser->setFloating(true);
+    chooser->close();
+    for (int id : {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS})
+        GetPane(id)->resize(200, 120);
+}
+
+void CMainFrame::OnPaneShowing(int nID) {
+    QDockWidget* dock = GetPane(nID);
+    if (!dock) return;
+    if (!dock->widget()) {
+        auto makeView = [this, dock](const char* name) {
+            auto* view = new CView(dock);
+            view->setObjectName(QString::fromLatin1(name));
+            if (m_pCreateDocument) m_pCreateDocument->AddView(view);
+            dock->setWidget(view);
+            return view;
+        };
+        switch (nID) {
+        case ID_PANE_PRECEDING_WORDS:
+            if (!m_pPrecedingWordsView) m_pPrecedingWordsView = makeView("PrecedingWordsView");
+            break;
+        case ID_PANE_SIMILAR_WORDS:
+            if (!m_pSimilarWordsView) m_pSimilarWordsView = makeView("SimilarWordsView");
+            break;
+        case ID_PANE_CORRECTION:
+            if (!m_pErrorView) m_pErrorView = makeView("ErrorView");
+            break;
+        case ID_PANE_ACTIONS:
+            if (!m_pTaskPanel) {
+                m_pTaskPanel = new QWidget(dock);
+                m_pTaskPanel->setObjectName(QStringLiteral("TaskPanel"));
+                dock->setWidget(m_pTaskPanel);
+            }
+            break;
+        case ID_PANE_COLUMN_CHOOSER: {
+            auto* chooser = new QWidget(dock);
+            chooser->setObjectName(QStringLiteral("ColumnChooser"));
+            dock->setWidget(chooser);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Any other pane coming up closes an open column chooser of the correction list.
+    if (nID != ID_PANE_CORRECTION && nID != ID_PANE_COLUMN_CHOOSER && m_pErrorView)
+        if (QDockWidget* chooser = GetPane(ID_PANE_COLUMN_CHOOSER)) chooser->close();
+}
+
+void CMainFrame::TogglePane(int nID) {
+    QDockWidget* dock = GetPane(nID);
+    if (!dock) return;
+    if (dock->isHidden()) {
+        dock->show();
+        dock->raise();
+    } else {
+        dock->close();
+    }
+}
+
+bool CMainFrame::LoadPaneLayout() {
+    const QByteArray blob =
+        Profile::getBinary(QStringLiteral("DockingPaneLayouts"), QStringLiteral("DockingPanes"));
+    if (blob.isEmpty()) return false;
+    QDataStream in(blob);
+    quint32 magic = 0;
+    qint32 version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != kPaneLayoutMagic || version != kPaneLayoutVersion)
+        return false;
+    // Only a layout of exactly the panes this frame has replaces the built-in one.
+    if (count != static_cast<qint32>(m_panes.size())) return false;
+    std::set<int> stored;
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 id = 0;
+        in >> id;
+        stored.insert(id);
+    }
+    QByteArray state;
+    in >> state;
+    if (in.status() != QDataStream::Ok) return false;
+    for (const auto& [id, dock] : m_panes)
+        if (!stored.count(id)) return false;
+    return restoreState(state, kPaneLayoutVersion);
+}
+
+void CMainFrame::SavePaneLayout() {
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    out << kPaneLayoutMagic << qint32(kPaneLayoutVersion) << qint32(m_panes.size());
+    for (const auto& [id, dock] : m_panes)
+        out << qint32(id);
+    out << saveState(kPaneLayoutVersion);
+    Profile::writeBinary(QStringLiteral("DockingPaneLayouts"), QStringLiteral("DockingPanes"), blob);
+}
+
+void CMainFrame::RestoreLayout() {
+    // 1. Command bars.
+    const QString bars = QStringLiteral("CommandBars");
+    m_pStatusBar->setVisible(Profile::getInt(bars, QStringLiteral("StatusBar"), 1) != 0);
+    int index = 0;
+    for (QToolBar* bar : {m_pStandardBar, m_pFormatBar}) {
+        const QString section = QStringLiteral("CommandBars-Bar%1").arg(index++);
+        if (bar && Profile::contains(section, QStringLiteral("Visible")))
+            bar->setVisible(Profile::getInt(section, QStringLiteral("Visible"), 1) != 0);
+    }
+    // 2. Placement, shown before any dictionary is loaded.
+    WINDOWPLACEMENT wp;
+    CProfileSettings settings;
+    if (settings.ReadWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp,
+                                     DefaultWindowPlacement())) {
+        const QRect normal(QPoint(wp.rcNormalLeft, wp.rcNormalTop),
+                           QPoint(wp.rcNormalRight - 1, wp.rcNormalBottom - 1));
+        if (normal.isValid()) setGeometry(normal);
+        ShowWindowCommand(this, static_cast<int>(wp.showCmd));
+    } else {
+        ShowWindowCommand(this, SW_SHOWNORMAL);
+    }
+    repaint();
+    // 3. Dictionary list.
+    FillDictionaryList();
+    // 4. The first load starts once the event loop runs, so nothing of the start-up is
+    // still on the stack when it pumps messages.
+    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size() && m_pEditorView)
+        PostPrivateMessage(this, WM_DICTIONARY_SELECTED);
+}
+
+void CMainFrame::FillDictionaryList() {
+    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size())
+        Profile::writeString(kSettings, QStringLiteral("LastOpenedKnowledgeBase"),
+                             m_arrDictionaryPaths.at(m_nDictionary));
+    // The list lives in the frame; the combo box only shows it, so a hidden toolbar
+    // does not leave the program without dictionaries.
+    m_arrDictionaryPaths.clear();
+    if (m_pDictionaryCombo) m_pDictionaryCombo->clear();
+    m_nDictionary = 0;
+    const QString folder = GetProgramFolder();
+    if (!folder.isEmpty()) {
+        ScanDictionaryFolder(folder, m_pDictionaryCombo);
+        ScanDictionaryFolder(QDir(folder).filePath(QStringLiteral("Dict")), m_pDictionaryCombo);
+    }
+    const QString last = CProfileSettings().GetLastOpenedKnowledgeBase();
+    if (last.isEmpty()) return;
+    // The same file first; a path that differs only in letter case is still the choice.
+    const QString canonical = QFileInfo(last).canonicalFilePath();
+    for (int i = 0; i < m_arrDictionaryPaths.size(); ++i) {
+        if (m_arrDictionaryPaths.at(i) == last ||
+            (!canonical.isEmpty() &&
+             QFileInfo(m_arrDictionaryPaths.at(i)).canonicalFilePath() == canonical)) {
+            m_nDictionary = i;
+            return;
+        }
+    }
+    for (int i = 0; i < m_arrDictionaryPaths.size(); ++i) {
+        if (m_arrDictionaryPaths.at(i).compare(last, Qt::CaseInsensitive) == 0) {
+            m_nDictionary = i;
+            return;
+        }
+    }
+}
+
+void CMainFrame::ScanDictionaryFolder(const QString& folder, QComboBox* pCombo) {
+    if (folder.isEmpty()) return;
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        const QString path = dir.filePath(info.fileName());
+        if (path.size() < 5 || !path.right(4).endsWith(QLatin1String(".dic"), Qt::CaseInsensitive)) continue;
+        AddDictionaryFile(path, pCombo);
+    }
+}
+
+bool CMainFrame::AddDictionaryFile(const QString& path, QComboBox* pCombo) {
+    QString title;
+    if (!ReadDictionaryTitle(path, &title)) return false;
+    m_arrDictionaryPaths.append(path);
+    if (pCombo) pCombo->addItem(title);
+    return true;
+}
+
+void CMainFrame::OnUpdateSelectDictionary(CCmdUI* pCmdUI) {
+    auto* combo = qobject_cast<QComboBox*>(pCmdUI->m_pControl);
+    if (combo && combo == m_pDictionaryCombo && !combo->view()->isVisible() && !combo->hasFocus() &&
+        m_nDictionary >= 0 && m_nDictionary < combo->count())
+        combo->setCurrentIndex(m_nDictionary);
+    pCmdUI->Enable(true);
+}
+
+void CMainFrame::OnDictionarySelEndOk(int nIndex) {
+    m_nDictionary = nIndex;
+    // Posted, so the drop-down closes and the toolbar repaints before the long load.
+    PostPrivateMessage(this, WM_DICTIONARY_SELECTED);
+}
+
+std::intptr_t CMainFrame::OnDictionarySelected() {
+    if (m_bSelecting) {
+        // A choice made while a load pumps messages runs after it, with the index then.
+        m_bSelectionPending = true;
+        return 0;
+    }
+    m_bSelecting = true;
+    CTavrinApp::PumpWaitingMessages();
+    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size() && m_pEditorView) {
+        if (CTavrinDocument* doc = m_pEditorView->GetTavrinDocument())
+            doc->SelectDictionary(m_arrDictionaryPaths.at(m_nDictionary).toStdString(), false);
+    }
+    m_bSelecting = false;
+    if (m_bCloseRequested) {
+        m_bCloseRequested = false;
+        close();
+    } else if (m_bSelectionPending) {
+        m_bSelectionPending = false;
+        PostPrivateMessage(this, WM_DICTIONARY_SELECTED);
+    }
+    return 0;
+}
+
+void CMainFrame::OnUpdateFrameTitle() {
+    const CDocument* doc = GetActiveDocument();
+    QString title = CTavrinApp::GetAppTitle();
+    if (doc && !doc->GetTitle().isEmpty()) title += QStringLiteral(" - ") + doc->GetTitle();
+    setWindowTitle(title);
+}
+
+void CMainFrame::OnUpdateIndicatorPage(CCmdUI* pCmdUI) {
+    int count = 1, current = 1;
+    TerEditor* h = m_pEditorView ? m_pEditorView->GetEngineWindow() : nullptr;
+    const bool ok = h && TerGetPageNumbers(h, &count, &current);
+    const QString format = LoadStringResource(2020);
+    if (ok)
+        pCmdUI->SetText(FormatString(format, {QString::number(current + 1), QString::number(count)}));
+    else
+        pCmdUI->SetText(FormatString(format, {QStringLiteral("1"), QStringLiteral("1")}));
+    pCmdUI->Enable(ok);
+}
+
+void CMainFrame::OnUpdateIndicatorLineColumn(CCmdUI* pCmdUI) {
+    TerEditor* h = m_pEditorView ? m_pEditorView->GetEngineWindow() : nullptr;
+    TerStateRecord state;
+    const bool ok = h && TerGetState(h, state);
+    const QString format = LoadStringResource(2021);
+    if (ok)
+        // The engine counts lines from 1 for this display; columns come 0-based.
+        pCmdUI->SetText(FormatString(format, {QString::number(TerGetLineNumber(h)),
+                                              QString::number(state[TER_STATE_CARET_COLUMN] + 1)}));
+    else
+        pCmdUI->SetText(FormatString(format, {QStringLiteral("1"), QStringLiteral("1")}));
+    pCmdUI->Enable(ok);
+}
+
+void CMainFrame::OnUpdateIndicatorAuto(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_pEditorView && m_pEditorView->m_bAutoComplete);
+}
+
+void CMainFrame::OnUpdateIndicatorOvr(CCmdUI* pCmdUI) {
+    TerEditor* h = m_pEditorView ? m_pEditorView->GetEngineWindow() : nullptr;
+    pCmdUI->Enable(h && TerGetCommandCheck(h, TER_CMD_INSERT_MODE) != 8);
+}
+
+void CMainFrame::RegisterCommands() {
+    CommandTable* t = GetCommandTable();
+    const auto route = CommandRoute::Frame;
+    t->setUpdateHandler(ID_INDICATOR_PAGE, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorPage(ui); });
+    t->setUpdateHandler(ID_INDICATOR_LINE_COLUMN, this, route,
+                        [this](CCmdUI* ui) { OnUpdateIndicatorLineColumn(ui); });
+    t->setUpdateHandler(ID_INDICATOR_AUTO, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorAuto(ui); });
+    t->setUpdateHandler(ID_INDICATOR_OVR, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorOvr(ui); });
+    t->setUpdateHandler(ID_DICTIONARY_SELECT, this, route,
+                        [this](CCmdUI* ui) { OnUpdateSelectDictionary(ui); });
+    const std::pair<int, int> toggles[] = {{ID_VIEW_CORRECTION_BAR, ID_PANE_CORRECTION},
+                                           {ID_VIEW_ACTION_BAR, ID_PANE_ACTIONS},
+                                           {ID_VIEW_PRECEDING_WORDS, ID_PANE_PRECEDING_WORDS},
+                                           {ID_VIEW_FOLLOWING_WORDS, ID_PANE_FOLLOWING_WORDS},
+                                           {ID_VIEW_SIMILAR_WORDS, ID_PANE_SIMILAR_WORDS}};
+    for (const auto& [command, pane] : toggles) {
+        const int paneId = pane;
+        t->setHandler(command, this, route, [this, paneId] { TogglePane(paneId); });
+        t->setUpdateHandler(command, this, route, [this, paneId](CCmdUI* ui) {
+            QDockWidget* dock = GetPane(paneId);
+            ui->Enable(dock != nullptr);
+            ui->SetCheck(dock && !dock->isHidden() ? 1 : 0);
+        });
+    }
+}
+
+void CMainFrame::OnClose() {
+    if (m_bSelecting) {
+        // Closing in the middle of a dictionary load waits for its end.
+        m_bCloseRequested = true;
+        return;
+    }
+    if (!isMinimized()) {
+        const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+        WINDOWPLACEMENT wp;
+        wp.flags = isMaximized() ? WPF_RESTORETOMAXIMIZED : 0;
+        wp.showCmd = isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        wp.rcNormalLeft = normal.left();
+        wp.rcNormalTop = normal.top();
+        wp.rcNormalRight = normal.left() + normal.width();
+        wp.rcNormalBottom = normal.top() + normal.height();
+        CProfileSettings().WriteWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp);
+    }
+    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size())
+        Profile::writeString(kSettings, QStringLiteral("LastOpenedKnowledgeBase"),
+                             m_arrDictionaryPaths.at(m_nDictionary));
+    const QString bars = QStringLiteral("CommandBars");
+    Profile::writeInt(bars, QStringLiteral("StatusBar"), m_pStatusBar->isHidden() ? 0 : 1);
+    Profile::writeInt(QStringLiteral("CommandBars-Summary"), QStringLiteral("Bars"), 2);
+    int index = 0;
+    for (QToolBar* bar : {m_pStandardBar, m_pFormatBar}) {
+        const QString section = QStringLiteral("CommandBars-Bar%1").arg(index++);
+        if (!bar) continue;
+        Profile::writeInt(section, QStringLiteral("BarID"), index == 1 ? IDR_MAINFRAME : IDR_FORMATBAR);
+        Profile::writeInt(section, QStringLiteral("Visible"), bar->isHidden() ? 0 : 1);
+    }
+    SavePaneLayout();
+    // Written before the save question, so a cancelled close keeps them too.
+    Profile::flush();
+    CFrameWnd::OnClose();
+}
+
+bool CMainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        if (!m_pStatusBar->m_bProgress)
+            m_pStatusBar->SetPaneText(0, tip.isEmpty() ? LoadStringResource(57345) : tip);
+        return true;
+    }
+    return CFrameWnd::event(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            auto* wheel = static_cast<QWheelEvent*>(e);
+            // The word bars come first; the editor scrolls when none of them takes it.
+            for (CView* view : {m_pPrecedingWordsView, m_pFollowingWordsView, m_pSimilarWordsView}) {
+                auto* target = dynamic_cast<IMouseWheelTarget*>(view);
+                if (target && view->isVisible() &&
+                    target->HandleMouseWheel(static_cast<int>(wheel->modifiers()), wheel->angleDelta().y(),
+                                             wheel->globalPosition().toPoint()))
+                    return true;
+            }
+        }
+    }
+    return CFrameWnd::eventFilter(watched, e);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    e->acceptProposedAction();
+    if (CWinApp* app = AfxGetApp())
+        if (CSingleDocTemplate* t = app->GetDocTemplate()) t->OpenDocumentFile(urls.first().toLocalFile());
+}

@@ -1,0 +1,142 @@
+// The main window: the editor view in the centre, the menu bar, two toolbars, the status
+// bar and six docking panes (three word bars, the spelling correction list, the task panel
+// and the column chooser). The other parts of the program find each other through it.
+#pragma once
+
+#include "assistanthooks.h"
+#include "framewnd.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+
+class CDocument;
+class CEditorView;
+class CStatusBarEx;
+class CView;
+class QComboBox;
+class QDockWidget;
+class QMenu;
+class QToolBar;
+
+inline constexpr int WM_DICTIONARY_SELECTED = 0x0400 + 14;
+
+// Command and pane ids of the frame.
+enum : int {
+    ID_DICTIONARY_SELECT = 32773,
+    ID_SETTINGS = 32799,
+    ID_VIEW_OFFICE_LOOK = 32811,
+    ID_VIEW_SKINNING = 32812,
+    ID_VIEW_ZOOM = 32815,
+    ID_VIEW_CORRECTION_BAR = 32832,
+    ID_VIEW_PRECEDING_WORDS = 32835,
+    ID_VIEW_FOLLOWING_WORDS = 32836,
+    ID_VIEW_SIMILAR_WORDS = 32837,
+    ID_VIEW_ACTION_BAR = 32842,
+    ID_CUSTOMIZE = 35001,
+    IDR_MAINFRAME = 128,
+    IDR_FORMATBAR = 134,
+    ID_PANE_PRECEDING_WORDS = 10057,
+    ID_PANE_FOLLOWING_WORDS = 10058,
+    ID_PANE_SIMILAR_WORDS = 10059,
+    ID_PANE_CORRECTION = 10062,
+    ID_PANE_ACTIONS = 10079,
+    ID_PANE_COLUMN_CHOOSER = 192,
+};
+
+// A pane view that wants mouse-wheel messages aimed at the frame.
+class IMouseWheelTarget {
+public:
+    virtual ~IMouseWheelTarget() = default;
+    // Non-zero when the view took the message.
+    virtual bool HandleMouseWheel(int nFlags, int nDelta, const QPoint& screenPoint) = 0;
+};
+
+// The folder that holds the program and its "Dict" folder; tests point it elsewhere.
+QString GetProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+// Reads the title of a dictionary file from its header; false for a file that is no
+// dictionary of this program or whose header is damaged.
+bool ReadDictionaryTitle(const QString& path, QString* pTitle);
+
+class CMainFrame : public CFrameWnd, public IAssistantFrame {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // IAssistantFrame
+    IProgressSink* GetStatusBar() override;
+    CCorrelationList* GetWordBar(WordBarId id) override;
+    IEditorHooks* GetEditorView() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    void RestoreLayout();
+    void FillDictionaryList();
+    void ScanDictionaryFolder(const QString& folder, QComboBox* pCombo);
+    bool AddDictionaryFile(const QString& path, QComboBox* pCombo);
+
+    void OnUpdateFrameTitle() override;
+
+    QDockWidget* GetPane(int nID) const;
+    QComboBox* GetDictionaryCombo() const { return m_pDictionaryCombo; }
+    QComboBox* GetZoomCombo() const { return m_pZoomCombo; }
+    // True while a dictionary selection runs (and pumps messages).
+    bool IsSelectingDictionary() const { return m_bSelecting; }
+
+    QToolBar* m_pStandardBar = nullptr;
+    QToolBar* m_pFormatBar = nullptr;
+    CStatusBarEx* m_pStatusBar;
+    int m_nAvgCharWidth = 0;
+    QStringList m_arrDictionaryPaths;
+    int m_nDictionary = 0;
+    CView* m_pPrecedingWordsView = nullptr;
+    CView* m_pFollowingWordsView = nullptr;
+    CView* m_pSimilarWordsView = nullptr;
+    CEditorView* m_pEditorView = nullptr;
+    CView* m_pErrorView = nullptr;
+    QWidget* m_pTaskPanel = nullptr;
+    CDocument* m_pCreateDocument = nullptr;
+    int m_nTheme = 2;
+    bool m_bSkinning = true;
+
+protected:
+    int OnCreate(CCreateContext* pContext) override;
+    bool OnCreateClient(CCreateContext* pContext) override;
+    void OnClose() override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    bool CreateStatusBar();
+    bool CreateMenuBar();
+    QToolBar* CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids);
+    QWidget* OnCreateControl(int nID, int nBarID);
+    void CreatePanes();
+    QDockWidget* CreatePane(int nID);
+    void OnPaneShowing(int nID);
+    bool LoadPaneLayout();
+    void SavePaneLayout();
+    void TogglePane(int nID);
+    std::intptr_t OnDictionarySelected();
+    void OnDictionarySelEndOk(int nIndex);
+    void OnUpdateSelectDictionary(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorPage(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorLineColumn(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorAuto(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorOvr(class CCmdUI* pCmdUI);
+    void RegisterCommands();
+    void SetIdleText();
+
+    std::map<int, QDockWidget*> m_panes;
+    QComboBox* m_pDictionaryCombo = nullptr;
+    QComboBox* m_pZoomCombo = nullptr;
+    bool m_bSelecting = false;
+    bool m_bSelectionPending = false;
+    bool m_bCloseRequested = false;
+    int m_nWaitCursor = 0;
+};

@@ -1,0 +1,184 @@
+#include "tavrinapp.h"
+
+#include "codepage.h"
+#include "commandtable.h"
+#include "dialogs.h"
+#include "doctemplate.h"
+#include "editorview.h"
+#include "mainframe.h"
+#include "profile.h"
+#include "profilesettings.h"
+#include "runners.h"
+#include "spellcallbacks.h"
+#include "stringtable.h"
+#include "tavrindocument.h"
+#include "terapi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+const QString kSettings = QStringLiteral("Settings");
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_HELP_LICENCE_TERMS = 32777;
+constexpr int ID_USE_OFFICE_DICTIONARY = 32838;
+} // namespace
+
+CTavrinApp* GetTavrinQtApp() {
+    return dynamic_cast<CTavrinApp*>(AfxGetApp());
+}
+
+void CTavrinCommandLineInfo::ParseParam(const QString& param, bool bFlag, bool bLast) {
+    if (bFlag && param.compare(QLatin1String("nologo"), Qt::CaseInsensitive) == 0) {
+        m_bShowLogo = false;
+        return;
+    }
+    CCommandLineInfo::ParseParam(param, bFlag, bLast);
+}
+
+CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
+    // The engine keeps these routines for the whole process and calls them on this thread;
+    // they are in place before any editor window exists.
+    TerSetSpellCallbacks(StParseLine, StResetUserDict, StClearHist, SpellWord, StSetDictName, ToSpellHist,
+                         ToUserDict);
+    SetTavrinApp(this);
+    CommandTable* t = GetCommandTable();
+    t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });
+    t->setHandler(ID_HELP_LICENCE_TERMS, this, CommandRoute::Application, [this] { OnHelpLicenceTerms(); });
+    t->setHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application,
+                  [this] { OnUseOfficeDictionary(); });
+    t->setUpdateHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application, [this](CCmdUI* ui) {
+        ui->SetCheck(m_bUseWinWordSpellChecker ? 1 : 0);
+        ui->Enable(m_bWordUsable);
+    });
+}
+
+CTavrinApp::~CTavrinApp() {
+    delete m_pSplash;
+    m_pSplash = nullptr;
+}
+
+QString CTavrinApp::GetAppTitle() {
+    return LoadStringResource(10026) + QStringLiteral(" 1.0");
+}
+
+bool CTavrinApp::InitInstance() {
+    return InitInstance(QCoreApplication::arguments());
+}
+
+bool CTavrinApp::InitInstance(const QStringList& arguments) {
+    CTavrinCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo, arguments);
+
+    m_pSplash = new CSplashDlg(IDD_SPLASH);
+    m_pSplash->m_strVersionText = GetAppTitle();
+    if (cmdInfo.m_bShowLogo && m_nCmdShow != SW_SHOWMINIMIZED && m_nCmdShow != SW_SHOWMINNOACTIVE &&
+        m_pSplash->CreateModeless(nullptr)) {
+        m_pSplash->show();
+        m_pSplash->raise();
+        m_pSplash->repaint();
+        qApp->installEventFilter(this);
+    }
+
+    // The profile is the INI file of organisation "Norvello", application "Tavrin Desk".
+    m_bUseWinWordSpellChecker = Profile::getInt(kSettings, QStringLiteral("UseWinWordSpellChecker"), 0) != 0;
+    CProfileSettings settings;
+    m_nTopLevelItems = settings.GetTopLevelItems();
+    m_strUserWordsFileNameGer = settings.GetUserWordsFileNameGer().toStdString();
+    m_strUserWordsFileNameEng = settings.GetUserWordsFileNameEng().toStdString();
+    m_strUserWordsFileNameFren = settings.GetUserWordsFileNameFren().toStdString();
+    m_strUserWordsFileNameItal = settings.GetUserWordsFileNameItal().toStdString();
+    m_strUserWordsFileNameSpan = settings.GetUserWordsFileNameSpan().toStdString();
+
+    LoadStdProfileSettings(16);
+
+    m_pDocTemplate = new CSingleDocTemplate(
+        IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
+        [](QWidget* parent) { return new CEditorView(parent); });
+    AddDocTemplate(m_pDocTemplate);
+
+    // The first frame is created hidden; the layout restore shows it.
+    m_nCmdShow = SW_HIDE;
+    if (!ProcessShellCommand(cmdInfo)) {
+        DestroySplash();
+        return false;
+    }
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    if (!frame) {
+        DestroySplash();
+        return false;
+    }
+    frame->RestoreLayout();
+    frame->setAcceptDrops(true);
+    DestroySplash();
+    return true;
+}
+
+bool CTavrinApp::DestroySplash() {
+    qApp->removeEventFilter(this);
+    if (!m_pSplash || !m_pSplash->isVisible()) return false;
+    m_pSplash->hide();
+    return true;
+}
+
+void CTavrinApp::PumpWaitingMessages() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CTavrinApp::SetTopLevelItems(int n) {
+    m_nTopLevelItems = std::clamp(n, 3, 250);
+}
+
+bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (m_pSplash && m_pSplash->isVisible()) {
+            // A key or click ends the splash; one aimed at the splash itself goes no further.
+            const bool atSplash =
+                watched == m_pSplash ||
+                (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_pSplash);
+            DestroySplash();
+            if (atSplash) return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWinApp::eventFilter(watched, e);
+}
+
+void CTavrinApp::OnAppAbout() {
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    CAboutDlg dlg(IDD_ABOUTBOX, m_pMainWnd);
+    dlg.m_strVersionText = GetAppTitle();
+    RunModalDialog(&dlg);
+    if (focus) focus->setFocus();
+}
+
+void CTavrinApp::OnHelpLicenceTerms() {
+    // A new untitled document first; a cancelled save question leaves everything as it is.
+    if (!m_pDocTemplate || !m_pDocTemplate->OpenDocumentFile(QString())) return;
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    TerEditor* h = frame && frame->m_pEditorView ? frame->m_pEditorView->GetEngineWindow() : nullptr;
+    if (!h) return;
+    // Resource 135: the licence terms as plain text, handed to the engine as code page 1252.
+    QFile file(QStringLiteral(":/res/licence.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const std::string text = Cp1252FromQString(QString::fromUtf8(file.readAll()));
+    TerSetDocumentBuffer(h, QByteArray(text.data(), static_cast<qsizetype>(text.size())), nullptr, 0);
+    // Links in the text can be followed.
+    if (TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR) != 8) TerExecuteCommand(h, TER_CMD_HYPERLINK_CURSOR);
+}
+
+void CTavrinApp::OnUseOfficeDictionary() {
+    m_bUseWinWordSpellChecker = !m_bUseWinWordSpellChecker;
+    Profile::writeInt(kSettings, QStringLiteral("UseWinWordSpellChecker"), m_bUseWinWordSpellChecker ? 1 : 0);
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    if (frame && frame->m_pEditorView) frame->m_pEditorView->RecheckSpelling();
+}

@@ -1,0 +1,49 @@
+// The application object: start-up (command line, splash, settings, document template,
+// the first document, the main window's layout and the first dictionary load), the state
+// the word model shares, and the application commands.
+#pragma once
+
+#include "tavrinappstate.h"
+#include "winapp.h"
+
+class CSplashDlg;
+
+class CTavrinCommandLineInfo : public CCommandLineInfo {
+public:
+    // "nologo" after "-" or "--", in any case, hides the splash.
+    void ParseParam(const QString& param, bool bFlag, bool bLast) override;
+    bool m_bShowLogo = true;
+};
+
+class CTavrinApp : public CWinApp, public CTavrinAppState {
+    Q_OBJECT
+public:
+    CTavrinApp();
+    ~CTavrinApp() override;
+
+    bool InitInstance() override;
+    // The same with the arguments given (the first is the program).
+    bool InitInstance(const QStringList& arguments);
+
+    // "Norvello Tavrin Desk" and the version label.
+    static QString GetAppTitle();
+    bool DestroySplash();
+    // Handles what is already queued, except user input, then returns. Long work calls it
+    // first so that windows repaint; no click or key can start other work in between.
+    static void PumpWaitingMessages();
+    // The number of top-ranked words, kept within 3..250 like the stored setting.
+    void SetTopLevelItems(int n);
+
+    void OnAppAbout();
+    void OnHelpLicenceTerms();
+    void OnUseOfficeDictionary();
+
+    CSingleDocTemplate* m_pDocTemplate = nullptr;
+    CSplashDlg* m_pSplash = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// The running application object, or null.
+CTavrinApp* GetTavrinQtApp();

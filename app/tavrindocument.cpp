@@ -1,0 +1,4 @@
+#include "tavrindocument.h"
+
+CTavrinDocument::CTavrinDocument() = default;
+CTavrinDocument::~CTavrinDocument() = default;

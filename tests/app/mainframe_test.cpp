@@ -1,0 +1,352 @@
+#include "assistant/dictfixture.h"
+#include "dialogs.h"
+#include "editorview.h"
+#include "mainframe.h"
+#include "profile.h"
+#include "runners.h"
+#include "statusbarex.h"
+#include "tavrinapp.h"
+#include "tavrindocument.h"
+#include "terapi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A program folder and a profile of its own for every test.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir("Dict");
+        Profile::setFileName(dir.filePath("profile.ini"));
+        SetProgramFolder(dir.path());
+        SetMessageBoxRunner(&boxes);
+    }
+    void TearDown() override {
+        app.reset();
+        SetMessageBoxRunner(nullptr);
+        SetProgramFolder(QString());
+        Profile::setFileName(QString());
+    }
+
+    CMainFrame* start(QStringList args = {"tavrin-desk", "-nologo"}) {
+        app = std::make_unique<CTavrinApp>();
+        if (!app->InitInstance(args)) return nullptr;
+        auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+        // The first dictionary load waits for the event loop.
+        settle();
+        return frame;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Closes the frame answering the save question with "answer" if it comes.
+    void closeFrame(CMainFrame* frame, int answer = IDNO) {
+        boxes.answers = {answer};
+        frame->close();
+        settle();
+    }
+    std::string writeDict(const QString& folder, const char* name, const char* title, TestDict spec = {}) {
+        if (spec.words.empty()) spec.words = {"Haus", "gehen", "er"};
+        if (spec.sentences.empty()) spec.sentences = {"Er geht ins Haus."};
+        spec.title = title;
+        const CDictWriter w = MakeTestWriter(spec);
+        std::string err;
+        const std::string path = QDir(folder).filePath(name).toStdString();
+        EXPECT_TRUE(w.WriteFile(path, err)) << err;
+        return path;
+    }
+    void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessageBoxRunner boxes;
+    std::unique_ptr<CTavrinApp> app;
+};
+
+TEST_F(AppTest, EmptyProfileStartShowsTheBuiltInLayout) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->windowTitle(), "Norvello Tavrin Desk 1.0 - Unbenannt");
+    ASSERT_NE(frame->m_pEditorView, nullptr);
+    EXPECT_EQ(frame->centralWidget(), frame->m_pEditorView);
+
+    const struct {
+        int id;
+        const char* caption;
+        Qt::DockWidgetArea area;
+        bool open;
+    } panes[] = {
+        {10057, "Vorangehende Worte", Qt::LeftDockWidgetArea, true},
+        {10058, "Nachfolgende Worte", Qt::RightDockWidgetArea, true},
+        {10059, "\u00c4hnliche Worte", Qt::LeftDockWidgetArea, true},
+        {10062, "Rechtschreibkorrektur", Qt::RightDockWidgetArea, false},
+        {10079, "Aktionen", Qt::RightDockWidgetArea, true},
+        {192, "Spalten ausw\u00e4hlen", Qt::RightDockWidgetArea, false},
+    };
+    for (const auto& p : panes) {
+        QDockWidget* dock = frame->GetPane(p.id);
+        ASSERT_NE(dock, nullptr) << p.id;
+        EXPECT_EQ(dock->windowTitle(), QString::fromUtf8(p.caption));
+        EXPECT_EQ(!dock->isHidden(), p.open) << p.id;
+        if (p.id != 192) {
+            EXPECT_EQ(frame->dockWidgetArea(dock), p.area) << p.id;
+        }
+    }
+    EXPECT_TRUE(frame->GetPane(192)->isFloating());
+    EXPECT_GT(frame->GetPane(10059)->y(), frame->GetPane(10057)->y());
+    EXPECT_GT(frame->GetPane(10079)->y(), frame->GetPane(10058)->y());
+    // Views of open panes exist once shown; the correction list waits for its pane.
+    EXPECT_NE(frame->m_pFollowingWordsView, nullptr);
+    EXPECT_NE(frame->m_pPrecedingWordsView, nullptr);
+    EXPECT_NE(frame->m_pTaskPanel, nullptr);
+    EXPECT_EQ(frame->m_pErrorView, nullptr);
+    EXPECT_EQ(frame->m_pStatusBar->GetPaneText(0), "Bereit");
+}
+
+TEST_F(AppTest, LayoutRoundTripAndTheSixPaneRule) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    frame->GetPane(10057)->close();
+    frame->GetPane(10062)->show();
+    EXPECT_NE(frame->m_pErrorView, nullptr);
+    frame->showNormal();
+    frame->setGeometry(50, 60, 900, 700);
+    closeFrame(frame);
+    EXPECT_EQ(Profile::getString("Settings", "MainWindowPlacement").section(',', 0, 1), "0,1");
+
+    frame = start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_TRUE(frame->GetPane(10057)->isHidden());
+    EXPECT_FALSE(frame->GetPane(10062)->isHidden());
+    EXPECT_EQ(frame->m_pPrecedingWordsView, nullptr);
+    closeFrame(frame);
+
+    // A stored layout that holds another number of panes is ignored.
+    QByteArray blob = Profile::getBinary("DockingPaneLayouts", "DockingPanes");
+    ASSERT_FALSE(blob.isEmpty());
+    blob[11] = 5; // the pane count of the stored layout
+    Profile::writeBinary("DockingPaneLayouts", "DockingPanes", blob);
+    frame = start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->GetPane(10057)->isHidden());
+    EXPECT_TRUE(frame->GetPane(10062)->isHidden());
+}
+
+TEST_F(AppTest, CancelledSaveQuestionStillWritesTheSettings) {
+    writeDict(dir.path(), "a.dic", "Deutsch");
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    QPointer<CMainFrame> guard(frame);
+    frame->GetActiveDocument()->SetModifiedFlag(true);
+    frame->GetPane(10079)->close();
+    Profile::remove("Settings");
+    closeFrame(frame, IDCANCEL);
+    ASSERT_FALSE(guard.isNull()) << "the cancelled close keeps the window";
+    EXPECT_EQ(boxes.asked.size(), 1);
+    EXPECT_FALSE(Profile::getString("Settings", "MainWindowPlacement").isEmpty());
+    EXPECT_EQ(Profile::getString("Settings", "LastOpenedKnowledgeBase"), dir.filePath("a.dic"));
+    EXPECT_FALSE(Profile::getBinary("DockingPaneLayouts", "DockingPanes").isEmpty());
+    EXPECT_EQ(Profile::getInt("CommandBars", "StatusBar", -1), 1);
+}
+
+TEST_F(AppTest, DictionaryListFromGoodAndDamagedHeaders) {
+    const QString dict = QDir(dir.path()).filePath("Dict");
+    writeDict(dir.path(), "b.dic", "Zweites");
+    writeDict(dir.path(), "a.DIC", "Erstes");
+    writeDict(dict, "c.dic", "Drittes");
+    writeDict(dict, "d.dict", "Langendung");
+    // Damaged or foreign headers: huge title length, title beyond the end, wrong version,
+    // wrong magic, shorter than the header.
+    auto header = [](std::uint32_t magic, std::uint32_t version, std::uint32_t n) {
+        QByteArray b;
+        for (std::uint32_t v : {magic, version, 0u, n})
+            for (int i = 0; i < 4; ++i)
+                b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    writeBytes(QDir(dict).filePath("e.dic"), header(0xF3A1C2D3, 2, 0xFFFFFFF0) + "title");
+    writeBytes(QDir(dict).filePath("f.dic"), header(0xF3A1C2D3, 2, 40) + "short");
+    writeBytes(QDir(dict).filePath("g.dic"), header(0xF3A1C2D3, 3, 5) + "title");
+    writeBytes(QDir(dict).filePath("h.dic"), header(0x12345678, 2, 5) + "title");
+    writeBytes(QDir(dict).filePath("i.dic"), QByteArray("\xD3\xC2\xA1", 3));
+    QDir(dict).mkdir("j.dic");
+
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    const QStringList expected = {dir.filePath("a.DIC"), dir.filePath("b.dic"), QDir(dict).filePath("c.dic")};
+    EXPECT_EQ(frame->m_arrDictionaryPaths, expected);
+    QComboBox* combo = frame->GetDictionaryCombo();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "Erstes");
+    EXPECT_EQ(combo->itemText(2), "Drittes");
+
+    // The remembered path is chosen, also in other letter case; an unknown one gives the first.
+    const struct {
+        QString remembered;
+        int chosen;
+    } cases[] = {
+        {QDir(dict).filePath("c.dic"), 2}, {dir.filePath("B.DIC"), 1}, {dir.filePath("gone.dic"), 0}};
+    for (const auto& c : cases) {
+        Profile::writeString("Settings", "LastOpenedKnowledgeBase", c.remembered);
+        frame->m_nDictionary = -1;
+        frame->FillDictionaryList();
+        EXPECT_EQ(frame->m_nDictionary, c.chosen) << c.remembered.toStdString();
+    }
+}
+
+TEST_F(AppTest, ListDoesNotDependOnTheVisibleToolbar) {
+    writeDict(dir.path(), "a.dic", "Erstes");
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    frame->m_pStandardBar->hide();
+    frame->FillDictionaryList();
+    EXPECT_EQ(frame->m_arrDictionaryPaths.size(), 1);
+}
+
+TEST_F(AppTest, SelectionLoadsWithProgressAndEndsReady) {
+    writeDict(dir.path(), "a.dic", "Erstes");
+    TestDict second;
+    second.words = {"Baum", "Wald", "gr\xFCn"};
+    second.sentences = {"Der Wald ist gr\xFCn.", "Der Baum steht im Wald."};
+    writeDict(dir.path(), "b.dic", "Zweites", second);
+    app = std::make_unique<CTavrinApp>();
+    ASSERT_TRUE(app->InitInstance({"tavrin-desk", "-nologo"}));
+    auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+    ASSERT_NE(frame, nullptr);
+    // Nothing is loaded before the event loop runs.
+    auto* doc = frame->m_pEditorView->GetTavrinDocument();
+    EXPECT_TRUE(doc->m_strDictionaryPath.empty());
+
+    std::vector<std::string> events;
+    QObject::connect(frame->m_pStatusBar, &CStatusBarEx::progressBegun, [&](int lo, int hi) {
+        events.push_back("begin " + std::to_string(lo) + ".." + std::to_string(hi));
+    });
+    QObject::connect(frame->m_pStatusBar, &CStatusBarEx::progressMoved, [&](int pos) {
+        if (pos == 140) events.push_back("140");
+    });
+    QObject::connect(frame->m_pStatusBar, &CStatusBarEx::progressEnded, [&] { events.push_back("end"); });
+    settle();
+    EXPECT_EQ(doc->m_strDictionaryPath, dir.filePath("a.dic").toStdString());
+    EXPECT_EQ(events, (std::vector<std::string>{"begin 0..140", "140", "end"}));
+    EXPECT_EQ(frame->m_pStatusBar->GetPaneText(0), "Bereit");
+    EXPECT_FALSE(frame->m_pStatusBar->m_bProgress);
+
+    // Two choices in quick succession load what the index holds when the message is handled.
+    events.clear();
+    QComboBox* combo = frame->GetDictionaryCombo();
+    emit combo->activated(0);
+    emit combo->activated(1);
+    settle();
+    EXPECT_EQ(doc->m_strDictionaryPath, dir.filePath("b.dic").toStdString());
+    EXPECT_EQ(doc->m_strDictionaryTitle, "Zweites");
+    EXPECT_EQ(frame->m_pStatusBar->GetPaneText(0), "Bereit");
+}
+
+TEST_F(AppTest, CommandLineSwitches) {
+    const struct {
+        QStringList args;
+        bool logo;
+        CCommandLineInfo::ShellCommand shell;
+    } cases[] = {
+        {{"p"}, true, CCommandLineInfo::FileNew},
+        {{"p", "-nologo"}, false, CCommandLineInfo::FileNew},
+        {{"p", "--NoLogo"}, false, CCommandLineInfo::FileNew},
+        {{"p", "-NOLOGO"}, false, CCommandLineInfo::FileNew},
+        {{"p", "nologo"}, true, CCommandLineInfo::FileOpen},
+        {{"p", "/nologo"}, true, CCommandLineInfo::FileOpen},
+        {{"p", "-nologos"}, true, CCommandLineInfo::FileNew},
+        {{"p", "-nologo", "x.td"}, false, CCommandLineInfo::FileOpen},
+    };
+    CWinApp parser("p");
+    for (const auto& c : cases) {
+        CTavrinCommandLineInfo info;
+        parser.ParseCommandLine(info, c.args);
+        EXPECT_EQ(info.m_bShowLogo, c.logo) << c.args.join(' ').toStdString();
+        EXPECT_EQ(info.m_nShellCommand, c.shell) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(AppTest, SplashShowsOnlyWithoutTheSwitch) {
+    CMainFrame* frame = start({"tavrin-desk"});
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(app->m_pSplash, nullptr);
+    // Start-up ends with the splash gone; its window grew by the logo's width.
+    EXPECT_FALSE(app->m_pSplash->isVisible());
+    EXPECT_GE(app->m_pSplash->width(), 260);
+    EXPECT_FALSE(app->DestroySplash());
+}
+
+TEST_F(AppTest, TopLevelItemsStayBounded) {
+    app = std::make_unique<CTavrinApp>();
+    const struct { int typed, kept; } cases[] = {{1, 3}, {3, 3}, {250, 250}, {251, 250}, {-9, 3}, {42, 42}};
+    for (const auto& c : cases) {
+        app->SetTopLevelItems(c.typed);
+        EXPECT_EQ(app->m_nTopLevelItems, c.kept);
+    }
+}
+
+TEST_F(AppTest, IndicatorsCountLinesFromOne) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    frame->m_pStatusBar->UpdateIndicators();
+    const int line = frame->m_pStatusBar->CommandToIndex(ID_INDICATOR_LINE_COLUMN);
+    const int page = frame->m_pStatusBar->CommandToIndex(ID_INDICATOR_PAGE);
+    EXPECT_EQ(frame->m_pStatusBar->GetPaneText(line), "Ze 1, Sp 1");
+    EXPECT_TRUE(frame->m_pStatusBar->IsPaneEnabled(line));
+    EXPECT_EQ(frame->m_pStatusBar->GetPaneText(page), "Seite 1 von 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, LicenceTermsOpenAsANewDocument) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    CDocument* doc = frame->GetActiveDocument();
+    doc->SetModifiedFlag(true);
+    boxes.answers = {IDCANCEL};
+    app->OnHelpLicenceTerms();
+    EXPECT_TRUE(doc->IsModified()) << "a cancelled save question leaves the document";
+    std::string line;
+    EXPECT_LE(TerGetLineText(h, 0, &line), 1);
+
+    boxes.answers = {IDNO};
+    app->OnHelpLicenceTerms();
+    ASSERT_GT(TerGetLineText(h, 0, &line), 0);
+    EXPECT_EQ(line.rfind("Lizenzbestimmungen f\xFCr Norvello Tavrin Desk", 0), 0u);
+    EXPECT_EQ(TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR), 8);
+}
+
+TEST_F(AppTest, OfficeDictionarySwitchWritesTheSetting) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    for (int expected : {1, 0, 1}) {
+        app->OnUseOfficeDictionary();
+        EXPECT_EQ(Profile::getInt("Settings", "UseWinWordSpellChecker", -1), expected);
+        EXPECT_EQ(app->m_bUseWinWordSpellChecker, expected == 1);
+    }
+}
+
+} // namespace
