@@ -1,0 +1,71 @@
+#include "linkopener.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+class DesktopLinkOpener : public LinkOpener {
+public:
+    bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+DesktopLinkOpener g_desktopOpener;
+LinkOpener* g_pOpener = nullptr;
+
+} // namespace
+
+LinkOpener& GetLinkOpener() {
+    return g_pOpener ? *g_pOpener : g_desktopOpener;
+}
+
+void SetLinkOpener(LinkOpener* opener) {
+    g_pOpener = opener;
+}
+
+namespace {
+
+bool IsProgramFile(const QString& localPath) {
+    static const QStringList programSuffixes = {
+        QStringLiteral("exe"),  QStringLiteral("com"),     QStringLiteral("bat"),
+        QStringLiteral("cmd"),  QStringLiteral("msi"),     QStringLiteral("msc"),
+        QStringLiteral("scr"),  QStringLiteral("pif"),     QStringLiteral("lnk"),
+        QStringLiteral("cpl"),  QStringLiteral("hta"),     QStringLiteral("reg"),
+        QStringLiteral("vbs"),  QStringLiteral("vbe"),     QStringLiteral("js"),
+        QStringLiteral("jse"),  QStringLiteral("wsf"),     QStringLiteral("wsh"),
+        QStringLiteral("ps1"),  QStringLiteral("jar"),     QStringLiteral("sh"),
+        QStringLiteral("bash"), QStringLiteral("desktop"), QStringLiteral("appimage"),
+        QStringLiteral("run"),  QStringLiteral("bin"),     QStringLiteral("app"),
+        QStringLiteral("py"),   QStringLiteral("pl"),      QStringLiteral("command")};
+    const QFileInfo info(localPath);
+    if (programSuffixes.contains(info.suffix(), Qt::CaseInsensitive)) return true;
+    return info.exists() && !info.isDir() && info.isExecutable();
+}
+
+} // namespace
+
+LinkAction ClassifyLinkTarget(const QString& target, QUrl* url) {
+    const QString t = target.trimmed();
+    if (t.isEmpty()) return LinkAction::None;
+    // A scheme has at least two letters, so that "C:\..." stays a path.
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
+    const QRegularExpressionMatch m = schemePattern.match(t);
+    QUrl u;
+    QString scheme;
+    if (m.hasMatch()) {
+        u = QUrl(t, QUrl::TolerantMode);
+        scheme = m.captured(1).toLower();
+    } else {
+        u = QUrl::fromLocalFile(t);
+        scheme = QStringLiteral("file");
+    }
+    if (!u.isValid()) return LinkAction::Refuse;
+    if (url) *url = u;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        return LinkAction::Open;
+    if (scheme == QLatin1String("file") && IsProgramFile(u.toLocalFile())) return LinkAction::Refuse;
+    return LinkAction::Ask;
+}
