@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "doctemplate.h"
 #include "editorview.h"
+#include "hyphenexports.h"
 #include "mainframe.h"
 #include "profile.h"
 #include "profilesettings.h"
@@ -45,6 +46,7 @@ CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
     // they are in place before any editor window exists.
     TerSetSpellCallbacks(StParseLine, StResetUserDict, StClearHist, SpellWord, StSetDictName, ToSpellHist,
                          ToUserDict);
+    TerSetHyphenationCallbacks(DashesSetLanguage, HyphenateUnicode, HyphenateNative);
     SetTavrinApp(this);
     CommandTable* t = GetCommandTable();
     t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });

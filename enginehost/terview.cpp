@@ -191,8 +191,8 @@ void CTerView::SerializeText(CArchive& ar) {
 
 bool CTerView::LoadFromArchive(CArchive& ar, qsizetype length) {
     const QByteArray& source = ar.Buffer();
-    if (length < 0 || length > source.size()) {
-        // The file is shorter than it claims: the text in the engine stays as it was.
+    if (!m_hWnd || length < 0 || length > source.size()) {
+        // No engine, or a file shorter than it claims: the text in the engine stays as it was.
         ar.SetFailed();
         return false;
     }

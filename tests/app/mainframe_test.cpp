@@ -1,9 +1,11 @@
 #include "assistant/dictfixture.h"
 #include "dialogs.h"
 #include "editorview.h"
+#include "hyphenexports.h"
 #include "mainframe.h"
 #include "profile.h"
 #include "runners.h"
+#include "spellcallbacks.h"
 #include "statusbarex.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
@@ -294,6 +296,22 @@ TEST_F(AppTest, SplashShowsOnlyWithoutTheSwitch) {
     EXPECT_FALSE(app->m_pSplash->isVisible());
     EXPECT_GE(app->m_pSplash->width(), 260);
     EXPECT_FALSE(app->DestroySplash());
+}
+
+TEST_F(AppTest, CallbacksAreRegisteredBeforeAnyWindow) {
+    app = std::make_unique<CTavrinApp>();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    const TerRegisteredCallbacks& c = TerGetRegisteredCallbacks();
+    EXPECT_EQ(c.parseLine, &StParseLine);
+    EXPECT_EQ(c.resetUserDict, &StResetUserDict);
+    EXPECT_EQ(c.clearHist, &StClearHist);
+    EXPECT_EQ(c.spellWord, &SpellWord);
+    EXPECT_EQ(c.setDictName, &StSetDictName);
+    EXPECT_EQ(c.toSpellHist, &ToSpellHist);
+    EXPECT_EQ(c.toUserDict, &ToUserDict);
+    EXPECT_EQ(c.setLanguage, &DashesSetLanguage);
+    EXPECT_EQ(c.hyphenateUnicode, &HyphenateUnicode);
+    EXPECT_EQ(c.hyphenateNative, &HyphenateNative);
 }
 
 TEST_F(AppTest, TopLevelItemsStayBounded) {

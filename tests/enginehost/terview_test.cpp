@@ -177,3 +177,66 @@ TEST_F(HostTest, NotificationsReachTheViewThroughTheWindowsUserData) {
 }
 
 } // namespace
+
+namespace {
+
+class StyledView : public CTerView {
+public:
+    explicit StyledView(QWidget* parent = nullptr) : CTerView(parent) {}
+    unsigned short style = 0x044D;
+    int changes = 0;
+    unsigned short GetEditorStyle() const override { return style; }
+    void OnEditChange() override {
+        ++changes;
+        CTerView::OnEditChange();
+    }
+};
+
+TEST(TerViewCreation, TheWindowIsMadeWithTheViewsStyleAndRegistersTheView) {
+    const struct {
+        unsigned short style;
+        bool pageMode, ruler, fit;
+    } cases[] = {
+        {0x044D, true, false, false},
+        {0x0060, false, true, false},
+        {0x2040, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        StyledView view;
+        view.style = c.style;
+        ASSERT_EQ(view.Create(), 0);
+        TerEditor* h = view.GetEngineWindow();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->pageMode(), c.pageMode);
+        EXPECT_EQ(h->rulerVisible(), c.ruler);
+        EXPECT_EQ(h->fitToWindow(), c.fit);
+        EXPECT_EQ(h->flags(1) & 0x400u, 0x400u);
+        EXPECT_EQ(TerGetUserData(h), &view);
+        // A second creation keeps the window.
+        EXPECT_EQ(view.Create(), 0);
+        EXPECT_EQ(view.GetEngineWindow(), h);
+
+        // Every engine change reaches the view's own change handler once; loading none.
+        ASSERT_TRUE(TerSetDocumentBuffer(h, "abc", "", 1));
+        EXPECT_EQ(view.changes, 0);
+        TerInsertTextAt(h, "x", 0, 0, true);
+        TerReplaceRange(h, "", 0, 0, 0, true);
+        EXPECT_EQ(view.changes, 2);
+    }
+}
+
+TEST(TerViewCreation, LoadingWithoutAWindowFailsQuietly) {
+    CTerView view;
+    QByteArray bytes("Text");
+    CArchive ar(CArchive::load, &bytes, QString());
+    EXPECT_FALSE(view.LoadFromArchive(ar, bytes.size()));
+    EXPECT_TRUE(ar.IsFailed());
+    QByteArray out("alt");
+    CArchive store(CArchive::store, &out, QString());
+    view.SerializeText(store);
+    EXPECT_TRUE(store.IsFailed());
+    EXPECT_EQ(out, QByteArray("alt"));
+}
+
+} // namespace
