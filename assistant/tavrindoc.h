@@ -21,6 +21,20 @@
 class CCaseForms;
 class CHyphenPatterns;
 class IProgressSink;
+class CPhoneticBuckets;
+
+// One word found by the phonetic neighbour search.
+struct PhoneticNeighbour {
+    std::int32_t nWordId;
+    unsigned int nDistance; // edit distance between the keys
+    std::uint32_t nRank;    // closeness first, corpus frequency second
+};
+
+// One spelling suggestion: the word and the text that replaces the misspelled one.
+struct SpellingSuggestion {
+    std::int32_t nWordId;
+    std::string strText; // code page 1252
+};
 
 // A calendar date and time as stored in a dictionary file.
 struct SYSTEMTIME {
@@ -90,4 +104,16 @@ public:
     // the length of the typed prefix; pbFound, when given, tells whether the context gave rows.
     // Direction 1 writes zero bytes into the text (at the caret and before the current word).
     int ComputeContextWords(char* pszText, int nCaret, int nDirection, int* pbFound = nullptr);
+
+    // Similar words and spelling suggestions.
+    std::vector<PhoneticNeighbour> FindPhoneticNeighbours(const std::string& strKey, unsigned int nBound);
+    void ComputeSimilarWords(const char* pszText, int nCaret);
+    std::vector<SpellingSuggestion> FindSpellingSuggestions(const std::string& strWord);
+    int GetDisplayWord(int nWordId, std::string& strWord) const;
+    // Case adjustment of the text from nStart onward; the text before it only gives the context.
+    void AdjustCase(std::string& strText, int nStart);
+
+    // Candidates grouped by first key byte and key length, built on the first search after
+    // the lists changed.
+    std::shared_ptr<CPhoneticBuckets> m_pPhoneticBuckets;
 };

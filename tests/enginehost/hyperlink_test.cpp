@@ -1,8 +1,12 @@
 #include "enginehost/linkopener.h"
 #include "hostfixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStringList>
+#include <QTextDocument>
+#include <utility>
 
 namespace {
 
@@ -86,6 +90,50 @@ TEST_F(HyperlinkTest, AWindowWithoutItsViewOpensNothing) {
     record.target = QStringLiteral("https://example.org");
     EXPECT_EQ(orphan.notify(TER_NOTIFY_HYPERLINK, 0, reinterpret_cast<std::intptr_t>(&record)), 0);
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HyperlinkTest, AClickOnALinkInTheDocumentReachesTheOpener) {
+    load("{\\rtf1\\ansi Vorher {\\field{\\*\\fldinst HYPERLINK \"https://example.org/seite\"}"
+         "{\\fldrslt Beispielseite}} und {\\field{\\*\\fldinst HYPERLINK \"file:///usr/bin/skript.sh\"}"
+         "{\\fldrslt Skript}} danach.}");
+    view()->SendEngineCommand(TER_CMD_HYPERLINK_CURSOR);
+    ASSERT_TRUE(view()->IsCommandChecked(TER_CMD_HYPERLINK_CURSOR));
+    QCoreApplication::processEvents();
+
+    const QString text = hwnd()->document()->toPlainText();
+    const struct {
+        const char* word;
+        QStringList opened;
+        int boxes;
+    } cases[] = {
+        {"Beispielseite", {QStringLiteral("https://example.org/seite")}, 0},
+        {"Skript", {}, 1},
+        {"danach", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        opener.opened.clear();
+        boxes.asked.clear();
+        boxes.answers = {IDYES};
+        const int pos = int(text.indexOf(QLatin1String(c.word))) + 2;
+        ASSERT_GT(pos, 1);
+        int x = 0, y = 0;
+        ASSERT_TRUE(TerLineColToPoint(hwnd(), 1, pos, -1, &x, &y));
+        const QPoint at(x + 1, y + TerGetCaretHeight(hwnd()) / 2);
+        QWidget* vp = hwnd()->viewport();
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+            QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        }
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_EQ(boxes.asked.size(), c.boxes);
+    }
 }
 
 } // namespace
