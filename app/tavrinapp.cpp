@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "doctemplate.h"
 #include "editorview.h"
+#include "hunspellchecker.h"
 #include "hyphenexports.h"
 #include "mainframe.h"
 #include "profile.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QPointer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QString kSettings = QStringLiteral("Settings");
@@ -48,6 +50,9 @@ CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
                          ToUserDict);
     TerSetHyphenationCallbacks(DashesSetLanguage, HyphenateUnicode, HyphenateNative);
     SetTavrinApp(this);
+    // Words the dictionary does not know go to Hunspell when the user switches the second
+    // checker on; it is started on first use only.
+    m_fnCreateWordApplication = [] { return std::make_unique<HunspellChecker>(); };
     CommandTable* t = GetCommandTable();
     t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });
     t->setHandler(ID_HELP_LICENCE_TERMS, this, CommandRoute::Application, [this] { OnHelpLicenceTerms(); });

@@ -8,8 +8,9 @@
 // Similar words: the time of one ComputeSimilarWords per keystroke while a text is typed,
 // on the German dictionary and on a generated 300,000-word list.
 //
-// Options: --words N (misspellings per language, default 400), --dict PATH (a German .dic;
-// default: the first build/release/app/Dict/*.dic below the current or the source folder).
+// Options: --words N (misspellings per language, default 400), --dict PATH and --dict-en PATH
+// (the German and English .dic; default: the default dictionaries in build/release/app/Dict
+// below the current or the source folder, else dictionaries generated from the word lists).
 #include "assistanthooks.h"
 #include "charclass.h"
 #include "correlationlist.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <random>
@@ -428,7 +430,9 @@ void BuildGeneratedList(CTavrinDoc& doc, std::size_t n) {
     FillDoc(doc, entries);
 }
 
-std::string FindDefaultGermanDictionary() {
+// The default dictionary whose file name begins with one of the given names, from the
+// build/release/app/Dict folder below the current or the source folder.
+std::string FindDefaultDictionary(std::initializer_list<const char*> names) {
     std::vector<fs::path> roots = {fs::current_path()};
 #ifdef TAVRIN_SOURCE_DIR
     roots.push_back(TAVRIN_SOURCE_DIR);
@@ -440,30 +444,47 @@ std::string FindDefaultGermanDictionary() {
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path().extension() == ".dic") dics.push_back(e.path());
         std::sort(dics.begin(), dics.end());
-        // The German dictionary by name when there are several.
         for (const auto& d : dics) {
             std::string name = d.filename().string();
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return std::tolower(c); });
-            if (name.find("deutsch") != std::string::npos || name.find("de") == 0) return d.string();
+            for (const char* n : names)
+                if (name.rfind(n, 0) == 0) return d.string();
         }
-        if (!dics.empty()) return dics.front().string();
     }
     return std::string();
+}
+
+// The default dictionary when there is one, else one generated from the language's word
+// list with counts from the training part of its corpus.
+void LoadOrGenerate(CTavrinDoc& doc, const std::string& path, const Language& lang, const Corpus& corpus) {
+    if (!path.empty()) {
+        const auto t0 = Clock::now();
+        const bool loaded = doc.LoadDictionary(path);
+        std::printf("%s default dictionary %s: %s (%.0f ms)\n", lang.name, path.c_str(),
+                    loaded ? "loaded" : "NOT loaded", 1e3 * SecondsSince(t0));
+        if (loaded) return;
+    }
+    BuildGeneratedDictionary(doc, lang, corpus);
+    std::printf("%s dictionary generated from %s with counts from %s\n", lang.name, lang.wordList,
+                lang.fortunes.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int nWords = 400;
-    std::string dictPath;
+    std::string dictPath, englishPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--words"))
             nWords = std::max(2, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--dict"))
             dictPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--dict-en"))
+            englishPath = argv[i + 1];
     }
-    if (dictPath.empty()) dictPath = FindDefaultGermanDictionary();
+    if (dictPath.empty()) dictPath = FindDefaultDictionary({"deutsch", "german", "de"});
+    if (englishPath.empty()) englishPath = FindDefaultDictionary({"english", "en"});
 
     const Language german{"de_DE", "de_DE", "/usr/share/dict/ngerman", "/usr/share/games/fortunes/de",
                           "abcdefghijklmnopqrstuvwxyz\xE4\xF6\xFC\xDF"};
@@ -474,24 +495,13 @@ int main(int argc, char** argv) {
     {
         CTavrinDoc doc;
         const Corpus corpus = ReadCorpus(german.fortunes);
-        bool loaded = false;
-        if (!dictPath.empty()) {
-            const auto t0 = Clock::now();
-            loaded = doc.LoadDictionary(dictPath);
-            std::printf("German default dictionary %s: %s (%.0f ms)\n", dictPath.c_str(),
-                        loaded ? "loaded" : "NOT loaded", 1e3 * SecondsSince(t0));
-        }
-        if (!loaded) {
-            BuildGeneratedDictionary(doc, german, corpus);
-            std::printf("German dictionary generated from %s with counts from %s\n", german.wordList,
-                        german.fortunes.c_str());
-        }
+        LoadOrGenerate(doc, dictPath, german, corpus);
         CompareSuggestions(german, doc, corpus, nWords);
         // A text to type: the first held-out words.
         for (std::size_t i = 0; i < corpus.heldOut.size() && sentence.size() < 400; ++i)
             sentence.push_back(corpus.heldOut[i]);
         std::printf("\n== similar words per keystroke\n");
-        TimeSimilarWords(loaded ? "German default dictionary" : "German generated dictionary", doc, sentence);
+        TimeSimilarWords("German dictionary", doc, sentence);
     }
     {
         CTavrinDoc doc;
@@ -501,9 +511,8 @@ int main(int argc, char** argv) {
     {
         CTavrinDoc doc;
         const Corpus corpus = ReadCorpus(english.fortunes);
-        BuildGeneratedDictionary(doc, english, corpus);
-        std::printf("\nEnglish dictionary generated from %s with counts from %s\n", english.wordList,
-                    english.fortunes.c_str());
+        std::printf("\n");
+        LoadOrGenerate(doc, englishPath, english, corpus);
         CompareSuggestions(english, doc, corpus, nWords);
     }
     return 0;

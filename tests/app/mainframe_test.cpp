@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editorview.h"
 #include "hyphenexports.h"
+#include "hunspellchecker.h"
 #include "mainframe.h"
 #include "profile.h"
 #include "runners.h"
@@ -312,6 +313,14 @@ TEST_F(AppTest, CallbacksAreRegisteredBeforeAnyWindow) {
     EXPECT_EQ(c.setLanguage, &DashesSetLanguage);
     EXPECT_EQ(c.hyphenateUnicode, &HyphenateUnicode);
     EXPECT_EQ(c.hyphenateNative, &HyphenateNative);
+}
+
+TEST_F(AppTest, SecondSpellingCheckerIsHunspell) {
+    app = std::make_unique<CTavrinApp>();
+    ASSERT_TRUE(app->m_fnCreateWordApplication);
+    const std::unique_ptr<CWordApplication> checker = app->m_fnCreateWordApplication();
+    EXPECT_NE(dynamic_cast<HunspellChecker*>(checker.get()), nullptr);
+    EXPECT_EQ(app->m_pWordApp, nullptr); // nothing is started before the first use
 }
 
 TEST_F(AppTest, TopLevelItemsStayBounded) {
