@@ -1,4 +1,5 @@
 #include "assistanthooks.h"
+#include "barframe.h"
 #include "correlationlist.h"
 #include "tavrindoc.h"
 
@@ -20,28 +21,6 @@ void Fill(CCorrelationList& list, const std::vector<Row>& rows) {
     for (const auto& r : rows)
         list.AddItem(r.nWordId, r.nKind, r.dScore);
 }
-
-// Records what the list asks of its window.
-class RecordingWindow : public ICorrelationBarWindow {
-public:
-    void UpdateScrollBars(bool bKeepPosition) override {
-        calls.push_back(bKeepPosition ? "scroll1" : "scroll0");
-    }
-    void ScrollToItem(int nRow) override { calls.push_back("to" + std::to_string(nRow)); }
-    void InvalidateAll() override { calls.push_back("inval"); }
-    std::vector<std::string> calls;
-};
-
-// A frame whose bars are the given lists.
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return bars[id]; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bars[3] = {nullptr, nullptr, nullptr};
-};
 
 class FrameScope {
 public:

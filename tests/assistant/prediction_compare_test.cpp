@@ -2,6 +2,7 @@
 // and texts: rows (word, kind, score bit for bit), their order, the selected row, the prefix
 // and its length, the found flag, the text buffer and the cached sentence starts.
 #include "assistanthooks.h"
+#include "barframe.h"
 #include "correlationlist.h"
 #include "prediction_reference.h"
 #include "tavrinappstate.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return bars[id]; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bars[3] = {nullptr, nullptr, nullptr};
-};
 
 struct RandomModel {
     std::vector<std::string> words; // DictLess order, boundary word included

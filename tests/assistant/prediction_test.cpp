@@ -1,6 +1,7 @@
 // Context prediction on small hand-made word models whose weights and scores are worked
 // out by hand in the comments.
 #include "assistanthooks.h"
+#include "barframe.h"
 #include "correlationlist.h"
 #include "prediction_reference.h"
 #include "tavrinappstate.h"
@@ -27,16 +28,6 @@ struct Row {
     std::string word;
     int kind;
     double score;
-};
-
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return bars[id]; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bars[3] = {nullptr, nullptr, nullptr};
 };
 
 class Prediction : public ::testing::Test {

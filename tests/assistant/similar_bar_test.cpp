@@ -1,4 +1,5 @@
 #include "assistanthooks.h"
+#include "barframe.h"
 #include "correlationlist.h"
 #include "similar_testdoc.h"
 #include "similarwords.h"
@@ -44,16 +45,6 @@ TEST(SimilarWordAtCaret, Table) {
         EXPECT_EQ(SimilarWordAtCaret(c.text, std::strlen(c.text), c.caret), c.word)
             << '"' << c.text << "\" at " << c.caret;
 }
-
-class RecordingWindow : public ICorrelationBarWindow {
-public:
-    void UpdateScrollBars(bool bKeepPosition) override {
-        calls.push_back(bKeepPosition ? "scroll1" : "scroll0");
-    }
-    void ScrollToItem(int nRow) override { calls.push_back("to" + std::to_string(nRow)); }
-    void InvalidateAll() override { calls.push_back("inval"); }
-    std::vector<std::string> calls;
-};
 
 class BarFrame : public IAssistantFrame {
 public:
