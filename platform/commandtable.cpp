@@ -150,14 +150,7 @@ bool CommandTable::updateCommand(int nID) {
     // The action itself, then each control, so that a handler can treat them differently.
     auto run = [&](QWidget* control) {
         ui.m_pControl = control;
-        if (!e) {
-            ui.Enable(false);
-        } else if (e->update) {
-            UpdateHandler u = e->update;
-            u(&ui);
-        } else {
-            ui.Enable(true);
-        }
+        applyUpdate(e, ui);
     };
     if (ui.m_pAction) {
         run(nullptr);
@@ -177,11 +170,15 @@ bool CommandTable::updateCommand(int nID) {
 
 void CommandTable::updateElement(int nID, CCmdUI& ui) {
     ui.m_nID = nID;
-    Entry* e = find(nID, true);
+    applyUpdate(find(nID, true), ui);
+}
+
+void CommandTable::applyUpdate(Entry* e, CCmdUI& ui) {
+    // No entry: disabled; an entry without an update handler: enabled.
     if (!e) {
         ui.Enable(false);
     } else if (e->update) {
-        UpdateHandler u = e->update;
+        UpdateHandler u = e->update; // copy: the handler may replace its own registration
         u(&ui);
     } else {
         ui.Enable(true);

@@ -84,6 +84,7 @@ private:
         UpdateHandler update;
     };
     Entry* find(int nID, bool wantUpdate);
+    static void applyUpdate(Entry* e, CCmdUI& ui);
     void updateMenu(QMenu* menu);
     std::map<int, std::vector<Entry>> m_entries;
     std::map<int, QAction*> m_actions;
