@@ -7,7 +7,8 @@ root=$(pwd)
 
 bash tools/setup-debian.sh
 
-jobs=$(nproc)
+# TAVRIN_JOBS limits parallel compile and test jobs on shared machines.
+jobs=${TAVRIN_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # Clones in other folders (CI) share the cache: paths are hashed relative to the root.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
