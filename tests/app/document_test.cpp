@@ -496,17 +496,17 @@ TEST_F(DocumentTest, DictionaryInformation) {
     doc()->OnDictionaryInfo();
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    TestDict spec;
-    spec.words = {"Haus", "gehen", "er"};
+    TestDict dict;
+    dict.words = {"Haus", "gehen", "er"};
     // Enough words for a thousands separator.
     for (char a = 'a'; a <= 'z'; ++a)
         for (char b = 'a'; b <= 'z'; ++b)
             for (char c : {'a', 'e'})
-                spec.words.push_back(std::string("x") + a + b + c);
-    spec.sentences = {"Er geht ins Haus.", "Das Haus ist gro\xDF."};
-    spec.title = "Deutsch f\xFCr Tests";
-    spec.version = "2.1";
-    const CDictWriter w = MakeTestWriter(spec);
+                dict.words.push_back(std::string("x") + a + b + c);
+    dict.sentences = {"Er geht ins Haus.", "Das Haus ist gro\xDF."};
+    dict.title = "Deutsch f\xFCr Tests";
+    dict.version = "2.1";
+    const CDictWriter w = MakeTestWriter(dict);
     std::string err;
     const std::string path = dir.filePath("Dict/test.dic").toStdString();
     ASSERT_TRUE(w.WriteFile(path, err)) << err;
