@@ -160,6 +160,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
                 applyFormats(b);
             }
         }
+        commitLayout();
         markDirty(from, last);
         m_idle.start();
         return;
@@ -168,6 +169,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
         checkBlock(b);
         removeDirty(b.position(), b.position() + b.length() - 1);
     }
+    commitLayout();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,8 +240,25 @@ void TerSpell::applyFormats(const QTextBlock& block) {
     }
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);
-    // Lays the paragraph out again; unlike an edit this is no change of the document.
-    m_model->document()->markContentsDirty(block.position(), block.length());
+    const int first = block.position(), end = first + block.length();
+    if (!m_relayout.empty() && m_relayout.back().second == first)
+        m_relayout.back().second = end;
+    else
+        m_relayout.emplace_back(first, end);
+}
+
+void TerSpell::commitLayout() {
+    if (m_relayout.empty()) return;
+    // Each call lays out from its paragraph on; many scattered ones cost more than one that
+    // covers them all. Unlike an edit this is no change of the document: nothing is notified.
+    QTextDocument* doc = m_model->document();
+    if (m_relayout.size() <= 4) {
+        for (const auto& [first, end] : m_relayout)
+            doc->markContentsDirty(first, end - first);
+    } else {
+        doc->markContentsDirty(m_relayout.front().first, m_relayout.back().second - m_relayout.front().first);
+    }
+    m_relayout.clear();
 }
 
 void TerSpell::reapplyAll(bool clearWords) {
@@ -253,6 +272,7 @@ void TerSpell::reapplyAll(bool clearWords) {
         }
         applyFormats(b);
     }
+    commitLayout();
 }
 
 void TerSpell::idlePass(qint64 budgetMs) {
@@ -276,6 +296,7 @@ void TerSpell::idlePass(qint64 budgetMs) {
         if (!outOfTime || !b.isValid() || b.position() > hi) m_dirty.erase(m_dirty.begin());
         if (outOfTime) break;
     }
+    commitLayout();
     if (!m_dirty.empty()) m_idle.start();
 }
 
@@ -320,6 +341,7 @@ const std::vector<TerSpell::Word>& TerSpell::misspelledIn(const QTextBlock& bloc
     if (isDirty(block)) {
         checkBlock(block);
         removeDirty(block.position(), block.position() + block.length() - 1);
+        commitLayout();
     }
     const SpellBlockData* d = dataOf(block);
     return d ? d->words : noWords();

@@ -64,6 +64,8 @@ private:
     void checkBlock(const QTextBlock& block);
     void applyFormats(const QTextBlock& block);
     void reapplyAll(bool clearWords);
+    // Lays out again the paragraphs whose display formats changed since the last call.
+    void commitLayout();
     // Checks waiting paragraphs for about budgetMs (all of them when negative).
     void idlePass(qint64 budgetMs);
     std::string blockBytes(const QTextBlock& block) const;
@@ -77,6 +79,8 @@ private:
     // Position ranges [first, last] whose paragraphs wait for their check, sorted and disjoint.
     std::vector<std::pair<int, int>> m_dirty;
     QTimer m_idle;
+    // Position spans [first, end) of paragraphs with new display formats, not yet laid out.
+    std::vector<std::pair<int, int>> m_relayout;
     QTextCharFormat m_spellFormat;
     QTextCharFormat m_hiddenFormat;
     struct Remembered {
