@@ -63,6 +63,8 @@ protected:
     QString text() const { return hwnd()->document()->toPlainText(); }
     void type(const std::string& s) { ASSERT_TRUE(TerInsertTextAt(hwnd(), s, -1, -1, true)); }
     bool open(const QString& path) { return app->m_pDocTemplate->OpenDocumentFile(path) != nullptr; }
+    // A menu command, as the user chooses it.
+    void command(int nID) { EXPECT_TRUE(app->GetCommandTable()->execute(nID)) << nID; }
 
     // The next file dialog is answered with this path and filter (0-based), or cancelled.
     void answerFileDialog(const QString& path, int filter) {
@@ -126,7 +128,7 @@ TEST_F(DocumentTest, TypedTextSavesAndReopensInEveryFormat) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.answers = {IDNO};
-        app->OnFileNew();
+        command(57600); // Neu
         type("Sehr geehrte Damen und Herren,\r\rmit freundlichen Gr\xFC\xDF"
              "en");
         const QString typed = text();
@@ -134,7 +136,7 @@ TEST_F(DocumentTest, TypedTextSavesAndReopensInEveryFormat) {
 
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         answerFileDialog(path, c.filter);
-        doc()->OnFileSaveAs();
+        command(57604); // Speichern unter
         EXPECT_EQ(formatOf(path), c.format);
         EXPECT_EQ(doc()->GetPathName(), path);
         EXPECT_EQ(doc()->GetTitle(), QString::fromLatin1(c.name));
@@ -143,9 +145,11 @@ TEST_F(DocumentTest, TypedTextSavesAndReopensInEveryFormat) {
         EXPECT_EQ(frame->windowTitle(), CTavrinApp::GetAppTitle() + " - " + c.name);
 
         boxes.answers = {IDNO};
-        app->OnFileNew();
+        command(57600);
         EXPECT_TRUE(text().isEmpty());
-        ASSERT_TRUE(open(path));
+        answerFileDialog(path, 0);
+        command(57601); // Oeffnen
+        ASSERT_EQ(doc()->GetPathName(), path);
         EXPECT_EQ(text(), typed);
         EXPECT_EQ(TerGetDocumentFormat(hwnd()), c.format);
         EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveAsLoaded));
@@ -155,7 +159,7 @@ TEST_F(DocumentTest, TypedTextSavesAndReopensInEveryFormat) {
         type("P.S. ");
         const QString edited = text();
         files.asked.clear();
-        doc()->OnFileSave();
+        command(57603); // Speichern
         EXPECT_TRUE(files.asked.isEmpty());
         EXPECT_EQ(formatOf(path), c.format);
         ASSERT_TRUE(open(path));
@@ -271,6 +275,21 @@ TEST_F(DocumentTest, ANativeFormatChosenInSaveAsIsKept) {
     doc()->OnFileSaveAs();
     ASSERT_EQ(files.asked.size(), 1);
     EXPECT_EQ(files.asked.first().selectedFilter, 1);
+}
+
+TEST_F(DocumentTest, OpeningOrCreatingADocumentForgetsTheIgnoredWords) {
+    const QString path = write("brief.txt", "Text");
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "open" : "new");
+        app->AddToIgnoreList("tavrin");
+        ASSERT_TRUE(app->IsIgnoredWord("tavrin"));
+        ASSERT_TRUE(open(opening ? path : QString()));
+        EXPECT_FALSE(app->IsIgnoredWord("tavrin"));
+    }
+    // A file that cannot be opened changes nothing.
+    app->AddToIgnoreList("tavrin");
+    EXPECT_FALSE(open(dir.filePath("weg.txt")));
+    EXPECT_TRUE(app->IsIgnoredWord("tavrin"));
 }
 
 TEST_F(DocumentTest, TheModifiedFlagFollowsTheEngine) {
@@ -414,6 +433,20 @@ TEST_F(DocumentTest, TheOpenCommandOffersTheDocumentFilters) {
     EXPECT_EQ(doc()->GetPathName(), letter);
     EXPECT_EQ(text(), "Hallo aus der Datei");
     EXPECT_EQ((*app->GetRecentFileList())[0], letter);
+    EXPECT_TRUE(boxes.asked.isEmpty());
+
+    // A file that is gone, or one the engine refuses, is reported; the open document stays.
+    const QString damaged = write("kaputt.td", QByteArray("\x89TDOC\r\n\x1A\x01", 9));
+    for (const QString& path : {dir.filePath("weg.txt"), damaged}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.asked.clear();
+        answerFileDialog(path, 0);
+        app->OnFileOpen();
+        ASSERT_EQ(boxes.asked.size(), 1);
+        EXPECT_TRUE(boxes.asked.first().contains(QFileInfo(path).fileName()));
+        EXPECT_EQ(doc()->GetPathName(), letter);
+        EXPECT_EQ(text(), "Hallo aus der Datei");
+    }
 }
 
 TEST(FileDialogEx, DefaultExtensionRule) {
@@ -463,17 +496,17 @@ TEST_F(DocumentTest, DictionaryInformation) {
     doc()->OnDictionaryInfo();
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    TestDict spec;
-    spec.words = {"Haus", "gehen", "er"};
+    TestDict dict;
+    dict.words = {"Haus", "gehen", "er"};
     // Enough words for a thousands separator.
     for (char a = 'a'; a <= 'z'; ++a)
         for (char b = 'a'; b <= 'z'; ++b)
             for (char c : {'a', 'e'})
-                spec.words.push_back(std::string("x") + a + b + c);
-    spec.sentences = {"Er geht ins Haus.", "Das Haus ist gro\xDF."};
-    spec.title = "Deutsch f\xFCr Tests";
-    spec.version = "2.1";
-    const CDictWriter w = MakeTestWriter(spec);
+                dict.words.push_back(std::string("x") + a + b + c);
+    dict.sentences = {"Er geht ins Haus.", "Das Haus ist gro\xDF."};
+    dict.title = "Deutsch f\xFCr Tests";
+    dict.version = "2.1";
+    const CDictWriter w = MakeTestWriter(dict);
     std::string err;
     const std::string path = dir.filePath("Dict/test.dic").toStdString();
     ASSERT_TRUE(w.WriteFile(path, err)) << err;
