@@ -22,6 +22,7 @@
 #include "tercommands.h"
 #include "termodel.h"
 #include "terruler.h"
+#include "tersearch.h"
 #include "tertextitem.h"
 #include "textproperties.h"
 
@@ -627,6 +628,10 @@ int TerEditor::commandEnable(int cmd) {
     case TER_CMD_REDO:
         on = s.redo;
         break;
+    case TER_CMD_FIND_NEXT:
+    case TER_CMD_FIND_PREVIOUS:
+        on = !TerSearch::of(this)->searchText().empty();
+        break;
     case TER_CMD_INSERT_MODE:
     case TER_CMD_PRINT:
     case TER_CMD_PRINT_PREVIEW:
@@ -844,6 +849,9 @@ bool TerEditor::runCommand(int cmd) {
     case TER_CMD_INSERT_MODE:
         m_insertMode = !m_insertMode;
         return true;
+    case TER_CMD_FIND_NEXT:
+    case TER_CMD_FIND_PREVIOUS:
+        return TerSearch::of(this)->findNext(cmd == TER_CMD_FIND_PREVIOUS);
     case TER_CMD_HYPERLINK_CURSOR:
         m_hyperlinkCursor = !m_hyperlinkCursor;
         return true;
