@@ -262,6 +262,15 @@ bool TerSetSearchText(TerEditor* h, const std::string& text, int matchCase);
 int TerSearchReplace(TerEditor* h, std::string& text, const std::string& replacement, unsigned flags,
                      int start, int end);
 
+// The language of the text (a Windows language id such as 0x407); handed on to the registered
+// DashesSetLanguage.
+bool TerSetLanguage(TerEditor* h, int language);
+// Switches automatic hyphenation of the display on or off (off until switched on). Lines break
+// inside words where the registered HyphenateNative or HyphenateUnicode allow it and show a
+// hyphen there; the text, its positions, lines, undo steps and modified flag stay as they are.
+// The first three values are taken as given.
+bool TerSetHyphenation(TerEditor* h, int reserved1, int reserved2, int mode, bool on, bool repaint);
+
 // ---- Colour values ----------------------------------------------------------------------------
 QColor TerColorToQColor(TerColor c);
 TerColor TerColorFromQColor(const QColor& c);

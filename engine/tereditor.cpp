@@ -20,6 +20,7 @@
 #include "terapi.h"
 #include "tercodec.h"
 #include "tercommands.h"
+#include "terhyphenation.h"
 #include "termodel.h"
 #include "terruler.h"
 #include "tersearch.h"
@@ -320,6 +321,8 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
 }
 
 void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
+    // Hyphens of automatically hyphenated lines: the text itself has none.
+    if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
     // share one box; the line between them is drawn only when they ask for it.
     QTextDocument* doc = document();
