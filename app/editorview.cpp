@@ -1,20 +1,22 @@
 #include "editorview.h"
 
 #include "profile.h"
+#include "tavrinappstate.h"
 #include "tavrindocument.h"
 #include "tereditor.h"
 
-#include <QResizeEvent>
-
-CEditorView::CEditorView(QWidget* parent) : CView(parent) {
+CEditorView::CEditorView(QWidget* parent) : CTerView(parent) {
     setObjectName(QStringLiteral("EditorView"));
     m_bAutoComplete = Profile::getInt(QStringLiteral("Settings"), QStringLiteral("AutoComplete"), 1) != 0;
-    m_pEngine = new TerEditor(0x044D, this);
-    m_pEngine->setObjectName(QStringLiteral("EngineWindow"));
-    setFocusProxy(m_pEngine);
 }
 
 CEditorView::~CEditorView() = default;
+
+int CEditorView::OnCreate(unsigned style) {
+    if (CTerView::OnCreate(style) != 0) return -1;
+    if (TerEditor* h = GetEngineWindow()) h->setObjectName(QStringLiteral("EngineWindow"));
+    return 0;
+}
 
 CTavrinDocument* CEditorView::GetTavrinDocument() const {
     return dynamic_cast<CTavrinDocument*>(CView::GetDocument());
@@ -22,6 +24,11 @@ CTavrinDocument* CEditorView::GetTavrinDocument() const {
 
 CTavrinDoc* CEditorView::GetDocument() {
     return GetTavrinDocument();
+}
+
+void CEditorView::NewDocument() {
+    CTerView::NewDocument();
+    GetTavrinApp().ClearIgnoreList();
 }
 
 void CEditorView::ResetContextAfterDictionaryChange() {
@@ -32,15 +39,5 @@ void CEditorView::ResetContextAfterDictionaryChange() {
 void CEditorView::RecheckSpelling() {
     // The engine marks misspelt words as it lays text out; a relayout makes it ask again
     // with the new word list.
-    if (m_pEngine) m_pEngine->viewport()->update();
-}
-
-void CEditorView::resizeEvent(QResizeEvent* e) {
-    CView::resizeEvent(e);
-    if (m_pEngine) m_pEngine->setGeometry(rect());
-}
-
-void CEditorView::focusInEvent(QFocusEvent* e) {
-    CView::focusInEvent(e);
-    if (m_pEngine) m_pEngine->setFocus();
+    if (TerEditor* h = GetEngineWindow()) h->viewport()->update();
 }

@@ -1,23 +1,23 @@
-// The editor view: the frame's client, whose window is the editor engine's window. It is
-// what the word model reaches as the editor (its document, the reset after a dictionary
-// change, the spelling check of the whole text).
+// The editor view: the frame's client, an engine host view whose window is the editor
+// engine's window. It is what the word model reaches as the editor (its document, the reset
+// after a dictionary change, the spelling check of the whole text).
 #pragma once
 
 #include "assistanthooks.h"
-#include "view.h"
+#include "terview.h"
 
-class TerEditor;
 class CTavrinDocument;
 
-class CEditorView : public CView, public IEditorHooks {
+class CEditorView : public CTerView, public IEditorHooks {
     Q_OBJECT
 public:
     explicit CEditorView(QWidget* parent = nullptr);
     ~CEditorView() override;
 
-    // The engine window; null when it could not be created (the frame then fails).
-    TerEditor* GetEngineWindow() const { return m_pEngine; }
     CTavrinDocument* GetTavrinDocument() const;
+
+    // An empty text; the words ignored so far belong to the old text and are forgotten.
+    void NewDocument() override;
 
     // IEditorHooks
     CTavrinDoc* GetDocument() override;
@@ -28,9 +28,5 @@ public:
     bool m_bAutoComplete = true;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-
-private:
-    TerEditor* m_pEngine = nullptr;
+    int OnCreate(unsigned style) override;
 };

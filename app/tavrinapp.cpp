@@ -1,10 +1,10 @@
 #include "tavrinapp.h"
 
-#include "codepage.h"
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
 #include "editorview.h"
+#include "filedialogex.h"
 #include "hunspellchecker.h"
 #include "hyphenexports.h"
 #include "mainframe.h"
@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QPointer>
 #include <algorithm>
 #include <memory>
@@ -27,6 +26,8 @@
 namespace {
 const QString kSettings = QStringLiteral("Settings");
 constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_LICENCE_DOCUMENT = 135;
 constexpr int ID_HELP_LICENCE_TERMS = 32777;
 constexpr int ID_USE_OFFICE_DICTIONARY = 32838;
 } // namespace
@@ -54,6 +55,7 @@ CTavrinApp::CTavrinApp() : CWinApp(LoadStringResource(57344)) {
     // checker on; it is started on first use only.
     m_fnCreateWordApplication = [] { return std::make_unique<HunspellChecker>(); };
     CommandTable* t = GetCommandTable();
+    t->setHandler(ID_FILE_OPEN, this, CommandRoute::Application, [this] { OnFileOpen(); });
     t->setHandler(ID_APP_ABOUT, this, CommandRoute::Application, [this] { OnAppAbout(); });
     t->setHandler(ID_HELP_LICENCE_TERMS, this, CommandRoute::Application, [this] { OnHelpLicenceTerms(); });
     t->setHandler(ID_USE_OFFICE_DICTIONARY, this, CommandRoute::Application,
@@ -105,7 +107,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
 
     m_pDocTemplate = new CSingleDocTemplate(
         IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
-        [](QWidget* parent) { return new CEditorView(parent); });
+        [](QWidget* parent) { return CTerView::CreateView<CEditorView>(parent); });
     AddDocTemplate(m_pDocTemplate);
 
     // The first frame is created hidden; the layout restore shows it.
@@ -172,15 +174,29 @@ void CTavrinApp::OnHelpLicenceTerms() {
     // A new untitled document first; a cancelled save question leaves everything as it is.
     if (!m_pDocTemplate || !m_pDocTemplate->OpenDocumentFile(QString())) return;
     auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
-    TerEditor* h = frame && frame->m_pEditorView ? frame->m_pEditorView->GetEngineWindow() : nullptr;
-    if (!h) return;
-    // Resource 135: the licence terms as plain text, handed to the engine as code page 1252.
-    QFile file(QStringLiteral(":/res/licence.txt"));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const std::string text = Cp1252FromQString(QString::fromUtf8(file.readAll()));
-    TerSetDocumentBuffer(h, QByteArray(text.data(), static_cast<qsizetype>(text.size())), nullptr, 0);
+    CEditorView* view = frame ? frame->m_pEditorView : nullptr;
+    if (!view) return;
+    view->LoadResourceDocument(ID_LICENCE_DOCUMENT);
     // Links in the text can be followed.
-    if (TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR) != 8) TerExecuteCommand(h, TER_CMD_HYPERLINK_CURSOR);
+    if (!view->IsCommandChecked(TER_CMD_HYPERLINK_CURSOR)) view->SendEngineCommand(TER_CMD_HYPERLINK_CURSOR);
+}
+
+void CTavrinApp::OnFileOpen() {
+    CFileDialogEx dlg(true, QString(), QString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QString(),
+                      m_pMainWnd);
+    QString filter;
+    for (const auto& [nameId, patternId] :
+         {std::pair{2010, 2011}, {2002, 2003}, {2008, 2009}, {2004, 2005}, {2006, 2007}}) {
+        const QString pattern = LoadStringResource(patternId);
+        filter += LoadStringResource(nameId) + QChar(0) + pattern + QChar(0);
+        dlg.m_arrDefExt << CFileDialogEx::DefaultExtensionOfPattern(pattern);
+    }
+    dlg.m_ofn.strFilter = filter;
+    dlg.m_ofn.Flags |= OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
+    dlg.m_ofn.strTitle = LoadStringResource(61440);
+    dlg.m_ofn.nFilterIndex = 1;
+    if (dlg.DoModal() != IDOK || !m_pDocTemplate) return;
+    m_pDocTemplate->OpenDocumentFile(dlg.GetPathName());
 }
 
 void CTavrinApp::OnUseOfficeDictionary() {

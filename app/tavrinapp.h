@@ -35,6 +35,8 @@ public:
     void SetTopLevelItems(int n);
 
     void OnAppAbout();
+    // The open dialog with the program's document filters; the chosen file is opened.
+    void OnFileOpen();
     void OnHelpLicenceTerms();
     void OnUseOfficeDictionary();
 

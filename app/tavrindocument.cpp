@@ -1,4 +1,192 @@
 #include "tavrindocument.h"
 
-CTavrinDocument::CTavrinDocument() = default;
+#include "codepage.h"
+#include "commandtable.h"
+#include "dialogs.h"
+#include "filedialogex.h"
+#include "framewnd.h"
+#include "runners.h"
+#include "stringtable.h"
+#include "tavrinappstate.h"
+#include "terapi.h"
+#include "terview.h"
+#include "utilities.h"
+#include "winapp.h"
+
+#include <QObject>
+
+namespace {
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_DICTIONARY_INFO = 32810;
+} // namespace
+
+CTavrinDocument::CTavrinDocument() : m_pCommandOwner(std::make_unique<QObject>()) {
+    CommandTable* t = GetCommandTable();
+    if (!t) return;
+    QObject* owner = m_pCommandOwner.get();
+    const auto route = CommandRoute::Document;
+    t->setHandler(ID_FILE_SAVE, owner, route, [this] { OnFileSave(); });
+    t->setHandler(ID_FILE_SAVE_AS, owner, route, [this] { OnFileSaveAs(); });
+    t->setHandler(ID_DICTIONARY_INFO, owner, route, [this] { OnDictionaryInfo(); });
+    t->setUpdateHandler(ID_DICTIONARY_INFO, owner, route,
+                        [this](CCmdUI* ui) { ui->Enable(CanShowDictionaryInfo()); });
+}
+
 CTavrinDocument::~CTavrinDocument() = default;
+
+CTerView* CTavrinDocument::GetTerView() const {
+    for (CView* v : GetViews())
+        if (auto* t = qobject_cast<CTerView*>(v)) return t;
+    return nullptr;
+}
+
+int CTavrinDocument::PreselectedSaveFilter(int nSaveFormat, int nDocumentFormat) {
+    switch (nSaveFormat) {
+    case SaveNative:
+        return FilterNative;
+    case SaveText:
+        return FilterText;
+    case SaveAsLoaded:
+        if (nDocumentFormat == TER_FORMAT_NATIVE) return FilterNative;
+        if (nDocumentFormat == TER_FORMAT_TEXT) return FilterText;
+        return FilterRtf;
+    default:
+        return FilterRtf;
+    }
+}
+
+int CTavrinDocument::SaveFormatOfFilter(int nFilterIndex, int nCurrent) {
+    switch (nFilterIndex) {
+    case FilterRtf:
+        return SaveRtf;
+    case FilterNative:
+        return SaveNative;
+    case FilterText:
+        return SaveText;
+    default:
+        return nCurrent;
+    }
+}
+
+QString CTavrinDocument::UntitledSaveName(const QString& strTitle) {
+    QString name = strTitle;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('#') || c == QLatin1Char('%') ||
+            c == QLatin1Char(';') || c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            name.truncate(i);
+            break;
+        }
+    }
+    return name + QStringLiteral(".rtf");
+}
+
+void CTavrinDocument::Serialize(CArchive& ar) {
+    CTerView* view = GetTerView();
+    if (!view) {
+        // Without the engine's text there is nothing to store, and an empty file must never
+        // pass for a saved document.
+        ar.SetFailed();
+        return;
+    }
+    view->SerializeText(ar);
+    if (ar.IsLoading() && !ar.IsFailed()) {
+        m_nSaveFormat = SaveAsLoaded;
+        GetTavrinApp().ClearIgnoreList();
+    }
+}
+
+bool CTavrinDocument::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    if (CTerView* view = GetTerView()) view->NewDocument();
+    m_nSaveFormat = SaveAsLoaded;
+    return true;
+}
+
+bool CTavrinDocument::OnSaveDocument(const QString& path) {
+    if (!CDocument::OnSaveDocument(path)) return false;
+    // Only a file that is safely on disk clears the engine's flag; a failed write keeps the
+    // text marked modified.
+    if (CTerView* view = GetTerView()) view->SetModify(false);
+    return true;
+}
+
+bool CTavrinDocument::SaveModified() {
+    CTerView* view = GetTerView();
+    TerEditor* h = view ? view->GetEngineWindow() : nullptr;
+    TerStateRecord state;
+    // When the engine cannot tell, the document's own flag stands.
+    if (h && TerGetState(h, state)) SetModifiedFlag(state[TER_STATE_MODIFIED] > 0);
+    const bool bMayClose = CDocument::SaveModified();
+    if (bMayClose && view) view->SetModify(false);
+    return bMayClose;
+}
+
+bool CTavrinDocument::DoSave(const QString& path, bool bReplace) {
+    // A failed write must not leave a format behind that the next plain save would use for
+    // the old file.
+    const int nFormatBefore = m_nSaveFormat;
+    QString newName = path;
+    if (newName.isEmpty()) {
+        newName = GetPathName();
+        if (bReplace && newName.isEmpty()) {
+            newName = UntitledSaveName(GetTitle());
+            m_nSaveFormat = SaveRtf;
+        }
+        QString filter;
+        CFileDialogEx dlg(false, QString(), newName,
+                          OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING |
+                              OFN_PATHMUSTEXIST,
+                          QString(), AfxGetMainWnd());
+        for (const auto& [nameId, patternId] : {std::pair{2002, 2003}, {2008, 2009}, {2004, 2005}}) {
+            const QString pattern = LoadStringResource(patternId);
+            filter += LoadStringResource(nameId) + QChar(0) + pattern + QChar(0);
+            dlg.m_arrDefExt << CFileDialogEx::DefaultExtensionOfPattern(pattern);
+        }
+        dlg.m_ofn.strFilter = filter;
+        dlg.m_ofn.strTitle = LoadStringResource(61441);
+        CTerView* view = GetTerView();
+        const int nDocumentFormat =
+            m_nSaveFormat == SaveAsLoaded && view ? TerGetDocumentFormat(view->GetEngineWindow()) : -1;
+        dlg.m_ofn.nFilterIndex = PreselectedSaveFilter(m_nSaveFormat, nDocumentFormat);
+        if (dlg.DoModal() != IDOK) return false;
+        m_nSaveFormat = SaveFormatOfFilter(dlg.m_ofn.nFilterIndex, m_nSaveFormat);
+        newName = dlg.GetPathName();
+    }
+    CWaitCursor wait;
+    CTerView* view = GetTerView();
+    if (view) TerSetSaveFormat(view->GetEngineWindow(), m_nSaveFormat);
+    if (!OnSaveDocument(newName)) {
+        m_nSaveFormat = nFormatBefore;
+        return false;
+    }
+    if (bReplace) SetPathName(newName, true);
+    return true;
+}
+
+void CTavrinDocument::OnFileSave() {
+    DoFileSave();
+}
+
+void CTavrinDocument::OnFileSaveAs() {
+    DoSave(QString());
+}
+
+bool CTavrinDocument::CanShowDictionaryInfo() const {
+    return m_pWords && m_pWords->size() > 0;
+}
+
+void CTavrinDocument::OnDictionaryInfo() {
+    if (!CanShowDictionaryInfo()) return;
+    CDictionaryInfoDlg dlg(AfxGetMainWnd());
+    dlg.m_strInfoTitle = QStringFromCp1252(m_strDictionaryTitle);
+    dlg.m_strInfoVersion = QStringFromCp1252(m_strVersion);
+    dlg.m_strInfoDate =
+        QStringLiteral("%1.%2.%3").arg(m_timeCreated.wDay).arg(m_timeCreated.wMonth).arg(m_timeCreated.wYear);
+    dlg.m_strInfoWords = QString::fromStdString(FormatThousands(static_cast<long>(m_pWords->size())));
+    dlg.m_strInfoLinks = QString::fromStdString(FormatThousands(m_pCorpus ? m_pCorpus->size() : 0));
+    dlg.m_strInfoFile = QString::fromStdString(m_strDictionaryPath);
+    dlg.UpdateData();
+    RunModalDialog(&dlg);
+}

@@ -1,12 +1,55 @@
-// The program's document: the framework side (path, title, modified flag, views) joined
-// with the word model of the loaded dictionary. It lives as long as the main window.
+// The program's document: the framework side (path, title, modified flag, views, new, open,
+// save and Save As) joined with the word model of the loaded dictionary. It lives as long as
+// the main window; opening or creating a document does not touch the word model. The text
+// itself lives in the editor engine: its bytes move through the editor view.
 #pragma once
 
 #include "document.h"
 #include "tavrindoc.h"
 
+#include <memory>
+
+class CTerView;
+class QObject;
+
 class CTavrinDocument : public CDocument, public CTavrinDoc {
 public:
     CTavrinDocument();
     ~CTavrinDocument() override;
+
+    // The output formats of m_nSaveFormat (the engine's numbers).
+    enum SaveFormat { SaveNative = 0, SaveText = 1, SaveRtf = 3, SaveAsLoaded = 4 };
+    // The filters of the Save As dialog, counted from 1 as the dialog counts them.
+    enum SaveFilter { FilterRtf = 1, FilterNative = 2, FilterText = 3 };
+
+    // The filter preselected in Save As for a save format; for "as loaded" the engine's
+    // format of the loaded text decides (native, text, anything else RTF).
+    static int PreselectedSaveFilter(int nSaveFormat, int nDocumentFormat);
+    // The save format a chosen filter stands for; any other index keeps nCurrent.
+    static int SaveFormatOfFilter(int nFilterIndex, int nCurrent);
+    // The name offered for an untitled document: the title up to the first blank, '#', '%',
+    // ';' or slash, with ".rtf".
+    static QString UntitledSaveName(const QString& strTitle);
+
+    void Serialize(CArchive& ar) override;
+    bool OnNewDocument() override;
+    bool OnSaveDocument(const QString& path) override;
+    bool SaveModified() override;
+    bool DoSave(const QString& path, bool bReplace = true) override;
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnDictionaryInfo();
+    // Enabled while a dictionary with words is loaded.
+    bool CanShowDictionaryInfo() const;
+
+    // The editor view that holds the document's text: the first engine view of the document.
+    CTerView* GetTerView() const;
+
+    // The format of the next save: native, text, RTF, or the format the text was loaded in.
+    int m_nSaveFormat = SaveAsLoaded;
+
+private:
+    // Owns the document's command registrations; they end with the document.
+    std::unique_ptr<QObject> m_pCommandOwner;
 };

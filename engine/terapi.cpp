@@ -555,6 +555,7 @@ bool TerInsertTextAt(TerEditor* h, const std::string& text, int lineOrPos, int c
     QTextCursor c = h->textCursor();
     const int pos = atCaret ? c.position() : resolvePosition(h, lineOrPos, col);
     if (pos < 0) return false;
+    if (h->model()->touchesProtected(pos, pos)) return false;
     TerModel::Batch batch(h->model());
     if (atCaret) {
         // Clearing resets the format typed next, so only a real selection is cleared.

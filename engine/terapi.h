@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -194,7 +195,8 @@ bool TerGetSectionColumns(TerEditor* h, int* columns, int* v2, int* v3, int* v4)
 bool TerReplaceRange(TerEditor* h, const std::string& text, int reserved, int start, int endInclusive,
                      bool repaint);
 // Inserts at (line, col), at a position (col -1) or at the caret ((-1, -1)); the caret follows
-// text inserted at the caret.
+// text inserted at the caret. Refused inside protected text; TerReplaceRange refuses a range
+// that holds protected text.
 bool TerInsertTextAt(TerEditor* h, const std::string& text, int lineOrPos, int col, bool repaint);
 bool TerSetTypeface(TerEditor* h, const QString& face, bool repaint);
 // Negative: twips; positive: points.
@@ -213,6 +215,21 @@ bool TerSetSectionColumns(TerEditor* h, int columns, int v2, int v3);
 // Text without a font of its own; whole points, style bits 1, 2, 4, 8.
 bool TerSetDefaultFont(TerEditor* h, const QString& face, int points, unsigned style, TerColor color,
                        bool repaint);
+
+// ---- Automatic spelling check ------------------------------------------------------------------
+
+// Checks the whole text again (after a dictionary or ignore-list change); the marks follow on the
+// idle timer.
+bool TerRecheckSpelling(TerEditor* h);
+// Start position of the misspelled word at the caret (the caret may stand at its end); -1 when
+// there is none or the automatic check is off.
+int TerGetSpellErrorPos(TerEditor* h);
+// The misspelled word under a client point, as the parser gave it; remembered for
+// TerReplaceMisspelledWord. False when no flagged word lies under the point.
+bool TerGetMisspelledWordAt(TerEditor* h, QPoint client, std::string* word);
+// Replaces the word found by the last TerGetMisspelledWordAt, as one undo step. Refused (false)
+// when the text changed since it was found, or when the word is protected.
+bool TerReplaceMisspelledWord(TerEditor* h, const std::string& text);
 
 // ---- View -------------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "termodel.h"
 #include "terruler.h"
 #include "tersearch.h"
+#include "terspell.h"
 #include "tertextitem.h"
 #include "textproperties.h"
 
@@ -60,6 +61,7 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     auto* scene = new QGraphicsScene(this);
     m_item = new TerTextItem(this);
     m_item->setDocument(m_model->document());
+    m_spell = new TerSpell(this);
     scene->addItem(m_item);
     setScene(scene);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -138,6 +140,7 @@ unsigned TerEditor::setFlags(int word, bool set, unsigned bits) {
     if (word < 1 || word > 4) return 0;
     unsigned& w = m_flags[word - 1];
     w = set ? (w | bits) : (w & ~bits);
+    if (word == 3) m_spell->setAutoSpell((w & kAutoSpellBit) != 0);
     bumpState();
     return w;
 }
@@ -458,6 +461,64 @@ void TerEditor::setTopLine(int line) {
 // ---------------------------------------------------------------------------------------------
 // Input
 
+bool TerEditor::editRefused(int from, int to) const {
+    if (from < 0) {
+        const QTextCursor c = textCursor();
+        from = c.selectionStart();
+        to = c.selectionEnd();
+    }
+    return m_model->touchesProtected(from, std::max(from, to));
+}
+
+bool TerEditor::keyRefused(QKeyEvent* e) const {
+    const QTextCursor c = textCursor();
+    const bool sel = c.hasSelection();
+    auto moved = [&](QTextCursor::MoveOperation op) {
+        QTextCursor m = c;
+        m.movePosition(op, QTextCursor::KeepAnchor);
+        return editRefused(m.selectionStart(), m.selectionEnd());
+    };
+    if (e->matches(QKeySequence::Cut)) return sel && editRefused();
+    if (e->matches(QKeySequence::Paste)) return editRefused();
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    const QString text = e->text();
+    const bool typing = (!text.isEmpty() && text.at(0).isPrint() && (!ctrl || alt)) ||
+                        e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+                        (e->key() == Qt::Key_Tab && !ctrl);
+    const bool deleting =
+        e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
+        e->matches(QKeySequence::DeleteStartOfWord) || e->matches(QKeySequence::DeleteEndOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine);
+    if (!typing && !deleting) return false;
+    if (sel) return editRefused();
+    const int p = c.position();
+    if (e->matches(QKeySequence::DeleteStartOfWord)) return moved(QTextCursor::PreviousWord);
+    if (e->matches(QKeySequence::DeleteEndOfWord)) return moved(QTextCursor::NextWord);
+    if (e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine)) {
+        QTextCursor m = c;
+        m.movePosition(QTextCursor::StartOfBlock);
+        m.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        return editRefused(m.selectionStart(), m.selectionEnd());
+    }
+    if (e->key() == Qt::Key_Backspace) return p > 0 && editRefused(p - 1, p);
+    if (e->key() == Qt::Key_Delete) return editRefused(p, p + 1);
+    // Overwrite replaces the character after the caret, never a paragraph end.
+    if (!m_insertMode && !c.atBlockEnd() && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return editRefused(p, p + 1);
+    return editRefused(p, p);
+}
+
+void TerEditor::stripProtectedTyping() {
+    // Text typed next to protected text is the writer's own: it does not take the protection on.
+    QTextCursor c = textCursor();
+    if (c.hasSelection() || !c.charFormat().boolProperty(TerProperty::Protected)) return;
+    QTextCharFormat f = c.charFormat();
+    f.clearProperty(TerProperty::Protected);
+    c.setCharFormat(f);
+    m_item->setTextCursor(c);
+}
+
 bool TerEditor::focusNextPrevChild(bool) {
     // Tab is typed into the text, never used to move the focus.
     return false;
@@ -465,18 +526,45 @@ bool TerEditor::focusNextPrevChild(bool) {
 
 void TerEditor::keyPressEvent(QKeyEvent* e) {
     bumpState();
+    if (keyRefused(e)) {
+        e->accept();
+        return;
+    }
+    stripProtectedTyping();
     TerModel::Batch batch(m_model);
     QGraphicsView::keyPressEvent(e);
 }
 
 void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
     bumpState();
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        const QTextCursor c = textCursor();
+        int from = c.selectionStart(), to = c.selectionEnd();
+        if (e->replacementLength() > 0) {
+            from = std::min(from, c.position() + e->replacementStart());
+            to = std::max(to, c.position() + e->replacementStart() + e->replacementLength());
+        }
+        if (editRefused(from, to)) {
+            e->accept();
+            return;
+        }
+    }
+    stripProtectedTyping();
     TerModel::Batch batch(m_model);
     QGraphicsView::inputMethodEvent(e);
 }
 
 void TerEditor::dropEvent(QDropEvent* e) {
     bumpState();
+    const int pos = clientToPosition(e->position().toPoint());
+    if (pos >= 0 && editRefused(pos, pos)) {
+        e->ignore();
+        return;
+    }
+    // Text dragged within the window is moved, which removes it at its source: protected text
+    // is copied instead.
+    if (e->source() && (e->source() == this || e->source() == viewport()) && editRefused())
+        e->setDropAction(Qt::CopyAction);
     TerModel::Batch batch(m_model);
     QGraphicsView::dropEvent(e);
 }
@@ -666,6 +754,8 @@ int TerEditor::commandEnable(int cmd) {
     case TER_CMD_INSERT_NONBREAKING_HYPHEN:
     case TER_CMD_INSERT_OPTIONAL_HYPHEN:
     case TER_CMD_HYPERLINK_CURSOR:
+    case TER_CMD_AUTO_SPELL:
+    case TER_CMD_SHOW_HIDDEN_TEXT:
         on = true;
         break;
     case TER_CMD_INDENT_LEFT_LESS:
@@ -770,6 +860,12 @@ int TerEditor::commandCheck(int cmd) {
     case TER_CMD_HYPERLINK_CURSOR:
         on = m_hyperlinkCursor;
         break;
+    case TER_CMD_AUTO_SPELL:
+        on = (flags(3) & kAutoSpellBit) != 0;
+        break;
+    case TER_CMD_SHOW_HIDDEN_TEXT:
+        on = m_spell->showHidden();
+        break;
     case TER_CMD_BULLETS:
         on = s.inList && s.listStyle == QTextListFormat::ListDisc;
         break;
@@ -785,6 +881,18 @@ int TerEditor::commandCheck(int cmd) {
 
 bool TerEditor::executeCommand(int cmd) {
     if (commandEnable(cmd) != 0) return false;
+    switch (cmd) {
+    case TER_CMD_CUT:
+    case TER_CMD_PASTE:
+    case TER_CMD_PAGE_BREAK:
+    case TER_CMD_INSERT_NONBREAKING_SPACE:
+    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+        if (editRefused()) return false;
+        break;
+    default:
+        break;
+    }
     const bool done = runCommand(cmd);
     bumpState();
     return done;
@@ -857,6 +965,12 @@ bool TerEditor::runCommand(int cmd) {
         return TerSearch::of(this)->findNext(cmd == TER_CMD_FIND_PREVIOUS);
     case TER_CMD_HYPERLINK_CURSOR:
         m_hyperlinkCursor = !m_hyperlinkCursor;
+        return true;
+    case TER_CMD_AUTO_SPELL:
+        setFlags(3, (flags(3) & kAutoSpellBit) == 0, kAutoSpellBit);
+        return true;
+    case TER_CMD_SHOW_HIDDEN_TEXT:
+        m_spell->setShowHidden(!m_spell->showHidden());
         return true;
     case TER_CMD_SHOW_PARA_MARKS: {
         m_showParaMarks = !m_showParaMarks;

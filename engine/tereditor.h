@@ -20,6 +20,7 @@ class QGraphicsTextItem;
 class QTextDocument;
 class TerModel;
 class TerRuler;
+class TerSpell;
 class TerTextItem;
 
 class TerEditor;
@@ -36,6 +37,8 @@ public:
         StylePageMode = 0x0400,
         StyleFitToWindow = 0x2000,
     };
+    // Option word 3: the automatic spelling check.
+    static constexpr unsigned kAutoSpellBit = 0x100;
     // The control id with which the window reports its text changes.
     static constexpr int kControlId = 59648;
 
@@ -46,6 +49,11 @@ public:
     void applyStyle(unsigned style);
 
     TerModel* model() const { return m_model; }
+    // The display layer: automatic spelling check and hidden text.
+    TerSpell* spell() const { return m_spell; }
+    // True when an edit of [from, to) (from == to: an insertion) is refused because it touches
+    // protected text; the caret's selection when from is -1.
+    bool editRefused(int from = -1, int to = -1) const;
     QTextDocument* document() const;
     QGraphicsTextItem* textItem() const;
 
@@ -155,7 +163,11 @@ private:
     void setBlockAlignment(Qt::Alignment a);
     bool runCommand(int cmd);
 
+    bool keyRefused(QKeyEvent* e) const;
+    void stripProtectedTyping();
+
     TerModel* m_model;
+    TerSpell* m_spell = nullptr;
     TerTextItem* m_item;
     TerRuler* m_ruler;
     TerNotifyProc m_notify = nullptr;

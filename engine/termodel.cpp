@@ -183,8 +183,45 @@ std::string TerModel::bytesOfRange(int from, int to) const {
     return out;
 }
 
+bool TerModel::isProtectedAt(int pos) const {
+    if (pos < 0 || pos >= endPosition()) return false;
+    const QTextBlock b = m_doc->findBlock(pos);
+    if (!b.isValid()) return false;
+    const int rel = pos - b.position();
+    if (rel >= b.length() - 1) {
+        // A paragraph end is protected only between protected characters: removing it then
+        // would join protected text with its neighbour.
+        const QTextBlock next = b.next();
+        return rel > 0 && next.isValid() && next.length() > 1 && isProtectedAt(pos - 1) &&
+               isProtectedAt(next.position());
+    }
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (pos >= f.position() && pos < f.position() + f.length())
+            return f.charFormat().boolProperty(TerProperty::Protected);
+    }
+    return false;
+}
+
+bool TerModel::touchesProtected(int from, int to) const {
+    if (to <= from) return isProtectedAt(from - 1) && isProtectedAt(from);
+    from = std::max(from, 0);
+    to = std::min(to, endPosition());
+    for (QTextBlock b = m_doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() + f.length() <= from || f.position() >= to) continue;
+            if (f.charFormat().boolProperty(TerProperty::Protected)) return true;
+        }
+        const int sep = b.position() + b.length() - 1;
+        if (sep >= from && sep < to && isProtectedAt(sep)) return true;
+    }
+    return false;
+}
+
 void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
     QTextCharFormat fmt = cursor.charFormat();
+    fmt.clearProperty(TerProperty::Protected);
     QString run;
     auto flush = [&] {
         if (!run.isEmpty()) cursor.insertText(run, fmt);
@@ -214,6 +251,7 @@ void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
 bool TerModel::replaceRange(int start, int endInclusive, const std::string& bytes) {
     const int end = endInclusive + 1;
     if (start < 0 || end < start || end > endPosition()) return false;
+    if (touchesProtected(start, end)) return false;
     Batch batch(this);
     QTextCursor c(m_doc);
     c.beginEditBlock();

@@ -52,10 +52,11 @@ public:
 
     // Replaces the positions start..endInclusive by the decoded bytes as one undo step;
     // endInclusive = start - 1 inserts. The inserted text takes the format of the first
-    // replaced character. False (and no change) for a range outside the text.
+    // replaced character. False (and no change) for a range outside the text or one that
+    // touches protected text.
     bool replaceRange(int start, int endInclusive, const std::string& bytes);
     // Inserts decoded bytes at the cursor: 13 and 12 end paragraphs, the other engine codes
-    // become their characters.
+    // become their characters. New text is never protected, also next to protected text.
     void insertBytes(QTextCursor& cursor, const std::string& bytes);
 
     // Loads document bytes: nothing is notified, undo history and modified flag are reset.
@@ -67,6 +68,13 @@ public:
     // Changes made while silent (loading, display-only formats) notify nothing.
     void beginSilent() { ++m_silent; }
     void endSilent() { --m_silent; }
+    bool isSilent() const { return m_silent > 0; }
+
+    // Protected text: the character at a position is protected (a paragraph end only inside a
+    // protected run). An edit of [from, to) touches protected text when it removes a protected
+    // character or, for an insertion (from == to), lands inside a protected run.
+    bool isProtectedAt(int pos) const;
+    bool touchesProtected(int from, int to) const;
 
     class Batch {
     public:

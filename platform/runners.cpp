@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,6 +78,18 @@ public:
             dlg.selectNameFilter(r.filters.at(r.selectedFilter));
         if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
         if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+        if (r.onTypeChange) {
+            // The typed name must be reachable, which only Qt's own dialog allows.
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &r](const QString& filter) {
+                const int index = static_cast<int>(r.filters.indexOf(filter));
+                auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (index < 0 || !edit) return;
+                const QString typed = edit->text();
+                const QString changed = r.onTypeChange(index, typed);
+                if (changed != typed) edit->setText(changed);
+            });
+        }
         FileDialogResult out;
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return out;
         out.accepted = true;
@@ -159,4 +172,9 @@ int ScriptedMessageBoxRunner::run(QWidget*, const QString& text, const QString&,
 int ScriptedDialogRunner::run(QDialog* dialog) {
     shown.append(dialog);
     return answer ? answer(dialog) : QDialog::Rejected;
+}
+
+FileDialogResult ScriptedFileDialogRunner::run(QWidget*, const FileDialogRequest& request) {
+    asked.append(request);
+    return answer ? answer(request) : FileDialogResult{};
 }

@@ -37,6 +37,9 @@ struct FileDialogRequest {
     QStringList filters;    // "Name (*.ext)" entries
     int selectedFilter = 0; // index into filters
     QString defaultSuffix;
+    // When set, the dialog calls it whenever the user picks another filter (its index) and
+    // shows the returned text in the file-name field instead of the typed one.
+    std::function<QString(int filter, const QString& typed)> onTypeChange;
 };
 
 struct FileDialogResult {
@@ -87,6 +90,14 @@ public:
     QStringList asked;
     QList<int> answers; // taken from the front; IDCANCEL when empty
     int run(QWidget* parent, const QString& text, const QString& caption, int buttons, int icon) override;
+};
+
+// A test runner that records every file dialog and answers through a function.
+class ScriptedFileDialogRunner : public FileDialogRunner {
+public:
+    QList<FileDialogRequest> asked;
+    std::function<FileDialogResult(const FileDialogRequest&)> answer; // cancelled when unset
+    FileDialogResult run(QWidget* parent, const FileDialogRequest& request) override;
 };
 
 class ScriptedDialogRunner : public DialogRunner {

@@ -77,6 +77,7 @@ const StringEntry kStrings[] = {
     {59142, u"Seite 00000 von 00000"},
     {59143, u"Ze 00000, Sp 000"},
     {59144, u"AUTO"},
+    {61440, u"\u00d6ffnen"},
     {61441, u"Speichern unter"},
     // Framework messages.
     {61700, u"\u00c4nderungen in %s speichern?"},

@@ -1,8 +1,9 @@
 #include "assistant/dictfixture.h"
+#include "codepage.h"
 #include "dialogs.h"
 #include "editorview.h"
-#include "hyphenexports.h"
 #include "hunspellchecker.h"
+#include "hyphenexports.h"
 #include "mainframe.h"
 #include "profile.h"
 #include "runners.h"
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -159,7 +162,8 @@ TEST_F(AppTest, CancelledSaveQuestionStillWritesTheSettings) {
     CMainFrame* frame = start();
     ASSERT_NE(frame, nullptr);
     QPointer<CMainFrame> guard(frame);
-    frame->GetActiveDocument()->SetModifiedFlag(true);
+    // The save question follows the engine's modified flag.
+    ASSERT_TRUE(TerInsertTextAt(frame->m_pEditorView->GetEngineWindow(), "x", 0, 0, true));
     frame->GetPane(10079)->close();
     Profile::remove("Settings");
     closeFrame(frame, IDCANCEL);
@@ -352,17 +356,27 @@ TEST_F(AppTest, LicenceTermsOpenAsANewDocument) {
     ASSERT_NE(frame, nullptr);
     TerEditor* h = frame->m_pEditorView->GetEngineWindow();
     CDocument* doc = frame->GetActiveDocument();
-    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(TerInsertTextAt(h, "x", 0, 0, true));
     boxes.answers = {IDCANCEL};
     app->OnHelpLicenceTerms();
     EXPECT_TRUE(doc->IsModified()) << "a cancelled save question leaves the document";
     std::string line;
-    EXPECT_LE(TerGetLineText(h, 0, &line), 1);
+    TerGetLineText(h, 0, &line);
+    EXPECT_EQ(line, "x");
 
     boxes.answers = {IDNO};
     app->OnHelpLicenceTerms();
     ASSERT_GT(TerGetLineText(h, 0, &line), 0);
     EXPECT_EQ(line.rfind("Lizenzbestimmungen f\xFCr Norvello Tavrin Desk", 0), 0u);
+    // The whole embedded document 135, as code page 1252 text, is the new untitled document.
+    QFile resource(QStringLiteral(":/SSE_FILE/135"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QString expected = QStringFromCp1252(resource.readAll().toStdString()).remove(QLatin1Char('\r'));
+    EXPECT_EQ(h->document()->toPlainText().trimmed(), expected.trimmed());
+    EXPECT_EQ(TerGetDocumentFormat(h), int(TER_FORMAT_TEXT));
+    EXPECT_EQ(doc->GetTitle(), "Unbenannt");
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(TerGetCommandCheck(h, TER_CMD_HYPERLINK_CURSOR), 8);
 }
 

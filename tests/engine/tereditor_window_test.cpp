@@ -159,8 +159,6 @@ TEST(TerWindow, CommandsWithoutAnImplementationAreUnavailable) {
                                TER_CMD_FIND,
                                TER_CMD_SECTION_BREAK,
                                TER_CMD_TRACK_CHANGES,
-                               TER_CMD_AUTO_SPELL,
-                               TER_CMD_SHOW_HIDDEN_TEXT,
                                TER_CMD_INSERT_OLE_OBJECT,
                                TER_CMD_WATERMARK,
                                9999};

@@ -1,0 +1,392 @@
+#include "terspell.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "terapi.h"
+#include "tercodec.h"
+#include "tereditor.h"
+#include "termodel.h"
+#include "textproperties.h"
+
+namespace {
+
+// Edits that touch at most this many paragraphs are checked inside the change itself, so the
+// underlines never lag behind typing; larger ones go to the idle timer.
+constexpr int kImmediateBlocks = 16;
+// One idle slice checks paragraphs for about this long before it lets input through again.
+constexpr qint64 kSliceMs = 15;
+
+// What the check last saw of a paragraph, and what it found.
+class SpellBlockData : public QTextBlockUserData {
+public:
+    std::string text;
+    quint64 generation = 0;
+    std::vector<TerSpell::Word> words;
+};
+
+SpellBlockData* dataOf(const QTextBlock& b) {
+    return static_cast<SpellBlockData*>(b.userData());
+}
+
+const std::vector<TerSpell::Word>& noWords() {
+    static const std::vector<TerSpell::Word> none;
+    return none;
+}
+
+} // namespace
+
+TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_model(editor->model()) {
+    m_spellFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    m_spellFormat.setUnderlineColor(Qt::red);
+    // Hidden characters keep their positions; at a tenth of a point and without ink they take
+    // no room on the line.
+    m_hiddenFormat.setFontPointSize(0.1);
+    m_hiddenFormat.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    m_hiddenFormat.setFontLetterSpacing(0);
+    m_hiddenFormat.setFontWordSpacing(0);
+    m_hiddenFormat.setForeground(Qt::transparent);
+    m_hiddenFormat.setFontUnderline(false);
+    m_hiddenFormat.setFontStrikeOut(false);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(0);
+    connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
+    connect(m_model->document(), &QTextDocument::contentsChange, this, &TerSpell::onContentsChange);
+    markDirty(0, m_model->endPosition());
+    m_idle.start();
+}
+
+TerSpell::~TerSpell() = default;
+
+std::string TerSpell::blockBytes(const QTextBlock& block) const {
+    const QString s = block.text();
+    std::string out;
+    out.reserve(static_cast<size_t>(s.size()) + 1);
+    for (QChar c : s)
+        out.push_back(static_cast<char>(TerCodec::toByte(c)));
+    if (const unsigned char term = m_model->terminatorCode(block)) out.push_back(static_cast<char>(term));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which paragraphs wait for their check
+
+void TerSpell::markDirty(int from, int to) {
+    to = std::min(to, m_model->endPosition());
+    from = std::max(from, 0);
+    if (to < from) to = from;
+    m_dirty.emplace_back(from, to);
+    std::sort(m_dirty.begin(), m_dirty.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : m_dirty) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    m_dirty.swap(merged);
+}
+
+void TerSpell::shiftDirty(int from, int removed, int added) {
+    // Ranges after the change move with the text; a range inside the removed text shrinks to the
+    // inserted text.
+    const int delta = added - removed;
+    const int removedEnd = from + removed;
+    for (auto& r : m_dirty) {
+        auto low = [&](int p) { return p <= from ? p : (p >= removedEnd ? p + delta : from); };
+        auto high = [&](int p) { return p < from ? p : (p >= removedEnd ? p + delta : from + added); };
+        r = {low(r.first), high(r.second)};
+    }
+    const int end = m_model->endPosition();
+    std::vector<std::pair<int, int>> kept;
+    for (auto r : m_dirty) {
+        r.second = std::min(r.second, end);
+        if (r.first <= r.second) kept.push_back(r);
+    }
+    m_dirty.swap(kept);
+}
+
+void TerSpell::removeDirty(int from, int to) {
+    std::vector<std::pair<int, int>> kept;
+    for (const auto& r : m_dirty) {
+        if (r.second < from || r.first > to) {
+            kept.push_back(r);
+            continue;
+        }
+        if (r.first < from) kept.emplace_back(r.first, from - 1);
+        if (r.second > to) kept.emplace_back(to + 1, r.second);
+    }
+    m_dirty.swap(kept);
+}
+
+bool TerSpell::isDirty(const QTextBlock& block) const {
+    const int first = block.position();
+    const int last = first + block.length() - 1;
+    for (const auto& r : m_dirty)
+        if (r.first <= last && r.second >= first) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+void TerSpell::onContentsChange(int from, int removed, int added) {
+    shiftDirty(from, removed, added);
+    QTextDocument* doc = m_model->document();
+    const int last = std::min(from + added, m_model->endPosition());
+    // Loading inserts piece by piece; everything it touched is looked at once, on the idle timer.
+    if (m_model->isSilent()) {
+        markDirty(from, last);
+        m_idle.start();
+        return;
+    }
+    QTextBlock first = doc->findBlock(from);
+    const QTextBlock end = doc->findBlock(last).next();
+    if (!first.isValid()) return;
+    int count = 0;
+    for (QTextBlock b = first; b.isValid() && b != end && count <= kImmediateBlocks; b = b.next())
+        ++count;
+    if (count > kImmediateBlocks) {
+        // The found words of paragraphs whose text changed no longer fit their positions.
+        if (removed != added) {
+            for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
+                if (SpellBlockData* d = dataOf(b)) {
+                    d->words.clear();
+                    d->generation = 0;
+                }
+                applyFormats(b);
+            }
+        }
+        commitLayout();
+        markDirty(from, last);
+        m_idle.start();
+        return;
+    }
+    for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
+        checkBlock(b);
+        removeDirty(b.position(), b.position() + b.length() - 1);
+    }
+    commitLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checking and display
+
+void TerSpell::checkBlock(const QTextBlock& block) {
+    const TerRegisteredCallbacks& cb = TerGetRegisteredCallbacks();
+    SpellBlockData* d = dataOf(block);
+    if (m_autoSpell && cb.parseLine && cb.spellWord) {
+        if (!d) {
+            d = new SpellBlockData;
+            const_cast<QTextBlock&>(block).setUserData(d);
+        }
+        std::string bytes = blockBytes(block);
+        if (d->generation != m_generation || d->text != bytes) {
+            d->words.clear();
+            const auto end = static_cast<std::int32_t>(bytes.size());
+            // The parser writes at most end - start bytes and a terminating zero.
+            std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
+            const auto* line = reinterpret_cast<const unsigned char*>(bytes.data());
+            std::int32_t pos = 0;
+            // Every found word moves the scan on; a parser that does not is stopped, and one that
+            // reports a word outside the paragraph or longer than its buffer is not believed.
+            for (std::int32_t guard = 0; guard <= end; ++guard) {
+                std::int32_t start = pos;
+                const std::int32_t before = pos;
+                const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
+                if (len <= 0) break;
+                if (start < 0 || start > end || pos <= before || pos > end || len > end - start) break;
+                buffer[static_cast<size_t>(len)] = 0;
+                StrStResult result;
+                if (cb.spellWord(buffer.data(), static_cast<std::uint32_t>(len), m_editor, &result) == 0) {
+                    Word w;
+                    w.start = start;
+                    w.end = pos;
+                    for (std::int32_t i = 0; i < len; ++i)
+                        if (buffer[static_cast<size_t>(i)] != TerCodec::kOptionalHyphen)
+                            w.word.push_back(static_cast<char>(buffer[static_cast<size_t>(i)]));
+                    d->words.push_back(std::move(w));
+                }
+            }
+            d->text = std::move(bytes);
+            d->generation = m_generation;
+        }
+    } else if (d) {
+        d->words.clear();
+        d->text.clear();
+        d->generation = 0;
+    }
+    applyFormats(block);
+}
+
+void TerSpell::applyFormats(const QTextBlock& block) {
+    QTextLayout* layout = block.layout();
+    if (!layout) return;
+    QList<QTextLayout::FormatRange> ranges;
+    if (!m_showHidden) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().boolProperty(TerProperty::Hidden))
+                ranges.append({f.position() - block.position(), f.length(), m_hiddenFormat});
+        }
+    }
+    if (m_autoSpell) {
+        if (const SpellBlockData* d = dataOf(block))
+            for (const Word& w : d->words)
+                ranges.append({w.start, w.end - w.start, m_spellFormat});
+    }
+    if (layout->formats() == ranges) return;
+    layout->setFormats(ranges);
+    const int first = block.position(), end = first + block.length();
+    if (!m_relayout.empty() && m_relayout.back().second == first)
+        m_relayout.back().second = end;
+    else
+        m_relayout.emplace_back(first, end);
+}
+
+void TerSpell::commitLayout() {
+    if (m_relayout.empty()) return;
+    // Each call lays out from its paragraph on; many scattered ones cost more than one that
+    // covers them all. Unlike an edit this is no change of the document: nothing is notified.
+    QTextDocument* doc = m_model->document();
+    if (m_relayout.size() <= 4) {
+        for (const auto& [first, end] : m_relayout)
+            doc->markContentsDirty(first, end - first);
+    } else {
+        doc->markContentsDirty(m_relayout.front().first, m_relayout.back().second - m_relayout.front().first);
+    }
+    m_relayout.clear();
+}
+
+void TerSpell::reapplyAll(bool clearWords) {
+    for (QTextBlock b = m_model->document()->begin(); b.isValid(); b = b.next()) {
+        if (clearWords) {
+            if (SpellBlockData* d = dataOf(b)) {
+                d->words.clear();
+                d->text.clear();
+                d->generation = 0;
+            }
+        }
+        applyFormats(b);
+    }
+    commitLayout();
+}
+
+void TerSpell::idlePass(qint64 budgetMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument* doc = m_model->document();
+    while (!m_dirty.empty()) {
+        const auto [lo, hi] = m_dirty.front();
+        QTextBlock b = doc->findBlock(lo);
+        bool outOfTime = false;
+        while (b.isValid() && b.position() <= hi) {
+            checkBlock(b);
+            const int next = b.position() + b.length();
+            b = b.next();
+            if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+                outOfTime = true;
+                if (b.isValid() && b.position() <= hi) m_dirty.front().first = next;
+                break;
+            }
+        }
+        if (!outOfTime || !b.isValid() || b.position() > hi) m_dirty.erase(m_dirty.begin());
+        if (outOfTime) break;
+    }
+    commitLayout();
+    if (!m_dirty.empty()) m_idle.start();
+}
+
+void TerSpell::flush() {
+    m_idle.stop();
+    idlePass(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switches
+
+void TerSpell::setAutoSpell(bool on) {
+    if (on == m_autoSpell) return;
+    m_autoSpell = on;
+    if (on) {
+        recheckAll();
+        return;
+    }
+    m_idle.stop();
+    reapplyAll(true);
+    m_dirty.clear();
+}
+
+void TerSpell::setShowHidden(bool on) {
+    if (on == m_showHidden) return;
+    m_showHidden = on;
+    reapplyAll(false);
+}
+
+void TerSpell::recheckAll() {
+    ++m_generation;
+    m_remembered = Remembered();
+    markDirty(0, m_model->endPosition());
+    m_idle.start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+const std::vector<TerSpell::Word>& TerSpell::misspelledIn(const QTextBlock& block) {
+    if (!m_autoSpell || !block.isValid()) return noWords();
+    if (isDirty(block)) {
+        checkBlock(block);
+        removeDirty(block.position(), block.position() + block.length() - 1);
+        commitLayout();
+    }
+    const SpellBlockData* d = dataOf(block);
+    return d ? d->words : noWords();
+}
+
+int TerSpell::errorPosAt(int pos) {
+    if (!m_autoSpell || pos < 0 || pos > m_model->endPosition()) return -1;
+    const QTextBlock b = m_model->document()->findBlock(pos);
+    const int rel = pos - b.position();
+    for (const Word& w : misspelledIn(b))
+        if (w.start <= rel && rel <= w.end) return b.position() + w.start;
+    return -1;
+}
+
+bool TerSpell::wordAt(QPoint client, std::string* word) {
+    if (!m_autoSpell) return false;
+    const int pos = m_editor->clientToPosition(client);
+    if (pos < 0) return false;
+    const QTextBlock b = m_model->document()->findBlock(pos);
+    const int rel = pos - b.position();
+    for (const Word& w : misspelledIn(b)) {
+        if (rel < w.start || rel > w.end) continue;
+        // The hit test finds the nearest position; the point must lie on the word itself.
+        QPoint first, last;
+        int h1 = 0, h2 = 0;
+        if (!m_editor->positionToClient(b.position() + w.start, &first, &h1, nullptr) ||
+            !m_editor->positionToClient(b.position() + w.end, &last, &h2, nullptr))
+            return false;
+        const bool oneLine = first.y() == last.y();
+        const bool inside = oneLine ? client.x() >= first.x() && client.x() <= last.x() &&
+                                          client.y() >= first.y() && client.y() < first.y() + h1
+                                    : client.y() >= first.y() && client.y() < last.y() + h2;
+        if (!inside) return false;
+        if (word) *word = w.word;
+        m_remembered.start = b.position() + w.start;
+        m_remembered.end = b.position() + w.end;
+        m_remembered.revision = m_model->revision();
+        return true;
+    }
+    return false;
+}
+
+bool TerSpell::replaceRemembered(const std::string& text) {
+    const Remembered r = m_remembered;
+    if (r.start < 0 || r.revision != m_model->revision()) return false;
+    m_remembered = Remembered();
+    return m_model->replaceRange(r.start, r.end - 1, text);
+}

@@ -1,0 +1,91 @@
+// The engine window's display layer over the document: the automatic spelling check with its
+// wavy underlines, and hidden text shrunk to nothing. Both live in the paragraphs' layout
+// formats only: the document's own formats, its positions, undo history and modified flag never
+// change, and nothing is notified.
+//
+// The spelling check splits a paragraph into words with the program's StParseLine and asks its
+// SpellWord about each word. Only paragraphs that changed are checked again: small edits at once,
+// inside the change, larger ones (loading, a recheck of everything) in slices on an idle timer.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TerEditor;
+class TerModel;
+
+class TerSpell : public QObject {
+    Q_OBJECT
+public:
+    // A misspelled word of a paragraph: its positions [start, end) relative to the paragraph and
+    // the word as the parser gave it (optional hyphens left out).
+    struct Word {
+        int start = 0;
+        int end = 0;
+        std::string word;
+    };
+
+    explicit TerSpell(TerEditor* editor);
+    ~TerSpell() override;
+
+    void setAutoSpell(bool on);
+    bool autoSpell() const { return m_autoSpell; }
+    void setShowHidden(bool on);
+    bool showHidden() const { return m_showHidden; }
+
+    // Every paragraph is checked again (in slices, on the idle timer).
+    void recheckAll();
+    // Checks every paragraph still waiting, now.
+    void flush();
+    // True while paragraphs wait for their check.
+    bool pending() const { return !m_dirty.empty(); }
+
+    // The misspelled words of a paragraph, checked first when it waits for its check.
+    const std::vector<Word>& misspelledIn(const QTextBlock& block);
+    // Start position of the misspelled word at a position (the position may be its end); -1.
+    int errorPosAt(int pos);
+    // The misspelled word under a client point: copied and remembered for replaceRemembered.
+    bool wordAt(QPoint client, std::string* word);
+    // Replaces the remembered word; refused once the document changed since it was found.
+    bool replaceRemembered(const std::string& text);
+
+private:
+    void onContentsChange(int from, int removed, int added);
+    void markDirty(int from, int to);
+    void shiftDirty(int from, int removed, int added);
+    void removeDirty(int from, int to);
+    bool isDirty(const QTextBlock& block) const;
+    void checkBlock(const QTextBlock& block);
+    void applyFormats(const QTextBlock& block);
+    void reapplyAll(bool clearWords);
+    // Lays out again the paragraphs whose display formats changed since the last call.
+    void commitLayout();
+    // Checks waiting paragraphs for about budgetMs (all of them when negative).
+    void idlePass(qint64 budgetMs);
+    std::string blockBytes(const QTextBlock& block) const;
+
+    TerEditor* m_editor;
+    TerModel* m_model;
+    bool m_autoSpell = false;
+    bool m_showHidden = false;
+    // Raised by a recheck of everything: a paragraph checked under an older one is checked again.
+    quint64 m_generation = 1;
+    // Position ranges [first, last] whose paragraphs wait for their check, sorted and disjoint.
+    std::vector<std::pair<int, int>> m_dirty;
+    QTimer m_idle;
+    // Position spans [first, end) of paragraphs with new display formats, not yet laid out.
+    std::vector<std::pair<int, int>> m_relayout;
+    QTextCharFormat m_spellFormat;
+    QTextCharFormat m_hiddenFormat;
+    struct Remembered {
+        int start = -1;
+        int end = -1;
+        quint64 revision = 0;
+    } m_remembered;
+};

@@ -1,0 +1,21 @@
+// The spelling functions of the engine's programming interface (declared in terapi.h).
+#include "terapi.h"
+#include "terspell.h"
+
+bool TerRecheckSpelling(TerEditor* h) {
+    if (!h) return false;
+    h->spell()->recheckAll();
+    return true;
+}
+
+int TerGetSpellErrorPos(TerEditor* h) {
+    return h ? h->spell()->errorPosAt(h->textCursor().position()) : -1;
+}
+
+bool TerGetMisspelledWordAt(TerEditor* h, QPoint client, std::string* word) {
+    return h && h->spell()->wordAt(client, word);
+}
+
+bool TerReplaceMisspelledWord(TerEditor* h, const std::string& text) {
+    return h && h->spell()->replaceRemembered(text);
+}

@@ -1,0 +1,536 @@
+#include "assistant/dictfixture.h"
+#include "commandtable.h"
+#include "dialogs.h"
+#include "doctemplate.h"
+#include "editorview.h"
+#include "enginehost/permissions.h"
+#include "filedialogex.h"
+#include "mainframe.h"
+#include "profile.h"
+#include "recentfilelist.h"
+#include "runners.h"
+#include "tavrinapp.h"
+#include "tavrindocument.h"
+#include "terapi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The program itself, started on an empty profile, with every question and file dialog
+// answered by the test.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir("Dict");
+        Profile::setFileName(dir.filePath("profile.ini"));
+        SetProgramFolder(dir.path());
+        SetMessageBoxRunner(&boxes);
+        SetFileDialogRunner(&files);
+        SetDialogRunner(&dialogs);
+        app = std::make_unique<CTavrinApp>();
+        ASSERT_TRUE(app->InitInstance({"tavrin-desk", "-nologo"}));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        // Closing asks nothing more of the test.
+        if (doc()) doc()->SetModifiedFlag(false);
+        if (view()) view()->SetModify(false);
+        app.reset();
+        SetDialogRunner(nullptr);
+        SetFileDialogRunner(nullptr);
+        SetMessageBoxRunner(nullptr);
+        SetProgramFolder(QString());
+        Profile::setFileName(QString());
+    }
+
+    CTavrinDocument* doc() const {
+        return dynamic_cast<CTavrinDocument*>(app->m_pDocTemplate->GetDocument());
+    }
+    CEditorView* view() const { return frame ? frame->m_pEditorView : nullptr; }
+    TerEditor* hwnd() const { return view()->GetEngineWindow(); }
+    QString text() const { return hwnd()->document()->toPlainText(); }
+    void type(const std::string& s) { ASSERT_TRUE(TerInsertTextAt(hwnd(), s, -1, -1, true)); }
+    bool open(const QString& path) { return app->m_pDocTemplate->OpenDocumentFile(path) != nullptr; }
+    // A menu command, as the user chooses it.
+    void command(int nID) { EXPECT_TRUE(app->GetCommandTable()->execute(nID)) << nID; }
+
+    // The next file dialog is answered with this path and filter (0-based), or cancelled.
+    void answerFileDialog(const QString& path, int filter) {
+        files.answer = [path, filter](const FileDialogRequest&) {
+            FileDialogResult r;
+            r.accepted = true;
+            r.path = path;
+            r.selectedFilter = filter;
+            return r;
+        };
+    }
+    void cancelFileDialog() { files.answer = nullptr; }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return QFileInfo(f.fileName()).absoluteFilePath();
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The format a file is in, as the engine recognises it.
+    int formatOf(const QString& path) {
+        auto probe = std::unique_ptr<CTerView>(CTerView::CreateView<CTerView>(nullptr));
+        if (!probe || !TerSetDocumentBuffer(probe->GetEngineWindow(), read(path), "", 1)) return -1;
+        return TerGetDocumentFormat(probe->GetEngineWindow());
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessageBoxRunner boxes;
+    ScriptedFileDialogRunner files;
+    ScriptedDialogRunner dialogs;
+    std::unique_ptr<CTavrinApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+const QStringList kSaveFilters = {"Rich Text Format (*.rtf)", "Tavrin Desk Datei (*.td)",
+                                  "Textdatei (*.txt)"};
+
+TEST_F(DocumentTest, TheEditorIsTheEngineHostViewOfTheDocument) {
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(frame->centralWidget(), view());
+    EXPECT_EQ(doc()->GetTerView(), view());
+    EXPECT_EQ(view()->GetDocument(), static_cast<CTavrinDoc*>(doc()));
+    EXPECT_NE(hwnd(), nullptr);
+    EXPECT_EQ(TerGetUserData(hwnd()), static_cast<void*>(static_cast<CTerView*>(view())));
+}
+
+TEST_F(DocumentTest, TypedTextSavesAndReopensInEveryFormat) {
+    const struct {
+        int filter;
+        const char* name;
+        int format;
+    } cases[] = {
+        {0, "brief.rtf", TER_FORMAT_RTF},
+        {1, "brief.td", TER_FORMAT_NATIVE},
+        {2, "brief.txt", TER_FORMAT_TEXT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.answers = {IDNO};
+        command(57600); // Neu
+        type("Sehr geehrte Damen und Herren,\r\rmit freundlichen Gr\xFC\xDF"
+             "en");
+        const QString typed = text();
+        EXPECT_TRUE(doc()->IsModified());
+
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        answerFileDialog(path, c.filter);
+        command(57604); // Speichern unter
+        EXPECT_EQ(formatOf(path), c.format);
+        EXPECT_EQ(doc()->GetPathName(), path);
+        EXPECT_EQ(doc()->GetTitle(), QString::fromLatin1(c.name));
+        EXPECT_FALSE(doc()->IsModified());
+        EXPECT_FALSE(view()->GetModify());
+        EXPECT_EQ(frame->windowTitle(), CTavrinApp::GetAppTitle() + " - " + c.name);
+
+        boxes.answers = {IDNO};
+        command(57600);
+        EXPECT_TRUE(text().isEmpty());
+        answerFileDialog(path, 0);
+        command(57601); // Oeffnen
+        ASSERT_EQ(doc()->GetPathName(), path);
+        EXPECT_EQ(text(), typed);
+        EXPECT_EQ(TerGetDocumentFormat(hwnd()), c.format);
+        EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveAsLoaded));
+        EXPECT_EQ((*app->GetRecentFileList())[0], path);
+
+        // A plain save writes the format the file was loaded in.
+        type("P.S. ");
+        const QString edited = text();
+        files.asked.clear();
+        command(57603); // Speichern
+        EXPECT_TRUE(files.asked.isEmpty());
+        EXPECT_EQ(formatOf(path), c.format);
+        ASSERT_TRUE(open(path));
+        EXPECT_EQ(text(), edited);
+    }
+    EXPECT_TRUE(boxes.asked.isEmpty());
+}
+
+TEST_F(DocumentTest, SaveAsOfAnUntitledDocumentOffersUnbenanntRtf) {
+    type("Neuer Text");
+    cancelFileDialog();
+    EXPECT_FALSE(doc()->DoSave(QString()));
+    ASSERT_EQ(files.asked.size(), 1);
+    const FileDialogRequest& r = files.asked.first();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, "Speichern unter");
+    EXPECT_EQ(r.fileName, "Unbenannt.rtf");
+    EXPECT_EQ(r.filters, kSaveFilters);
+    EXPECT_EQ(r.selectedFilter, 0);
+    // Cancelled: nothing changed but the format the untitled document is offered in.
+    EXPECT_TRUE(doc()->GetPathName().isEmpty());
+    EXPECT_EQ(doc()->GetTitle(), "Unbenannt");
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveRtf));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.rtf"}, QDir::Files).isEmpty());
+}
+
+TEST(DocumentNames, UntitledNamesAreCutAtTheFirstSeparator) {
+    const struct {
+        const char* title;
+        const char* offered;
+    } cases[] = {
+        {"Unbenannt", "Unbenannt.rtf"},
+        {"Brief an Anna", "Brief.rtf"},
+        {"Nr#5", "Nr.rtf"},
+        {"50%", "50.rtf"},
+        {"a;b", "a.rtf"},
+        {"ab/cd", "ab.rtf"},
+        {"ab\\cd", "ab.rtf"},
+        {" vorn", ".rtf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTavrinDocument::UntitledSaveName(QString::fromUtf8(c.title)), QString::fromUtf8(c.offered))
+            << c.title;
+}
+
+TEST_F(DocumentTest, PreselectedFilterFollowsTheSaveFormat) {
+    const struct {
+        int saveFormat;
+        int documentFormat;
+        int filter;
+    } table[] = {
+        {0, TER_FORMAT_TEXT, 2},
+        {1, TER_FORMAT_NATIVE, 3},
+        {3, TER_FORMAT_TEXT, 1},
+        {4, TER_FORMAT_NATIVE, 2},
+        {4, TER_FORMAT_TEXT, 3},
+        {4, TER_FORMAT_RTF, 1},
+        {4, 2, 1},
+        {2, TER_FORMAT_TEXT, 1},
+    };
+    for (const auto& t : table)
+        EXPECT_EQ(CTavrinDocument::PreselectedSaveFilter(t.saveFormat, t.documentFormat), t.filter)
+            << t.saveFormat << "/" << t.documentFormat;
+
+    // Through the dialog: a loaded file preselects its own format's filter.
+    ASSERT_TRUE(TerSetSaveFormat(hwnd(), TER_FORMAT_NATIVE));
+    type("Inhalt");
+    const auto native = TerGetDocumentBuffer(hwnd());
+    ASSERT_TRUE(native);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int filter;
+    } files_[] = {
+        {"a.txt", "Text", 2},
+        {"b.td", *native, 1},
+        {"c.rtf", "{\\rtf1\\ansi Text\\par}", 0},
+    };
+    for (const auto& f : files_) {
+        SCOPED_TRACE(f.name);
+        boxes.answers = {IDNO};
+        ASSERT_TRUE(open(write(QString::fromLatin1(f.name), f.bytes)));
+        files.asked.clear();
+        cancelFileDialog();
+        doc()->OnFileSaveAs();
+        ASSERT_EQ(files.asked.size(), 1);
+        EXPECT_EQ(files.asked.first().selectedFilter, f.filter);
+        EXPECT_EQ(files.asked.first().fileName, doc()->GetPathName());
+        EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveAsLoaded));
+    }
+}
+
+TEST_F(DocumentTest, ANativeFormatChosenInSaveAsIsKept) {
+    const QString source = write("brief.txt", "Hallo Welt");
+    ASSERT_TRUE(open(source));
+    const QString target = dir.filePath("brief.td");
+    answerFileDialog(target, 1);
+    doc()->OnFileSaveAs();
+    EXPECT_EQ(formatOf(target), int(TER_FORMAT_NATIVE));
+    EXPECT_EQ(read(source), QByteArray("Hallo Welt"));
+    EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveNative));
+
+    type("Noch ein Satz. ");
+    files.asked.clear();
+    doc()->OnFileSave();
+    EXPECT_TRUE(files.asked.isEmpty());
+    EXPECT_EQ(formatOf(target), int(TER_FORMAT_NATIVE));
+    EXPECT_FALSE(doc()->IsModified());
+
+    // The next Save As offers the format in use.
+    cancelFileDialog();
+    doc()->OnFileSaveAs();
+    ASSERT_EQ(files.asked.size(), 1);
+    EXPECT_EQ(files.asked.first().selectedFilter, 1);
+}
+
+TEST_F(DocumentTest, OpeningOrCreatingADocumentForgetsTheIgnoredWords) {
+    const QString path = write("brief.txt", "Text");
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "open" : "new");
+        app->AddToIgnoreList("tavrin");
+        ASSERT_TRUE(app->IsIgnoredWord("tavrin"));
+        ASSERT_TRUE(open(opening ? path : QString()));
+        EXPECT_FALSE(app->IsIgnoredWord("tavrin"));
+    }
+    // A file that cannot be opened changes nothing.
+    app->AddToIgnoreList("tavrin");
+    EXPECT_FALSE(open(dir.filePath("weg.txt")));
+    EXPECT_TRUE(app->IsIgnoredWord("tavrin"));
+}
+
+TEST_F(DocumentTest, TheModifiedFlagFollowsTheEngine) {
+    EXPECT_FALSE(doc()->IsModified());
+    type("a");
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_TRUE(view()->GetModify());
+
+    // The document's own flag gives way to the engine's before the save question.
+    view()->SetModify(false);
+    ASSERT_TRUE(doc()->IsModified());
+    EXPECT_TRUE(doc()->SaveModified());
+    EXPECT_TRUE(boxes.asked.isEmpty());
+    EXPECT_FALSE(doc()->IsModified());
+
+    // Loading is no change.
+    ASSERT_TRUE(open(write("x.txt", "geladen")));
+    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_FALSE(view()->GetModify());
+}
+
+TEST_F(DocumentTest, SaveQuestionAnswers) {
+    const struct {
+        const char* name;
+        int answer;
+        bool titled;
+        bool mayClose;
+        bool saved;
+        bool stillModified;
+    } cases[] = {
+        {"yes, with a path", IDYES, true, true, true, false},
+        {"no", IDNO, true, true, false, false},
+        {"cancel", IDCANCEL, true, false, false, true},
+        {"yes, untitled, Save As cancelled", IDYES, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.answers = {IDNO};
+        app->OnFileNew();
+        QString path;
+        if (c.titled) {
+            path = write(QStringLiteral("frage%1.txt").arg(c.answer), "alt");
+            ASSERT_TRUE(open(path));
+        }
+        type("neu ");
+        boxes.asked.clear();
+        boxes.answers = {c.answer};
+        files.asked.clear();
+        cancelFileDialog();
+        EXPECT_EQ(doc()->SaveModified(), c.mayClose);
+        ASSERT_EQ(boxes.asked.size(), 1);
+        const QString name = c.titled ? QFileInfo(path).fileName() : QStringLiteral("Unbenannt");
+        EXPECT_EQ(boxes.asked.first(), QStringLiteral("\u00c4nderungen in %1 speichern?").arg(name));
+        EXPECT_EQ(files.asked.size(), c.titled ? 0 : 1);
+        if (c.titled) {
+            if (c.saved)
+                EXPECT_TRUE(read(path).startsWith("neu alt"));
+            else
+                EXPECT_EQ(read(path), QByteArray("alt"));
+        }
+        EXPECT_EQ(view()->GetModify(), c.stillModified);
+    }
+}
+
+TEST_F(DocumentTest, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndTheFormat) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("nurlesen"));
+    const QString folder = dir.filePath("nurlesen");
+    const QString old = write("nurlesen/alt.txt", "alter Inhalt");
+    ASSERT_TRUE(open(old));
+    type("neuer Inhalt ");
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    bool enforced = true;
+    {
+        PermissionsEnforced drop;
+        QFile probe(folder + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            enforced = false;
+        } else {
+            // A plain save, and a Save As into the same folder in another format.
+            EXPECT_FALSE(doc()->DoSave(old));
+            answerFileDialog(folder + "/neu.td", 1);
+            EXPECT_FALSE(doc()->DoSave(QString()));
+        }
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!enforced) GTEST_SKIP() << "file permissions are not enforced for this process";
+
+    EXPECT_EQ(read(old), QByteArray("alter Inhalt"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"alt.txt"});
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_TRUE(view()->GetModify());
+    EXPECT_EQ(doc()->GetPathName(), old);
+    EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveAsLoaded));
+    ASSERT_EQ(boxes.asked.size(), 2);
+    for (const QString& message : boxes.asked)
+        EXPECT_TRUE(message.startsWith("Die Datei ") && message.endsWith(" konnte nicht gespeichert werden."))
+            << message.toStdString();
+}
+
+TEST_F(DocumentTest, TheOpenCommandOffersTheDocumentFilters) {
+    QDir(dir.path()).mkdir("briefe");
+    const QString letter = write("briefe/brief.txt", "Hallo aus der Datei");
+
+    // While the dialog runs, picking another type changes the typed name's extension.
+    const struct {
+        int filter;
+        const char* typed;
+        const char* shown;
+    } picks[] = {
+        {1, "brief", "brief.rtf"}, {3, "brief.rtf", "brief.txt"}, {4, "brief.txt", "brief"},
+        {2, "brief", "brief.td"},  {0, "brief.td", "brief"},      {5, "brief", "brief"},
+        {-1, "brief", "brief"},
+    };
+    QStringList shown;
+    files.answer = [&](const FileDialogRequest& r) {
+        if (r.onTypeChange)
+            for (const auto& p : picks)
+                shown << r.onTypeChange(p.filter, QString::fromLatin1(p.typed));
+        return FileDialogResult{};
+    };
+    app->OnFileOpen();
+    ASSERT_EQ(files.asked.size(), 1);
+    const FileDialogRequest& r = files.asked.first();
+    EXPECT_FALSE(r.save);
+    EXPECT_EQ(r.title, "\u00d6ffnen");
+    EXPECT_TRUE(r.fileName.isEmpty());
+    EXPECT_EQ(r.selectedFilter, 0);
+    EXPECT_EQ(r.filters,
+              (QStringList{"Alle Tavrin-Desk-Dokumente (*.td *.rtf *.txt)", "Rich Text Format (*.rtf)",
+                           "Tavrin Desk Datei (*.td)", "Textdatei (*.txt)", "Alle Dateien (*)"}));
+    EXPECT_TRUE(doc()->GetPathName().isEmpty());
+    ASSERT_EQ(shown.size(), std::size(picks));
+    for (std::size_t i = 0; i < std::size(picks); ++i)
+        EXPECT_EQ(shown.at(i), QString::fromLatin1(picks[i].shown))
+            << picks[i].filter << " " << picks[i].typed;
+
+    answerFileDialog(letter, 3);
+    app->OnFileOpen();
+    EXPECT_EQ(doc()->GetPathName(), letter);
+    EXPECT_EQ(text(), "Hallo aus der Datei");
+    EXPECT_EQ((*app->GetRecentFileList())[0], letter);
+    EXPECT_TRUE(boxes.asked.isEmpty());
+
+    // A file that is gone, or one the engine refuses, is reported; the open document stays.
+    const QString damaged = write("kaputt.td", QByteArray("\x89TDOC\r\n\x1A\x01", 9));
+    for (const QString& path : {dir.filePath("weg.txt"), damaged}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.asked.clear();
+        answerFileDialog(path, 0);
+        app->OnFileOpen();
+        ASSERT_EQ(boxes.asked.size(), 1);
+        EXPECT_TRUE(boxes.asked.first().contains(QFileInfo(path).fileName()));
+        EXPECT_EQ(doc()->GetPathName(), letter);
+        EXPECT_EQ(text(), "Hallo aus der Datei");
+    }
+}
+
+TEST(FileDialogEx, DefaultExtensionRule) {
+    const struct {
+        const char* typed;
+        const char* ext;
+        const char* shown;
+    } table[] = {
+        {"brief", "rtf", "brief.rtf"},
+        {"brief.rtf", "txt", "brief.txt"},
+        {"brief.txt", "", "brief"},
+        {"brief", "", "brief"},
+        {"", "rtf", ""},
+        {".profile", "txt", ".profile"},
+        {"archiv.tar.gz", "td", "archiv.tar.td"},
+        // Only the file name counts: a folder with a dot keeps folder and file.
+        {"C:\\Briefe.alt\\brief", "txt", "C:\\Briefe.alt\\brief.txt"},
+        {"/home/anna/briefe.alt/brief", "txt", "/home/anna/briefe.alt/brief.txt"},
+        {"/home/anna/briefe.alt/brief", "", "/home/anna/briefe.alt/brief"},
+        {"/home/anna/briefe.alt/brief.rtf", "", "/home/anna/briefe.alt/brief"},
+        {"/home/anna/briefe.alt/.profile", "txt", "/home/anna/briefe.alt/.profile"},
+        {"/home/anna/briefe.alt/", "txt", "/home/anna/briefe.alt/"},
+    };
+    for (const auto& t : table)
+        EXPECT_EQ(
+            CFileDialogEx::ApplyDefaultExtension(QString::fromLatin1(t.typed), QString::fromLatin1(t.ext)),
+            QString::fromLatin1(t.shown))
+            << t.typed << " + " << t.ext;
+}
+
+TEST(FileDialogEx, DefaultExtensionOfAPattern) {
+    const struct {
+        const char* pattern;
+        const char* ext;
+    } table[] = {{"*.rtf", "rtf"},   {"*.td", "td"},    {"*.txt", "txt"}, {"*.*", ""},
+                 {"*.td;*.rtf", ""}, {"*.html", "htm"}, {"brief", ""}};
+    for (const auto& t : table)
+        EXPECT_EQ(CFileDialogEx::DefaultExtensionOfPattern(QString::fromLatin1(t.pattern)),
+                  QString::fromLatin1(t.ext))
+            << t.pattern;
+}
+
+TEST_F(DocumentTest, DictionaryInformation) {
+    // No dictionary with words: the command is off and shows nothing.
+    EXPECT_FALSE(doc()->CanShowDictionaryInfo());
+    EXPECT_FALSE(app->GetCommandTable()->updateCommand(32810));
+    doc()->OnDictionaryInfo();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    TestDict dict;
+    dict.words = {"Haus", "gehen", "er"};
+    // Enough words for a thousands separator.
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            for (char c : {'a', 'e'})
+                dict.words.push_back(std::string("x") + a + b + c);
+    dict.sentences = {"Er geht ins Haus.", "Das Haus ist gro\xDF."};
+    dict.title = "Deutsch f\xFCr Tests";
+    dict.version = "2.1";
+    const CDictWriter w = MakeTestWriter(dict);
+    std::string err;
+    const std::string path = dir.filePath("Dict/test.dic").toStdString();
+    ASSERT_TRUE(w.WriteFile(path, err)) << err;
+    ASSERT_TRUE(doc()->SelectDictionary(path, true));
+    ASSERT_TRUE(doc()->CanShowDictionaryInfo());
+    EXPECT_TRUE(app->GetCommandTable()->updateCommand(32810));
+
+    QMap<QString, QString> shown;
+    dialogs.answer = [&](QDialog* d) {
+        for (const char* id : {"1000", "1093", "1009", "1006", "1007", "1008"})
+            if (auto* l = d->findChild<QLabel*>(id)) shown[id] = l->text();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(app->GetCommandTable()->execute(32810));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(shown["1000"], QString::fromUtf8("Deutsch f\u00fcr Tests"));
+    EXPECT_EQ(shown["1093"], "2.1");
+    EXPECT_EQ(shown["1009"], "17.5.2024");
+    ASSERT_GT(doc()->m_pWords->size(), 1000u);
+    EXPECT_EQ(shown["1006"].count('.'), 1);
+    EXPECT_EQ(shown["1006"].indexOf('.'), shown["1006"].size() - 4);
+    EXPECT_EQ(QString(shown["1006"]).remove('.'), QString::number(doc()->m_pWords->size()));
+    EXPECT_EQ(shown["1007"], QString::number(doc()->m_pCorpus->size()));
+    EXPECT_EQ(shown["1008"], QString::fromStdString(path));
+}
+
+} // namespace
