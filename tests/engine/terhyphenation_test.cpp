@@ -299,7 +299,7 @@ TEST(TerHyphenation, OnlyChangedParagraphsAreHyphenatedAgain) {
 TEST(TerHyphenation, WordsAskedOfTheCallbacks) {
     struct Case {
         const char* text; // cp1252 except where noted
-        bool hideSecondWord;
+        bool hideLastWord;
         std::set<std::string> native;
         std::set<std::u16string> unicode;
     } cases[] = {
@@ -310,7 +310,10 @@ TEST(TerHyphenation, WordsAskedOfTheCallbacks) {
          false,
          {"Binnenschiffahrt"},
          {}},
-        {"Wasserfahrzeug Binnenschiffahrt", true, {"Wasserfahrzeug"}, {}},
+        {"Wasserfahrzeug Schifffahrtsgesellschaft Binnenschiffahrt",
+         true,
+         {"Wasserfahrzeug", "Schifffahrtsgesellschaft"},
+         {}},
         // Punctuation stays with the word; the callback skips it.
         {"(Wasserfahrzeug), Binnenschiffahrt.", false, {"(Wasserfahrzeug),", "Binnenschiffahrt."}, {}},
     };
@@ -320,8 +323,8 @@ TEST(TerHyphenation, WordsAskedOfTheCallbacks) {
         // Inserted through the engine, so that code 6 becomes an optional hyphen.
         load(&ed.e, "");
         ASSERT_TRUE(TerInsertTextAt(&ed.e, c.text, 0, -1, false));
-        if (c.hideSecondWord) {
-            const int space = static_cast<int>(std::string(c.text).find(' '));
+        if (c.hideLastWord) {
+            const int space = static_cast<int>(std::string(c.text).rfind(' '));
             TerSelectRange(&ed.e, space + 1, -1, ed.e.model()->endPosition(), -1, false);
             TerSetCharStyle(&ed.e, TER_STYLE_HIDDEN, true, false);
         }
