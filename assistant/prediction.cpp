@@ -11,6 +11,7 @@
 #include "assistanthooks.h"
 #include "charclass.h"
 #include "correlationlist.h"
+#include "predictioncache.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,10 +164,13 @@ struct PrefixFilter {
     bool PunctuationOutsideRange() const { return nPunctuationId >= 0 && !InRange(nPunctuationId); }
 };
 
-struct Candidate {
-    std::int32_t nWordId;
-    std::uint32_t nWeight;
-};
+using Candidate = PredictionCandidate;
+
+#define TAVRIN_INLINE __attribute__((always_inline))
+
+inline std::uint32_t Saturated(std::uint64_t s) {
+    return s > kWeightLimit ? kWeightLimit : static_cast<std::uint32_t>(s);
+}
 
 // Scratch of one call, kept between calls only to avoid reallocating; entries of the
 // dense arrays are valid where their stamp equals the current generation.
@@ -174,19 +179,34 @@ struct Scratch {
     struct Slot {
         std::uint64_t nSum;
         std::uint32_t nStamp;
+        std::uint32_t nTrack; // index into tracks, for corrections of an anchor table
+    };
+    // For a candidate corrected by single places: its first such place and weight, and how
+    // many of its places in the dictionary text matched the context.
+    struct Track {
+        std::int32_t nFirstPlace;
+        std::uint32_t nFirstWeight;
+        std::uint32_t nMatched;
     };
     std::vector<Slot> slots;
     std::vector<std::uint64_t> bits;
     std::uint32_t nGeneration = 0;
     std::vector<std::int32_t> touched;
-    std::vector<Candidate> candidates;
+    std::vector<Track> tracks;
+    std::vector<Candidate> candidates, merged;
     std::vector<std::uint32_t> selection;
     std::vector<CorrelationItem> rows;
+    std::vector<std::uint32_t> histogram;
+    struct RankRow {
+        double dScore;
+        int nKind;
+    };
+    std::vector<RankRow> rankRows;
     std::uint32_t nRunMin = kWeightLimit;
 
     void Prepare(std::size_t nWords) {
         if (slots.size() != nWords) {
-            slots.assign(nWords, Slot{0, 0});
+            slots.assign(nWords, Slot{0, 0, 0});
             bits.assign((nWords + 63) / 64, 0);
             nGeneration = 0;
         }
@@ -197,6 +217,7 @@ struct Scratch {
         for (std::int32_t id : touched)
             bits[static_cast<std::size_t>(id) >> 6] = 0;
         touched.clear();
+        tracks.clear();
         if (++nGeneration == 0) {
             for (Slot& slot : slots)
                 slot.nStamp = 0;
@@ -219,6 +240,20 @@ struct Scratch {
             slot.nSum += w;
         }
     }
+    // The same for a correction of an anchor table, remembering the first place.
+    void AddTracked(std::int32_t id, std::uint32_t w, std::int32_t h, bool bMatchedInDictionary) {
+        Slot& slot = slots[static_cast<std::size_t>(id)];
+        if (slot.nStamp != nGeneration) {
+            slot.nStamp = nGeneration;
+            slot.nSum = w;
+            slot.nTrack = static_cast<std::uint32_t>(tracks.size());
+            tracks.push_back(Track{h, w, bMatchedInDictionary ? 1u : 0u});
+            touched.push_back(id);
+        } else {
+            slot.nSum += w;
+            if (bMatchedInDictionary) ++tracks[slot.nTrack].nMatched;
+        }
+    }
     void Prefetch(std::int32_t id) const { __builtin_prefetch(&slots[static_cast<std::size_t>(id)], 1); }
     // The candidates in ascending word id with their sums saturated to 32 bits; returns the maximum.
     std::uint32_t CollectSorted(std::size_t nWords) {
@@ -226,15 +261,13 @@ struct Scratch {
         candidates.reserve(touched.size());
         std::uint32_t nMax = 0;
         auto take = [&](std::int32_t id) {
-            const std::uint64_t s = slots[static_cast<std::size_t>(id)].nSum;
-            const std::uint32_t w = s > kWeightLimit ? kWeightLimit : static_cast<std::uint32_t>(s);
+            const std::uint32_t w = Saturated(slots[static_cast<std::size_t>(id)].nSum);
             if (w > nMax) nMax = w;
             candidates.push_back(Candidate{id, w});
         };
         if (touched.size() * 64 < nWords) {
-            std::vector<std::int32_t> sorted(touched);
-            std::sort(sorted.begin(), sorted.end());
-            for (std::int32_t id : sorted)
+            std::sort(touched.begin(), touched.end());
+            for (std::int32_t id : touched)
                 take(id);
         } else {
             for (std::size_t b = 0; b < bits.size(); ++b) {
@@ -255,41 +288,35 @@ Scratch& GetScratch() {
     return scratch;
 }
 
-// The cached sentence starts as an ascending array, mirroring the document's cached map;
-// it belongs to the map object it was made from.
-struct SentenceStartMirror {
-    const CTavrinDoc* pDoc = nullptr;
-    const void* pMap = nullptr;
-    std::size_t nEntries = 0;
-    std::vector<Candidate> entries;
-};
+// The weight of one place of the anchor from the context words that match beside it; the
+// doubling for a place in the user text is left to the caller.
+struct PlaceWeigher {
+    const std::int32_t* pCorpus;
+    std::int32_t nCorpus;
+    std::int32_t nDictLength;
+    const std::int32_t* pIds;
+    std::int32_t k;
 
-SentenceStartMirror& GetMirror() {
-    static SentenceStartMirror mirror;
-    return mirror;
-}
-
-const std::vector<Candidate>& MirrorOf(const CTavrinDoc& doc,
-                                       const std::map<std::int32_t, std::uint32_t>& cache) {
-    SentenceStartMirror& m = GetMirror();
-    if (m.pDoc != &doc || m.pMap != &cache || m.nEntries != cache.size()) {
-        m.entries.clear();
-        m.entries.reserve(cache.size());
-        for (const auto& [id, w] : cache)
-            m.entries.push_back(Candidate{id, w});
-        m.pDoc = &doc;
-        m.pMap = &cache;
-        m.nEntries = cache.size();
+    TAVRIN_INLINE std::uint32_t Following(std::int32_t h) const {
+        std::uint32_t w = 1;
+        for (int j = 1; j <= kContextDepth; ++j) {
+            const std::int32_t nCtx = k - 1 - j;
+            if (nCtx < 0 || h - j < 0 || pCorpus[h - j] != pIds[nCtx]) break;
+            w *= 8;
+            if (h - j >= nDictLength) w *= 2;
+        }
+        return w;
     }
-    return m.entries;
-}
-
-// The k-th largest (1-based) of the values, which are reordered.
-std::uint32_t KthLargest(std::vector<std::uint32_t>& values, std::size_t k) {
-    auto it = values.begin() + static_cast<std::ptrdiff_t>(k - 1);
-    std::nth_element(values.begin(), it, values.end(), std::greater<std::uint32_t>());
-    return *it;
-}
+    TAVRIN_INLINE std::uint32_t Preceding(std::int32_t h) const {
+        std::uint32_t w = 1;
+        for (int j = 1; j <= kContextDepth; ++j) {
+            if (j >= k || h + j >= nCorpus || pCorpus[h + j] != pIds[j]) break;
+            w *= 8;
+            if (h + j >= nDictLength) w *= 2;
+        }
+        return w;
+    }
+};
 
 } // namespace
 
@@ -313,6 +340,11 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
     const std::int32_t nEos = m_nEndOfSentenceId;
     const double* pLog = LogTable();
     const int nTop = GetTavrinApp().m_nTopLevelItems;
+    const auto nPlaceLimit = static_cast<std::size_t>(std::max(nTop, 1));
+
+    if (!m_pPredictionCache || !m_pPredictionCache->IsBuiltFrom(*this))
+        m_pPredictionCache = std::make_shared<CPredictionCache>(*this);
+    CPredictionCache& cache = *m_pPredictionCache;
 
     pBar->ResetItems(nWords);
 
@@ -345,109 +377,183 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
 
     Scratch& scratch = GetScratch();
     scratch.Prepare(static_cast<std::size_t>(nWords));
+    std::vector<Candidate>& cands = scratch.candidates;
+    cands.clear();
     std::uint32_t nBoostLimit = kFirstBoostLimit;
-    bool bEosFollows = false;
+    std::uint32_t nRunMin = kWeightLimit;
+    std::uint32_t nRunMax = 0;
+    const PlaceWeigher weigher{pCorpus, nCorpus, nDictLength, ids.data(), k};
+    const int nNeighbour = bFollowing ? 1 : -1;
+
+    // One place of the anchor visited singly: its weight, with the user text's doubling and
+    // the boost limit, and its candidate (-1 when the place has none).
+    auto visit = [&](std::int32_t h, std::uint32_t& w) TAVRIN_INLINE -> std::int32_t {
+        std::int32_t nCandidate;
+        if (bFollowing) {
+            if (h + 1 >= nCorpus || h < 0) return -1;
+            w = weigher.Following(h);
+            nCandidate = pCorpus[h + 1];
+        } else {
+            if (h <= 0 || h >= nCorpus) return -1;
+            w = weigher.Preceding(h);
+            nCandidate = pCorpus[h - 1];
+        }
+        if (h >= nDictLength) {
+            w *= 2;
+            const std::uint64_t nLimit = std::uint64_t{5} * w;
+            if (nLimit > nBoostLimit)
+                nBoostLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(nLimit, kWeightLimit));
+        }
+        return validWord(nCandidate) ? nCandidate : -1;
+    };
 
     // Candidates: the neighbour of every place of the anchor, weighed by how many further
     // context words match there (user text counts double).
     if (k >= 1) {
         const std::int32_t nAnchor = bFollowing ? ids[static_cast<std::size_t>(k - 1)] : ids[0];
-        const std::int32_t *p, *pEnd;
-        positionsOf(nAnchor, p, pEnd);
-        // Places of a frequent word lie far apart in the corpus: fetch the corpus around a
-        // place well ahead, and the candidate's slot a little ahead, so the misses overlap.
-        constexpr std::ptrdiff_t kCorpusAhead = 24, kSlotAhead = 8;
-        const int nNeighbour = bFollowing ? 1 : -1;
-        for (; p != pEnd; ++p) {
-            if (pEnd - p > kCorpusAhead) {
-                const std::int32_t f = p[kCorpusAhead];
-                if (f > 0 && f + 1 < nCorpus) __builtin_prefetch(pCorpus + f - 1);
-            }
-            if (pEnd - p > kSlotAhead) {
-                const std::int32_t f = p[kSlotAhead] + nNeighbour;
-                if (f >= 0 && f < nCorpus && validWord(pCorpus[f])) scratch.Prefetch(pCorpus[f]);
-            }
-            const std::int32_t h = *p;
-            std::uint32_t w = 1;
-            std::int32_t nCandidate;
-            if (bFollowing) {
-                if (h + 1 >= nCorpus || h < 0) continue;
-                for (int j = 1; j <= kContextDepth; ++j) {
-                    const std::int32_t nCtx = k - 1 - j;
-                    if (nCtx < 0 || h - j < 0 || pCorpus[h - j] != ids[static_cast<std::size_t>(nCtx)]) break;
-                    w *= 8;
-                    if (h - j >= nDictLength) w *= 2;
+        const std::int32_t *pBegin, *pEnd;
+        positionsOf(nAnchor, pBegin, pEnd);
+        const AnchorTable* pTable = pBegin != pEnd ? cache.Anchor(*this, nAnchor, bFollowing) : nullptr;
+        if (pTable) {
+            // The table holds the neighbour counts of the dictionary text, where a place weighs
+            // 1 unless the context word beside it matches. Those places, and the user text's,
+            // are visited singly and correct the counts.
+            const AnchorTable& t = *pTable;
+            const std::int32_t nContextWord =
+                k >= 2 ? (bFollowing ? ids[static_cast<std::size_t>(k - 2)] : ids[1]) : -1;
+            if (nContextWord >= 0) {
+                const auto it = std::lower_bound(t.contextIds.begin(), t.contextIds.end(), nContextWord);
+                if (it != t.contextIds.end() && *it == nContextWord) {
+                    const auto g = static_cast<std::size_t>(it - t.contextIds.begin());
+                    for (std::uint32_t i = t.contextStart[g]; i < t.contextStart[g + 1]; ++i) {
+                        const std::int32_t h = t.contextPlaces[i];
+                        std::uint32_t w;
+                        const std::int32_t c = visit(h, w);
+                        if (c >= 0) scratch.AddTracked(c, w, h, true);
+                    }
                 }
-                nCandidate = pCorpus[h + 1];
-            } else {
-                if (h <= 0 || h >= nCorpus) continue;
-                for (int j = 1; j <= kContextDepth; ++j) {
-                    if (j >= k || h + j >= nCorpus || pCorpus[h + j] != ids[static_cast<std::size_t>(j)])
-                        break;
-                    w *= 8;
-                    if (h + j >= nDictLength) w *= 2;
+            }
+            for (const std::int32_t* p = pBegin + t.nUserBegin; p < pEnd; ++p) {
+                std::uint32_t w;
+                const std::int32_t c = visit(*p, w);
+                if (c >= 0) scratch.AddTracked(c, w, *p, false);
+            }
+            std::sort(scratch.touched.begin(), scratch.touched.end());
+            // Merge the counts with the corrections, both in ascending id. A candidate
+            // entered the map with weight 1 unless its first place was visited singly.
+            const std::size_t nTable = t.neighbourIds.size();
+            cands.reserve(nTable + scratch.touched.size());
+            std::size_t i = 0;
+            std::uint32_t nMin = kWeightLimit, nMax = 0;
+            auto emit = [&](std::int32_t id, std::uint64_t nTotal, std::uint32_t nEnter) TAVRIN_INLINE {
+                const std::uint32_t w = Saturated(nTotal);
+                if (w > nMax) nMax = w;
+                if (nEnter < nMin) nMin = nEnter;
+                cands.push_back(Candidate{id, w});
+            };
+            for (const std::int32_t id : scratch.touched) {
+                for (; i < nTable && t.neighbourIds[i] < id; ++i)
+                    emit(t.neighbourIds[i], t.neighbourCounts[i], 1);
+                const Scratch::Slot& slot = scratch.slots[static_cast<std::size_t>(id)];
+                const Scratch::Track& track = scratch.tracks[slot.nTrack];
+                if (i < nTable && t.neighbourIds[i] == id) {
+                    emit(id, std::uint64_t{t.neighbourCounts[i]} - track.nMatched + slot.nSum,
+                         track.nFirstPlace == t.neighbourFirstPlace[i] ? track.nFirstWeight : 1);
+                    ++i;
+                } else {
+                    emit(id, slot.nSum, track.nFirstWeight);
                 }
-                nCandidate = pCorpus[h - 1];
             }
-            if (h >= nDictLength) {
-                w *= 2;
-                const std::uint64_t nLimit = std::uint64_t{5} * w;
-                if (nLimit > nBoostLimit)
-                    nBoostLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(nLimit, kWeightLimit));
+            for (; i < nTable; ++i)
+                emit(t.neighbourIds[i], t.neighbourCounts[i], 1);
+            nRunMin = nMin;
+            nRunMax = nMax;
+        } else {
+            // Places of a frequent word lie far apart in the corpus: fetch the corpus around a
+            // place well ahead, and the candidate's slot a little ahead, so the misses overlap.
+            constexpr std::ptrdiff_t kCorpusAhead = 24, kSlotAhead = 8;
+            for (const std::int32_t* p = pBegin; p != pEnd; ++p) {
+                if (pEnd - p > kCorpusAhead) {
+                    const std::int32_t f = p[kCorpusAhead];
+                    if (f > 0 && f + 1 < nCorpus) __builtin_prefetch(pCorpus + f - 1);
+                }
+                if (pEnd - p > kSlotAhead) {
+                    const std::int32_t f = p[kSlotAhead] + nNeighbour;
+                    if (f >= 0 && f < nCorpus && validWord(pCorpus[f])) scratch.Prefetch(pCorpus[f]);
+                }
+                std::uint32_t w;
+                const std::int32_t c = visit(*p, w);
+                if (c >= 0) scratch.Add(c, w);
             }
-            if (!validWord(nCandidate)) continue;
-            if (bFollowing && nCandidate == nEos) bEosFollows = true;
-            scratch.Add(nCandidate, w);
+            nRunMin = scratch.nRunMin;
+            nRunMax = scratch.CollectSorted(static_cast<std::size_t>(nWords));
         }
     }
+    auto lowerById = [&](std::int32_t id) {
+        return static_cast<std::size_t>(
+            std::lower_bound(cands.begin(), cands.end(), id,
+                             [](const Candidate& c, std::int32_t v) { return c.nWordId < v; }) -
+            cands.begin());
+    };
+    const bool bEosFollows = bFollowing && validWord(nEos) && [&] {
+        const std::size_t i = lowerById(nEos);
+        return i < cands.size() && cands[i].nWordId == nEos;
+    }();
 
     // Sentence starts: with no context at all, or when a sentence boundary follows the anchor.
-    std::uint32_t nRunMin = 0;
-    std::uint32_t nRunMax = 0;
-    bool bCollected = false;
     if (k == 0 || bEosFollows) {
-        if (bEosFollows && scratch.touched.size() == 1) scratch.StartAfresh();
-        if (scratch.touched.empty() && m_pSentenceStarts) {
+        if (bEosFollows && cands.size() == 1) {
+            cands.clear();
+            nRunMin = kWeightLimit;
+            nRunMax = 0;
+        }
+        if (cands.empty() && m_pSentenceStarts) {
             // The cached map stays untouched: the candidates are a copy of it.
-            scratch.candidates.clear();
-            for (const Candidate& c : MirrorOf(*this, *m_pSentenceStarts))
-                if (validWord(c.nWordId)) scratch.candidates.push_back(c);
+            for (const Candidate& c : cache.SentenceStartMirror(*this))
+                if (validWord(c.nWordId)) cands.push_back(c);
             nRunMin = m_nSentenceStartMin;
             nRunMax = m_nSentenceStartMax;
-            bCollected = true;
         } else {
-            const bool bWasEmpty = scratch.touched.empty();
-            const std::int32_t *p, *pEnd;
-            positionsOf(nEos, p, pEnd);
-            for (; p != pEnd; ++p) {
-                const std::int32_t v = *p;
-                if (v < 0 || v + 1 >= nCorpus || !validWord(pCorpus[v + 1])) continue;
-                scratch.Add(pCorpus[v + 1], 1);
-            }
-            if (bWasEmpty) {
+            // Each boundary adds 1 to the word after it: the followers with their counts.
+            const std::vector<Candidate>& followers = cache.SentenceFollowers(*this);
+            if (cands.empty()) {
                 // Only the pure sentence starts are cached, never a mix with other followers.
-                nRunMin = scratch.nRunMin;
-                nRunMax = scratch.CollectSorted(static_cast<std::size_t>(nWords));
-                bCollected = true;
+                cands = followers;
+                for (const Candidate& c : followers) {
+                    nRunMin = 1;
+                    if (c.nWeight > nRunMax) nRunMax = c.nWeight;
+                }
                 auto pCache = std::make_unique<std::map<std::int32_t, std::uint32_t>>();
-                for (const Candidate& c : scratch.candidates)
+                for (const Candidate& c : cands)
                     pCache->emplace_hint(pCache->end(), c.nWordId, c.nWeight);
                 m_pSentenceStarts = std::move(pCache);
                 m_nSentenceStartMin = nRunMin;
                 m_nSentenceStartMax = nRunMax;
-                SentenceStartMirror& mirror = GetMirror();
-                mirror.entries = scratch.candidates;
-                mirror.pDoc = this;
-                mirror.pMap = m_pSentenceStarts.get();
-                mirror.nEntries = m_pSentenceStarts->size();
+                cache.SetSentenceStartMirror(*this, cands);
+            } else {
+                std::vector<Candidate>& merged = scratch.merged;
+                merged.clear();
+                merged.reserve(cands.size() + followers.size());
+                std::size_t i = 0;
+                for (const Candidate& f : followers) {
+                    for (; i < cands.size() && cands[i].nWordId < f.nWordId; ++i)
+                        merged.push_back(cands[i]);
+                    std::uint32_t w;
+                    if (i < cands.size() && cands[i].nWordId == f.nWordId) {
+                        w = Saturated(std::uint64_t{cands[i].nWeight} + f.nWeight);
+                        ++i;
+                    } else {
+                        w = f.nWeight;
+                        nRunMin = std::min(nRunMin, 1u);
+                    }
+                    if (w > nRunMax) nRunMax = w;
+                    merged.push_back(Candidate{f.nWordId, w});
+                }
+                merged.insert(merged.end(), cands.begin() + static_cast<std::ptrdiff_t>(i), cands.end());
+                std::swap(merged, cands);
             }
         }
     }
-    if (!bCollected) {
-        nRunMin = scratch.nRunMin;
-        nRunMax = scratch.CollectSorted(static_cast<std::size_t>(nWords));
-    }
-    const std::vector<Candidate>& cands = scratch.candidates;
     const ScoreLine line(nRunMin, nRunMax, pLog);
 
     // The boost: when the best weight exceeds the limit, the next two rank with it. Only the
@@ -475,12 +581,6 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
 
     // The candidates that pass the prefix filter, in ascending id: a slice of the candidate
     // list, and the punctuation word before or after it.
-    auto lowerById = [&](std::int32_t id) {
-        return static_cast<std::size_t>(
-            std::lower_bound(cands.begin(), cands.end(), id,
-                             [](const Candidate& c, std::int32_t v) { return c.nWordId < v; }) -
-            cands.begin());
-    };
     const std::size_t nSliceBegin = lowerById(filter.nFirst);
     const std::size_t nSliceEnd = lowerById(filter.nEnd);
     std::size_t nPunctIndex = cands.size();
@@ -488,31 +588,41 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
         const std::size_t i = lowerById(filter.nPunctuationId);
         if (i < cands.size() && cands[i].nWordId == filter.nPunctuationId) nPunctIndex = i;
     }
-    auto forEachPassing = [&](auto&& fn) {
-        const bool bPunct = nPunctIndex < cands.size();
-        if (bPunct && nPunctIndex < nSliceBegin) fn(cands[nPunctIndex]);
-        for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
-            fn(cands[i]);
-        if (bPunct && nPunctIndex >= nSliceEnd) fn(cands[nPunctIndex]);
-    };
+    const bool bPunctBefore = nPunctIndex < nSliceBegin;
+    const bool bPunctAfter = nPunctIndex < cands.size() && nPunctIndex >= nSliceEnd;
 
-    // Threshold: the weight of the TopLevelItems-th best passing candidate.
+    // Threshold: the weight of the TopLevelItems-th best passing candidate, the smallest of
+    // the best ones kept in a min-heap.
     std::uint32_t nThresholdWeight = 0;
     {
-        std::vector<std::uint32_t>& sel = scratch.selection;
-        sel.clear();
-        forEachPassing([&](const Candidate& c) { sel.push_back(c.nWeight); });
-        if (!sel.empty()) {
-            const std::size_t nPlace = std::min(sel.size(), static_cast<std::size_t>(std::max(nTop, 1)));
-            nThresholdWeight = KthLargest(sel, nPlace);
-        }
+        std::vector<std::uint32_t>& heap = scratch.selection;
+        heap.clear();
+        auto offer = [&](std::uint32_t w) TAVRIN_INLINE {
+            if (heap.size() < nPlaceLimit) {
+                heap.push_back(w);
+                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+            } else if (w > heap.front()) {
+                std::pop_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+                heap.back() = w;
+                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+            }
+        };
+        if (bPunctBefore || bPunctAfter) offer(cands[nPunctIndex].nWeight);
+        for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
+            offer(cands[i].nWeight);
+        if (!heap.empty()) nThresholdWeight = heap.front();
     }
     const double dThreshold = std::max(line.Score(nThresholdWeight, pLog), kThresholdFloor);
 
-    // Context rows, strongest kind first, each kind in ascending word id.
+    // Context rows, strongest kind first, each kind in ascending word id: score and classify
+    // once, then place every row at its kind's offset.
+    cache.EnsureShortWords(*this);
+    const std::uint8_t* pShort = cache.shortWord.data();
     std::vector<CorrelationItem>& rows = scratch.rows;
     rows.clear();
-    forEachPassing([&](const Candidate& c) {
+    std::size_t nOfKind[3] = {0, 0, 0};
+    double dLowestContextScore = 1.0;
+    auto classify = [&](const Candidate& c) TAVRIN_INLINE {
         if (c.nWordId == nEos) return;
         const std::uint32_t w =
             (c.nWordId == nBoosted[0] || c.nWordId == nBoosted[1]) ? nBoostWeight : c.nWeight;
@@ -522,95 +632,116 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             nKind = 0;
         else if (TenthsAtLeastOne(s))
             nKind = 1;
-        else if (filter.PassesWeakest(c.nWordId, words))
+        else if ((filter.InRange(c.nWordId) && !pShort[c.nWordId]) || c.nWordId == filter.nPunctuationId)
             nKind = 2;
         else
             return;
+        ++nOfKind[nKind];
+        if (s < dLowestContextScore) dLowestContextScore = s;
         rows.push_back(CorrelationItem{c.nWordId, nKind, s});
-    });
-    double dLowestContextScore = 1.0;
-    for (int nKind = 0; nKind <= 2; ++nKind) {
-        for (const CorrelationItem& r : rows) {
-            if (r.nKind != nKind) continue;
-            pBar->AddItem(r.nWordId, r.nKind, r.dScore);
-            if (r.dScore < dLowestContextScore) dLowestContextScore = r.dScore;
-        }
+    };
+    if (bPunctBefore) classify(cands[nPunctIndex]);
+    for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
+        classify(cands[i]);
+    if (bPunctAfter) classify(cands[nPunctIndex]);
+    if (!rows.empty()) {
+        CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(rows.size()));
+        std::size_t nAt[3] = {0, nOfKind[0], nOfKind[0] + nOfKind[1]};
+        for (const CorrelationItem& r : rows)
+            pOut[nAt[r.nKind]++] = r;
     }
     if (pbFound) *pbFound = pBar->m_nItems > 0 ? 1 : 0;
 
     // Fill-up with the dictionary's words by frequency, below the weakest context row.
     if (pBar->m_nItems < kFillUpBelowRows) {
         // At most 14 context rows: they are what ContainsWord reports at this point.
-        std::int32_t nExcluded[kFillUpBelowRows];
+        std::int32_t nExcluded[kFillUpBelowRows + 1];
         int nExcludedCount = 0;
-        for (int i = 0; i < pBar->m_nItems && i < kFillUpBelowRows; ++i) { // insertion sort: few ids
-            const std::int32_t id = pBar->m_pItems[i].nWordId;
+        auto exclude = [&](std::int32_t id) { // insertion sort: few ids
             int j = nExcludedCount++;
             for (; j > 0 && nExcluded[j - 1] > id; --j)
                 nExcluded[j] = nExcluded[j - 1];
             nExcluded[j] = id;
-        }
+        };
+        for (int i = 0; i < pBar->m_nItems && i < kFillUpBelowRows; ++i)
+            exclude(pBar->m_pItems[i].nWordId);
+        exclude(nEos);
         auto excluded = [&](std::int32_t id) {
-            return id == nEos || std::binary_search(nExcluded, nExcluded + nExcludedCount, id);
+            return std::binary_search(nExcluded, nExcluded + nExcludedCount, id);
         };
-        // Ascending ids of the filter: the range, with the punctuation word before or after it.
-        auto forEachFillWord = [&](auto&& fn) {
-            const bool bPunct = filter.PunctuationOutsideRange();
-            if (bPunct && filter.nPunctuationId < filter.nFirst && !excluded(filter.nPunctuationId))
-                fn(filter.nPunctuationId);
-            std::int32_t id = filter.nFirst;
-            for (int e = 0; e < nExcludedCount; ++e) { // run between excluded ids without checks
-                const std::int32_t nStop = std::clamp(nExcluded[e], id, filter.nEnd);
-                for (; id < nStop; ++id)
-                    if (id != nEos) fn(id);
-                if (id == nExcluded[e]) ++id;
-            }
-            for (; id < filter.nEnd; ++id)
-                if (id != nEos) fn(id);
-            if (bPunct && filter.nPunctuationId >= filter.nEnd && !excluded(filter.nPunctuationId))
-                fn(filter.nPunctuationId);
+        // The words to collect as runs of ascending ids: the range between excluded ids, with
+        // the punctuation word before or after it.
+        struct Run {
+            std::int32_t nFrom, nTo;
         };
-
-        std::uint32_t nMinCount = kWeightLimit;
-        std::uint32_t nMaxCount = 0;
+        Run runs[kFillUpBelowRows + 4];
+        int nRuns = 0;
         std::size_t nCollected = 0;
-        // The nTop largest counts in a min-heap.
-        std::vector<std::uint32_t>& heap = scratch.selection;
-        heap.clear();
-        const auto nPlaceLimit = static_cast<std::size_t>(std::max(nTop, 1));
-        forEachFillWord([&](std::int32_t id) {
-            const auto c = static_cast<std::uint32_t>(pCounts[id]);
-            if (c < nMinCount) nMinCount = c;
-            if (c > nMaxCount) nMaxCount = c;
-            ++nCollected;
-            if (heap.size() < nPlaceLimit) {
-                heap.push_back(c);
-                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
-            } else if (c > heap.front()) {
-                std::pop_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
-                heap.back() = c;
-                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+        auto addRun = [&](std::int32_t nFrom, std::int32_t nTo) {
+            if (nFrom >= nTo) return;
+            runs[nRuns++] = Run{nFrom, nTo};
+            nCollected += static_cast<std::size_t>(nTo - nFrom);
+        };
+        const bool bPunct = filter.PunctuationOutsideRange() && !excluded(filter.nPunctuationId);
+        if (bPunct && filter.nPunctuationId < filter.nFirst)
+            addRun(filter.nPunctuationId, filter.nPunctuationId + 1);
+        {
+            std::int32_t id = filter.nFirst;
+            for (int e = 0; e < nExcludedCount; ++e) {
+                if (nExcluded[e] < id) continue;
+                if (nExcluded[e] >= filter.nEnd) break;
+                addRun(id, nExcluded[e]);
+                id = nExcluded[e] + 1;
             }
-        });
+            addRun(id, filter.nEnd);
+        }
+        if (bPunct && filter.nPunctuationId >= filter.nEnd)
+            addRun(filter.nPunctuationId, filter.nPunctuationId + 1);
+
         if (nCollected > 0) {
-            const ScoreLine fill(nMinCount, nMaxCount, pLog);
-            // The smallest of the kept counts is the one at place min(TopLevelItems, collected).
-            const double dFillThreshold = std::max(fill.Score(heap.front(), pLog), kThresholdFloor);
-            auto kindOf = [&](double dScore) {
-                return dScore >= dFillThreshold ? 3 : TenthsAtLeastOne(dScore) ? 4 : 5;
-            };
-            // Count the kinds first, then write every row straight to its place.
-            std::size_t nOfKind[6] = {0, 0, 0, 0, 0, 0};
-            forEachFillWord([&](std::int32_t id) {
-                ++nOfKind[kindOf(fill.Score(static_cast<std::uint32_t>(pCounts[id]), pLog))];
-            });
+            const std::size_t nPlace = std::min(nPlaceLimit, nCollected);
             CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nCollected));
-            std::size_t nAt[6] = {0, 0, 0, 0, nOfKind[3], nOfKind[3] + nOfKind[4]};
-            forEachFillWord([&](std::int32_t id) {
-                const double dScore = fill.Score(static_cast<std::uint32_t>(pCounts[id]), pLog);
-                const int nKind = kindOf(dScore);
-                pOut[nAt[nKind]++] = CorrelationItem{id, nKind, dScore * dLowestContextScore};
-            });
+            cache.EnsureCountRanks(*this);
+            const std::uint32_t* pRank = cache.countRank.data();
+            const std::uint32_t* pDistinct = cache.distinctCounts.data();
+            const std::size_t nDistinct = cache.distinctCounts.size();
+            // Every collected word's count is one of the distinct counts: a histogram over
+            // them gives the minimum, maximum and the count at the threshold place, and each
+            // distinct count is scored once.
+            std::vector<std::uint32_t>& hist = scratch.histogram;
+            if (hist.size() != nDistinct) hist.assign(nDistinct, 0);
+            for (int r = 0; r < nRuns; ++r)
+                for (std::int32_t id = runs[r].nFrom; id < runs[r].nTo; ++id)
+                    ++hist[pRank[id]];
+            std::size_t nMinRank = 0, nMaxRank = nDistinct - 1;
+            while (!hist[nMinRank])
+                ++nMinRank;
+            while (!hist[nMaxRank])
+                --nMaxRank;
+            std::size_t nPlaceRank = nMaxRank;
+            for (std::size_t nSeen = hist[nPlaceRank]; nSeen < nPlace;)
+                nSeen += hist[--nPlaceRank];
+            const ScoreLine fill(pDistinct[nMinRank], pDistinct[nMaxRank], pLog);
+            const double dFillThreshold = std::max(fill.Score(pDistinct[nPlaceRank], pLog), kThresholdFloor);
+            std::vector<Scratch::RankRow>& rankRows = scratch.rankRows;
+            if (rankRows.size() < nDistinct) rankRows.resize(nDistinct);
+            std::size_t nOfFillKind[6] = {0, 0, 0, 0, 0, 0};
+            for (std::size_t r = nMinRank; r <= nMaxRank; ++r) {
+                if (!hist[r]) continue;
+                const double dScore = fill.Score(pDistinct[r], pLog);
+                const int nKind = dScore >= dFillThreshold ? 3 : TenthsAtLeastOne(dScore) ? 4 : 5;
+                rankRows[r] = Scratch::RankRow{dScore * dLowestContextScore, nKind};
+                nOfFillKind[nKind] += hist[r];
+                hist[r] = 0;
+            }
+            std::size_t nAt[6] = {0, 0, 0, 0, nOfFillKind[3], nOfFillKind[3] + nOfFillKind[4]};
+            const Scratch::RankRow* pRankRows = rankRows.data();
+            for (int r = 0; r < nRuns; ++r) {
+                for (std::int32_t id = runs[r].nFrom; id < runs[r].nTo; ++id) {
+                    const Scratch::RankRow& rr = pRankRows[pRank[id]];
+                    pOut[nAt[rr.nKind]++] = CorrelationItem{id, rr.nKind, rr.dScore};
+                }
+            }
         }
     }
 

@@ -22,6 +22,7 @@ class CCaseForms;
 class CHyphenPatterns;
 class IProgressSink;
 class CPhoneticBuckets;
+class CPredictionCache;
 
 // One word found by the phonetic neighbour search.
 struct PhoneticNeighbour {
@@ -116,4 +117,8 @@ public:
     // Candidates grouped by first key byte and key length, built on the first search after
     // the lists changed.
     std::shared_ptr<CPhoneticBuckets> m_pPhoneticBuckets;
+
+    // Tables the prediction derives from the word model on first use; dropped whenever the
+    // model is replaced.
+    std::shared_ptr<CPredictionCache> m_pPredictionCache;
 };

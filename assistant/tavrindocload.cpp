@@ -44,6 +44,8 @@ struct WordModel {
         std::swap(nLanguage, d.m_nLanguage);
         std::swap(timeCreated, d.m_timeCreated);
         std::swap(pHyphenator, d.m_pHyphenator);
+        // Whichever way the swap goes, the prediction's tables belong to neither model.
+        d.m_pPredictionCache.reset();
     }
 };
 

@@ -104,4 +104,5 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
     m_pWords = std::move(merged);
     m_pDisplayWords = std::move(display);
     m_pPhoneticKeys = std::move(phonetic);
+    m_pPredictionCache.reset();
 }

@@ -232,7 +232,8 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
     std::printf("%-44s %10s %10s %12s %8s\n", "both directions, per call (ms of CPU)", "median", "p99",
                 "reference", "ratio");
     std::vector<double> all;
-    const int repeats = 60;
+    const char* repeatsText = std::getenv("TAVRIN_BENCH_REPEATS");
+    const int repeats = repeatsText && std::atoi(repeatsText) > 0 ? std::atoi(repeatsText) : 60;
     std::vector<double> typing;
     // TAVRIN_BENCH_ONLY=<text> keeps the keystrokes whose label contains the text (for profiling).
     const char* only = std::getenv("TAVRIN_BENCH_ONLY");
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
         const Model m = GenerateLarge(rng);
         prediction_reference::BuildWordModelFromIds(doc, m.words, m.corpus, m.dictLength);
         std::printf("generated model in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
-        Measure(doc, "generated large dictionary", rng, true);
+        Measure(doc, "generated large dictionary", rng, !std::getenv("TAVRIN_BENCH_NO_REFERENCE"));
     }
     std::filesystem::path dict;
     if (argc > 1) {

@@ -1,10 +1,14 @@
 // The document's context prediction against the plain reference on randomized word models
 // and texts: rows (word, kind, score bit for bit), their order, the selected row, the prefix
-// and its length, the found flag, the text buffer and the cached sentence starts.
+// and its length, the found flag, the text buffer and the cached sentence starts. Frequent
+// words go through the tables the document keeps per word model, so those are compared on
+// first and repeated calls and across reloads.
 #include "assistanthooks.h"
 #include "barframe.h"
 #include "correlationlist.h"
+#include "dictfixture.h"
 #include "prediction_reference.h"
+#include "predictioncache.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -265,6 +269,97 @@ TEST_F(PredictionCompare, HeavyRepeatsBoostAndUserText) {
             }
         }
     }
+}
+
+// Word models in which a few words occur often enough to get tables of their own; every text
+// is predicted twice, so that the second call reads the table the first one made.
+TEST_F(PredictionCompare, FrequentWordsOnFirstAndRepeatedCalls) {
+    std::mt19937 rng(99);
+    for (int model = 0; model < 3; ++model) {
+        const RandomModel m = MakeModel(rng, 40, 9000, model == 0 ? 0 : 900);
+        Load(m);
+        std::vector<int> counts(m.words.size(), 0);
+        for (std::int32_t id : m.corpus)
+            ++counts[static_cast<std::size_t>(id)];
+        int frequent = 0;
+        for (std::size_t id = 0; id < counts.size(); ++id)
+            if (static_cast<std::int32_t>(id) != m.eos && counts[id] >= CPredictionCache::kMinAnchorCount)
+                ++frequent;
+        ASSERT_GE(frequent, 2) << "model " << model; // the model must reach the tables at all
+        for (int t = 0; t < 50; ++t) {
+            GetTavrinApp().m_nTopLevelItems = (t % 3 == 0) ? 3 : 20;
+            int caret = 0;
+            const std::string text = MakeText(rng, m, caret);
+            const int direction = static_cast<int>(rng() % 2);
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                Compare(text, caret, direction,
+                        "model " + std::to_string(model) + " text \"" + text + "\" caret " +
+                            std::to_string(caret) + " direction " + std::to_string(direction) + " call " +
+                            std::to_string(repeat + 1));
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Dictionaries written by the project's writer and loaded one after the other into the same
+// documents, with a user dictionary: whatever the prediction kept for the previous model must
+// not leak into the next.
+TEST_F(PredictionCompare, FrequentWordsAcrossDictionaryLoads) {
+    CTestFolder folder;
+    CTavrinAppState& app = GetTavrinApp();
+    const std::string savedUser = app.m_strUserWordsFileNameGer;
+    std::mt19937 rng(4711);
+    const std::vector<std::string> common = {"der", "und", "haus"};
+    std::vector<std::string> vocabulary = {"der", "und", "haus", "die", "geht"};
+    for (char a = 'b'; a <= 'k'; ++a)
+        for (char b : {'a', 'e', 'o', 'u'})
+            vocabulary.push_back(std::string{a, b, 'n'});
+    auto sentence = [&](std::size_t words) {
+        std::string s;
+        for (std::size_t i = 0; i < words; ++i) {
+            // Half of the words from the three common ones: each beyond the table threshold.
+            const std::string& w =
+                rng() % 2 ? common[rng() % common.size()] : vocabulary[rng() % vocabulary.size()];
+            s += (i ? " " : "") + w;
+        }
+        return s + ".";
+    };
+    for (int round = 0; round < 3; ++round) {
+        TestDict spec;
+        spec.words = vocabulary;
+        for (int i = 0; i < 5000; ++i)
+            spec.sentences.push_back(sentence(4 + static_cast<std::size_t>(rng() % 8)));
+        const std::string path = folder.WriteDict(spec, "round" + std::to_string(round) + ".dic");
+        std::string user;
+        for (int i = 0; i < 40 * (round + 1); ++i)
+            user += (i % 3 ? sentence(6) : std::string("der haus geht und die der haus geht.")) + " ";
+        // The second dictionary comes without user text: only the load itself replaces the model.
+        app.m_strUserWordsFileNameGer = round != 1 ? folder.WriteText("user.txt", user) : std::string();
+        ASSERT_TRUE(fastDoc.LoadDictionary(path));
+        ASSERT_TRUE(refDoc.LoadDictionary(path));
+        ASSERT_GE((*fastDoc.m_pWordCounts)[static_cast<std::int32_t>(
+                      FindDictWord(fastDoc.m_pWords->m_words, "der"))],
+                  CPredictionCache::kMinAnchorCount);
+        for (int t = 0; t < 24; ++t) {
+            const std::string& s = spec.sentences[rng() % spec.sentences.size()];
+            const std::size_t cut = rng() % (s.size() + 1);
+            const std::string text = t % 4 == 0 ? "der haus geht und " : s.substr(0, cut);
+            const int direction = t % 2;
+            const int caret =
+                direction == 1 ? static_cast<int>(text.size()) : static_cast<int>(rng() % (text.size() + 1));
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                Compare(text, caret, direction,
+                        "round " + std::to_string(round) + " text \"" + text + "\" caret " +
+                            std::to_string(caret) + " direction " + std::to_string(direction) + " call " +
+                            std::to_string(repeat + 1));
+                if (HasFailure()) break;
+            }
+            if (HasFailure()) break;
+        }
+        if (HasFailure()) break;
+    }
+    app.m_strUserWordsFileNameGer = savedUser;
 }
 
 } // namespace

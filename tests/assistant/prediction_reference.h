@@ -321,7 +321,7 @@ inline int ComputeContextWords(CTavrinDoc& doc, char* text, int caret, int direc
 
 // Puts a word model into the document as a dictionary load leaves it: the lower-case
 // words in DictLess order (the sentence-boundary word among them), the corpus as ids, the
-// counts and the index over the whole corpus, and no cached sentence starts. The first
+// counts and the index over the whole corpus, and nothing cached from an earlier model. The first
 // nDictionaryLength ids are the dictionary's sentences, the rest the user's text.
 inline void BuildWordModelFromIds(CTavrinDoc& doc, const std::vector<std::string>& sortedWords,
                                   const std::vector<std::int32_t>& corpus, int nDictionaryLength) {
@@ -363,6 +363,7 @@ inline void BuildWordModelFromIds(CTavrinDoc& doc, const std::vector<std::string
     doc.m_nDictionaryCorpusLength = nDictionaryLength;
     doc.m_pSentenceStarts.reset();
     doc.m_nSentenceStartMin = doc.m_nSentenceStartMax = 0;
+    doc.m_pPredictionCache.reset();
 }
 
 // The same from words: corpus tokens are words of the list or "<s>" for the sentence boundary.
