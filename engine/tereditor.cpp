@@ -32,6 +32,30 @@ namespace {
 constexpr double kPad = 8;         // white space around the text body in draft and fit views
 constexpr double kPageGap = 16;    // workspace between pages in the page view
 constexpr double kIndentStep = 48; // 720 twips at 96 dpi
+
+// Deleting table rows or columns removes the text of their cells: refused when any of it is
+// protected.
+bool tableDeletionTouchesProtected(const TerModel* model, const QTextCursor& c, bool rows) {
+    QTextTable* t = c.currentTable();
+    if (!t) return false;
+    int r = 0, nr = 0, col = 0, nc = 0;
+    c.selectedTableCells(&r, &nr, &col, &nc);
+    if (nr <= 0 || nc <= 0) {
+        const QTextTableCell cell = t->cellAt(c);
+        r = cell.row();
+        col = cell.column();
+        nr = nc = 1;
+    }
+    const int r0 = rows ? r : 0, r1 = rows ? r + nr : t->rows();
+    const int c0 = rows ? 0 : col, c1 = rows ? t->columns() : col + nc;
+    for (int i = r0; i < r1; ++i)
+        for (int j = c0; j < c1; ++j) {
+            const QTextTableCell cell = t->cellAt(i, j);
+            if (cell.isValid() && model->touchesProtected(cell.firstPosition(), cell.lastPosition()))
+                return true;
+        }
+    return false;
+}
 } // namespace
 
 struct TerEditor::CommandState {
@@ -889,6 +913,10 @@ bool TerEditor::executeCommand(int cmd) {
     case TER_CMD_INSERT_NONBREAKING_HYPHEN:
     case TER_CMD_INSERT_OPTIONAL_HYPHEN:
         if (editRefused()) return false;
+        break;
+    case TER_CMD_DELETE_ROWS:
+    case TER_CMD_DELETE_COLUMNS:
+        if (tableDeletionTouchesProtected(m_model, textCursor(), cmd == TER_CMD_DELETE_ROWS)) return false;
         break;
     default:
         break;

@@ -24,6 +24,8 @@ constexpr qint64 kSliceMs = 15;
 class SpellBlockData : public QTextBlockUserData {
 public:
     std::string text;
+    std::vector<int> shown; // positions of the visible characters when some are hidden
+    bool anyHidden = false;
     quint64 generation = 0;
     std::vector<TerSpell::Word> words;
 };
@@ -69,6 +71,29 @@ std::string TerSpell::blockBytes(const QTextBlock& block) const {
         out.push_back(static_cast<char>(TerCodec::toByte(c)));
     if (const unsigned char term = m_model->terminatorCode(block)) out.push_back(static_cast<char>(term));
     return out;
+}
+
+bool TerSpell::shownPositions(const QTextBlock& block, std::vector<int>* shownOut) const {
+    std::vector<int>& shown = *shownOut;
+    shown.clear();
+    bool anyHidden = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const bool hidden = f.charFormat().boolProperty(TerProperty::Hidden);
+        if (hidden && !anyHidden) {
+            // Everything before the first hidden run is visible.
+            anyHidden = true;
+            for (int p = 0; p < f.position() - block.position(); ++p)
+                shown.push_back(p);
+        }
+        if (anyHidden && !hidden)
+            for (int p = f.position() - block.position(); p < f.position() - block.position() + f.length();
+                 ++p)
+                shown.push_back(p);
+    }
+    // The paragraph end is never hidden.
+    if (anyHidden && m_model->terminatorCode(block)) shown.push_back(block.length() - 1);
+    return anyHidden;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,12 +209,27 @@ void TerSpell::checkBlock(const QTextBlock& block) {
             const_cast<QTextBlock&>(block).setUserData(d);
         }
         std::string bytes = blockBytes(block);
-        if (d->generation != m_generation || d->text != bytes) {
+        std::vector<int> shown;
+        const bool anyHidden = shownPositions(block, &shown);
+        if (d->generation != m_generation || d->text != bytes || d->anyHidden != anyHidden ||
+            d->shown != shown) {
             d->words.clear();
-            const auto end = static_cast<std::int32_t>(bytes.size());
+            // Hidden characters are left out of what the parser sees, as the error scan of the
+            // correction list leaves them out: a word starts at its first visible character and
+            // goes on across hidden ones, and its marks cover the hidden ones in between.
+            std::string visible;
+            if (!anyHidden) {
+                visible = bytes;
+            } else {
+                visible.reserve(shown.size());
+                for (int p : shown)
+                    visible.push_back(bytes[static_cast<size_t>(p)]);
+            }
+            auto blockPos = [&](std::int32_t i) { return anyHidden ? shown[static_cast<size_t>(i)] : i; };
+            const auto end = static_cast<std::int32_t>(visible.size());
             // The parser writes at most end - start bytes and a terminating zero.
             std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
-            const auto* line = reinterpret_cast<const unsigned char*>(bytes.data());
+            const auto* line = reinterpret_cast<const unsigned char*>(visible.data());
             std::int32_t pos = 0;
             // Every found word moves the scan on; a parser that does not is stopped, and one that
             // reports a word outside the paragraph or longer than its buffer is not believed.
@@ -198,13 +238,15 @@ void TerSpell::checkBlock(const QTextBlock& block) {
                 const std::int32_t before = pos;
                 const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
                 if (len <= 0) break;
-                if (start < 0 || start > end || pos <= before || pos > end || len > end - start) break;
+                if (start < 0 || start >= end || pos <= before || pos > end || pos <= start ||
+                    len > end - start)
+                    break;
                 buffer[static_cast<size_t>(len)] = 0;
                 StrStResult result;
                 if (cb.spellWord(buffer.data(), static_cast<std::uint32_t>(len), m_editor, &result) == 0) {
                     Word w;
-                    w.start = start;
-                    w.end = pos;
+                    w.start = blockPos(start);
+                    w.end = blockPos(pos - 1) + 1;
                     for (std::int32_t i = 0; i < len; ++i)
                         if (buffer[static_cast<size_t>(i)] != TerCodec::kOptionalHyphen)
                             w.word.push_back(static_cast<char>(buffer[static_cast<size_t>(i)]));
@@ -212,11 +254,14 @@ void TerSpell::checkBlock(const QTextBlock& block) {
                 }
             }
             d->text = std::move(bytes);
+            d->shown = std::move(shown);
+            d->anyHidden = anyHidden;
             d->generation = m_generation;
         }
     } else if (d) {
         d->words.clear();
         d->text.clear();
+        d->shown.clear();
         d->generation = 0;
     }
     applyFormats(block);

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QTextTable>
 #include <functional>
 #include <string>
 
@@ -265,6 +266,34 @@ TEST(TerProtected, EditsThatTouchProtectedTextAreRefused) {
         ASSERT_GE(at, 0) << c.name;
         for (int p = 0; p < text.size(); ++p)
             EXPECT_EQ(isProtected(s.e, p), p >= at && p < at + 6) << c.name << " at " << p;
+    }
+}
+
+TEST(TerProtected, TableRowsAndColumnsWithProtectedTextStay) {
+    struct Case {
+        int cmd;
+        int row, col; // caret cell
+        bool refused;
+    } cases[] = {{TER_CMD_DELETE_ROWS, 0, 1, true},
+                 {TER_CMD_DELETE_ROWS, 1, 1, false},
+                 {TER_CMD_DELETE_COLUMNS, 1, 1, true},
+                 {TER_CMD_DELETE_COLUMNS, 1, 0, false}};
+    for (const Case& c : cases) {
+        TerEditor e;
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray(""), "", 1));
+        ASSERT_TRUE(TerInsertTable(&e, 2, 2, false));
+        QTextTable* t = e.textCursor().currentTable();
+        ASSERT_NE(t, nullptr);
+        // Cell (0, 1) holds protected text.
+        const int cellPos = t->cellAt(0, 1).firstPosition();
+        ASSERT_TRUE(TerInsertTextAt(&e, "locked", cellPos, -1, false));
+        TerSelectRange(&e, cellPos, -1, cellPos + 6, -1, false);
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PROTECTED));
+        TerSetCaretPos(&e, t->cellAt(c.row, c.col).firstPosition(), -1, false);
+        ASSERT_EQ(TerGetCommandEnable(&e, c.cmd), 0);
+        EXPECT_EQ(TerExecuteCommand(&e, c.cmd), !c.refused) << c.cmd << " " << c.row << c.col;
+        EXPECT_EQ(e.document()->toPlainText().contains("locked"), true) << c.cmd << " " << c.row << c.col;
+        EXPECT_EQ(t->rows() * t->columns(), c.refused ? 4 : 2) << c.cmd << " " << c.row << c.col;
     }
 }
 

@@ -283,6 +283,31 @@ TEST(TerSpell, WordsCarryTheirCodesAndMarksCoverTheirPositions) {
     EXPECT_EQ(TerGetSpellErrorPos(&e), 13);
 }
 
+TEST(TerSpell, HiddenCharactersAreLeftOutOfWordsButCoveredByTheirMarks) {
+    // Visible text "abh cd Teh wrng": hidden letters inside a word join its visible parts, and a
+    // word starts at its first visible letter, as the correction list's scan counts them.
+    registerRecording({"abh", "Teh", "wrng"});
+    TerEditor e;
+    load(e, "{\\rtf1\\ansi ab{\\v Te}h cd Te{\\v zz}h {\\v xx}wrng}");
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    EXPECT_EQ(g_log.lines, (std::vector<std::string>{"abh cd Teh wrng"}));
+    EXPECT_EQ(underlines(e), (Ranges{{0, 5}, {9, 5}, {17, 4}}));
+    struct Case {
+        int caret;
+        int expected;
+    } cases[] = {{2, 0}, {5, 0}, {6, -1}, {12, 9}, {14, 9}, {15, -1}, {17, 17}, {21, 17}};
+    for (const Case& c : cases) {
+        TerSetCaretPos(&e, c.caret, -1, false);
+        EXPECT_EQ(TerGetSpellErrorPos(&e), c.expected) << c.caret;
+    }
+    // Unhiding changes what the parser sees, though not the text.
+    g_log.lines.clear();
+    TerSelectRange(&e, 0, -1, 21, -1, false);
+    TerSetCharStyle(&e, TER_STYLE_HIDDEN, false, false);
+    EXPECT_EQ(g_log.lines, (std::vector<std::string>{"abTeh cd Tezzh xxwrng"}));
+}
+
 namespace {
 // Parsers that break their contract; the engine must neither hang nor believe them.
 std::int32_t stuckParse(const unsigned char*, unsigned char* word, std::int32_t* start, std::int32_t* pos,
