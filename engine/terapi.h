@@ -253,6 +253,41 @@ bool TerSetSaveFormat(TerEditor* h, int format);
 int TerGetDocumentFormat(TerEditor* h);
 bool TerSetModified(TerEditor* h, bool modified);
 
+// ---- Search, language, hyphenation ----------------------------------------------------------
+
+// Flag bits of TerSearchReplace. A search is 0x141 forward or 0x1C1 backward, plus 0x10 when the
+// case must match and 0x20 for whole words, plus the operation: exactly one of 2, 4 and 8.
+enum TerSearchFlag : unsigned {
+    TER_SEARCH_FIND = 0x02,
+    TER_SEARCH_REPLACE = 0x04,
+    TER_SEARCH_COPY = 0x08,
+    TER_SEARCH_MATCH_CASE = 0x10,
+    TER_SEARCH_WHOLE_WORDS = 0x20,
+    TER_SEARCH_BACKWARD = 0x80,
+    TER_SEARCH_FORWARD_BASE = 0x141,
+    TER_SEARCH_BACKWARD_BASE = 0x1C1,
+};
+// The text and case rule (1 = match case) of the find-next and find-previous commands.
+bool TerSetSearchText(TerEditor* h, const std::string& text, int matchCase);
+// Positions are document positions, texts line-text bytes (13 matches a paragraph end).
+// - find: the position of the match of text from start (0x7FFFFFFF and beyond: the end of the
+//   text), -1 when there is none. Forward finds the first match starting at or after start,
+//   backward the last match starting at or before start; end and replacement are not used.
+// - copy: text receives the bytes start..end (inclusive); returns their count.
+// - replace: start..end (inclusive) become the replacement as one undo step; returns 0.
+// Copy and replace return -1 (and change nothing) for a range outside the text.
+int TerSearchReplace(TerEditor* h, std::string& text, const std::string& replacement, unsigned flags,
+                     int start, int end);
+
+// The language of the text (a Windows language id such as 0x407); handed on to the registered
+// DashesSetLanguage.
+bool TerSetLanguage(TerEditor* h, int language);
+// Switches automatic hyphenation of the display on or off (off until switched on). Lines break
+// inside words where the registered HyphenateNative or HyphenateUnicode allow it and show a
+// hyphen there; the text, its positions, lines, undo steps and modified flag stay as they are.
+// The first three values are taken as given.
+bool TerSetHyphenation(TerEditor* h, int reserved1, int reserved2, int mode, bool on, bool repaint);
+
 // ---- Colour values ----------------------------------------------------------------------------
 QColor TerColorToQColor(TerColor c);
 TerColor TerColorFromQColor(const QColor& c);

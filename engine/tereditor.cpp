@@ -20,8 +20,10 @@
 #include "terapi.h"
 #include "tercodec.h"
 #include "tercommands.h"
+#include "terhyphenation.h"
 #include "termodel.h"
 #include "terruler.h"
+#include "tersearch.h"
 #include "terspell.h"
 #include "tertextitem.h"
 #include "textproperties.h"
@@ -347,6 +349,8 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
 }
 
 void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
+    // Hyphens of automatically hyphenated lines: the text itself has none.
+    if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
     // share one box; the line between them is drawn only when they ask for it.
     QTextDocument* doc = document();
@@ -741,6 +745,10 @@ int TerEditor::commandEnable(int cmd) {
     case TER_CMD_REDO:
         on = s.redo;
         break;
+    case TER_CMD_FIND_NEXT:
+    case TER_CMD_FIND_PREVIOUS:
+        on = !TerSearch::of(this)->searchText().empty();
+        break;
     case TER_CMD_INSERT_MODE:
     case TER_CMD_PRINT:
     case TER_CMD_PRINT_PREVIEW:
@@ -985,6 +993,9 @@ bool TerEditor::runCommand(int cmd) {
     case TER_CMD_INSERT_MODE:
         m_insertMode = !m_insertMode;
         return true;
+    case TER_CMD_FIND_NEXT:
+    case TER_CMD_FIND_PREVIOUS:
+        return TerSearch::of(this)->findNext(cmd == TER_CMD_FIND_PREVIOUS);
     case TER_CMD_HYPERLINK_CURSOR:
         m_hyperlinkCursor = !m_hyperlinkCursor;
         return true;

@@ -1,0 +1,408 @@
+#include "terhyphenation.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "terapi.h"
+#include "tercodec.h"
+#include "tereditor.h"
+#include "textproperties.h"
+
+namespace {
+
+constexpr int kMaxCachedWords = 100000;
+constexpr double kEpsilon = 0.01;
+
+// Characters that end a word for hyphenation; Qt breaks lines there by itself.
+bool separates(QChar c) {
+    return c.isSpace() || c == QChar(0xFFFC) || c == QChar(0x2028);
+}
+
+QTextCharFormat formatAt(const QTextBlock& block, int rel) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const int from = f.position() - block.position();
+        if (rel >= from && rel < from + f.length()) return f.charFormat();
+    }
+    return block.charFormat();
+}
+
+QFont fontAt(const QTextBlock& block, int rel) {
+    return formatAt(block, rel).font().resolve(block.document()->defaultFont());
+}
+
+double hyphenWidth(const QTextBlock& block, int rel) {
+    return QFontMetricsF(fontAt(block, rel)).horizontalAdvance(QLatin1Char('-'));
+}
+
+// Lays the current line out with exactly `want` characters inside alignWidth; false when they do
+// not fit. A ligature makes one glyph of several characters, so fewer columns may be needed.
+bool setColumns(QTextLine& line, int want, double alignWidth) {
+    for (int k = want; k >= 1 && k >= want - 4; --k) {
+        line.setNumColumns(k, alignWidth);
+        if (line.textLength() == want) return true;
+        if (line.textLength() < want) return false;
+    }
+    return false;
+}
+
+} // namespace
+
+TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(editor) {
+    setObjectName(QStringLiteral("TerHyphenation"));
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, [this] { refresh(); });
+    // Every layout change ends in an update of the layout: a paragraph that Qt laid out again
+    // shows Qt's lines until the next pass.
+    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [this] { scheduleRefresh(); });
+}
+
+TerHyphenation* TerHyphenation::of(TerEditor* editor) {
+    if (!editor) return nullptr;
+    if (TerHyphenation* h = find(editor)) return h;
+    return new TerHyphenation(editor);
+}
+
+TerHyphenation* TerHyphenation::find(const TerEditor* editor) {
+    return editor ? editor->findChild<TerHyphenation*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TerHyphenation::setLanguage(int language) {
+    m_language = language;
+    if (DashesSetLanguageProc setLanguage = TerGetRegisteredCallbacks().setLanguage)
+        setLanguage(static_cast<std::int16_t>(language));
+    // Other language, other break points: every paragraph is hyphenated anew.
+    m_words.clear();
+    ++m_generation;
+    scheduleRefresh();
+}
+
+void TerHyphenation::setEnabled(bool on) {
+    if (on == m_enabled) return;
+    m_enabled = on;
+    ++m_generation;
+    if (on) {
+        refresh();
+        return;
+    }
+    m_timer.stop();
+    m_stamps.clear();
+    relayoutAll();
+}
+
+void TerHyphenation::relayoutAll() {
+    // Qt lays every paragraph out again with its own lines; the text is not touched.
+    QTextDocument* doc = m_editor->document();
+    doc->markContentsDirty(0, doc->characterCount());
+    m_editor->viewport()->update();
+}
+
+void TerHyphenation::scheduleRefresh() {
+    if (m_enabled && !m_timer.isActive()) m_timer.start();
+}
+
+std::vector<TerHyphenation::LineSig> TerHyphenation::signature(const QTextLayout* layout) {
+    std::vector<LineSig> out;
+    const int n = layout->lineCount();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const QTextLine l = layout->lineAt(i);
+        out.push_back({l.textStart(), l.textLength(), l.x(), l.width(), l.naturalTextWidth()});
+    }
+    return out;
+}
+
+bool TerHyphenation::upToDate(const QTextBlock& block) const {
+    const auto it = m_stamps.constFind(block.layout());
+    if (it == m_stamps.constEnd()) return false;
+    if (it->generation != m_generation || it->revision != block.revision() || it->length != block.length())
+        return false;
+    return it->givenUp || it->lines == signature(block.layout());
+}
+
+int TerHyphenation::refresh() {
+    m_timer.stop();
+    if (!m_enabled) return 0;
+    QTextDocument* doc = m_editor->document();
+    const QTextFrame* root = doc->rootFrame();
+    int done = 0;
+    // A paragraph laid out again only to move the ones below it keeps its height.
+    const QTextLayout* anchor = nullptr;
+    for (int round = 0; round <= doc->blockCount(); ++round) {
+        QTextBlock moved;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextLayout* layout = b.layout();
+            // Paragraphs that Qt has not laid out yet are taken when it has.
+            if (!layout || layout->lineCount() == 0 || upToDate(b)) continue;
+            // Only a paragraph of the main text with another one after it may change its height;
+            // in a table cell the whole table would have to be laid out again.
+            const QTextBlock next = b.next();
+            const bool mayMove = layout != anchor && next.isValid() && doc->frameAt(b.position()) == root &&
+                                 doc->frameAt(next.position()) == root;
+            if (hyphenateBlock(b, !mayMove) && !moved.isValid()) moved = b;
+            ++done;
+        }
+        if (!moved.isValid()) break;
+        // Qt places the paragraphs after the one whose height changed when it lays out one of them:
+        // the next paragraph is laid out again, the others keep their lines and move.
+        const QTextBlock next = moved.next();
+        anchor = next.layout();
+        doc->markContentsDirty(next.position(), 0);
+    }
+    // Stamps of deleted paragraphs go when they outnumber the living ones.
+    if (m_stamps.size() > 2 * doc->blockCount() + 16) {
+        QHash<const QTextLayout*, Stamp> kept;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const auto it = m_stamps.constFind(b.layout());
+            if (it != m_stamps.constEnd()) kept.insert(it.key(), it.value());
+        }
+        m_stamps.swap(kept);
+    }
+    if (done) m_editor->viewport()->update();
+    return done;
+}
+
+const std::vector<int>& TerHyphenation::wordBreaks(const QString& word) {
+    const auto hit = m_words.constFind(word);
+    if (hit != m_words.constEnd()) return hit.value();
+    const TerRegisteredCallbacks& cb = TerGetRegisteredCallbacks();
+    const int n = static_cast<int>(word.size());
+    std::vector<DASHES_HP> records(static_cast<size_t>(n) + 1, DASHES_HP{0, 0, 0, 0});
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(n));
+    bool native = true;
+    for (QChar c : word) {
+        const unsigned char b = TerCodec::toByte(c);
+        if (b == TerCodec::kPlaceholder && c.unicode() != TerCodec::kPlaceholder) native = false;
+        bytes.push_back(static_cast<char>(b));
+    }
+    DASHES_RESULT result = DASHES_RESULT_UNAVAILABLE;
+    if (native && cb.hyphenateNative)
+        result = cb.hyphenateNative(reinterpret_cast<const unsigned char*>(bytes.data()), n, records.data());
+    else if (!native && cb.hyphenateUnicode)
+        result = cb.hyphenateUnicode(reinterpret_cast<const char16_t*>(word.utf16()), n, records.data());
+    std::vector<int> breaks;
+    if (result == DASHES_RESULT_OK) {
+        // A break after the last character is the word's own end.
+        for (int x = 0; x + 1 < n; ++x)
+            if (records[static_cast<size_t>(x)].hpAllowBreak == 1) breaks.push_back(x);
+    } else {
+        // No word model yet: nothing is remembered, so the words are asked again once it is there.
+        static const std::vector<int> none;
+        return none;
+    }
+    if (m_words.size() >= kMaxCachedWords) m_words.clear();
+    return m_words.insert(word, std::move(breaks)).value();
+}
+
+std::vector<int> TerHyphenation::breakPoints(const QTextBlock& block) {
+    const QString text = block.text();
+    const int len = static_cast<int>(text.size());
+    // Hidden text shows no hyphen of its own.
+    std::vector<std::pair<int, int>> hidden;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().boolProperty(TerProperty::Hidden)) {
+            const int from = f.position() - block.position();
+            hidden.emplace_back(from, from + f.length());
+        }
+    }
+    std::vector<int> out;
+    for (int s = 0; s < len;) {
+        if (separates(text[s])) {
+            ++s;
+            continue;
+        }
+        int e = s;
+        while (e < len && !separates(text[e]))
+            ++e;
+        const QString word = text.mid(s, e - s);
+        bool skip = word.size() < 2 || word.contains(QChar(0x00AD)); // the writer's own breaks rule
+        for (const auto& h : hidden)
+            if (h.first < e && h.second > s) skip = true;
+        if (!skip)
+            for (int x : wordBreaks(word))
+                out.push_back(s + x + 1);
+        s = e;
+    }
+    return out;
+}
+
+std::vector<int> TerHyphenation::hyphenatedLineEnds(const QTextBlock& block) const {
+    std::vector<int> out;
+    const QTextLayout* layout = block.layout();
+    const auto it = m_stamps.constFind(layout);
+    if (!m_enabled || it == m_stamps.constEnd() || it->lines != signature(layout)) return out;
+    for (int i : it->hyphenLines) {
+        const QTextLine l = layout->lineAt(i);
+        out.push_back(l.textStart() + l.textLength());
+    }
+    return out;
+}
+
+bool TerHyphenation::hyphenateBlock(const QTextBlock& block, bool keepLineCount) {
+    QTextLayout* layout = block.layout();
+    const int before = layout->lineCount();
+    Stamp stamp;
+    stamp.generation = m_generation;
+    stamp.revision = block.revision();
+    stamp.length = block.length();
+    // The line boxes are Qt's: from the lines themselves when Qt laid them out, from the stamp when
+    // they are still the ones laid out here (a hyphenated line is narrower than its box, and a
+    // paragraph may have left its last boxes empty).
+    const auto old = m_stamps.constFind(layout);
+    const bool ours = old != m_stamps.constEnd() && !old->givenUp && old->lines == signature(layout);
+    if (ours) {
+        stamp.boxes = old->boxes;
+    } else {
+        for (int i = 0; i < before; ++i) {
+            const QTextLine l = layout->lineAt(i);
+            stamp.boxes.push_back({l.x(), l.y(), l.width(), l.height(), l.leadingIncluded()});
+        }
+    }
+    const int count = static_cast<int>(stamp.boxes.size());
+    const bool skip =
+        count < 2 || !layout->preeditAreaText().isEmpty() || block.textDirection() == Qt::RightToLeft;
+    const std::vector<int> breaks = skip ? std::vector<int>() : breakPoints(block);
+    if (breaks.empty() && !ours) {
+        stamp.lines = signature(layout);
+        m_stamps.insert(layout, std::move(stamp));
+        return false;
+    }
+    const QString text = block.text();
+    const int len = static_cast<int>(text.size());
+    const std::vector<Box>& boxes = stamp.boxes;
+
+    // Lays the paragraph out into its boxes, hyphenating the lines that may be; true when the lines
+    // fit: each into its box, no more lines than boxes, and as many as before when the paragraph's
+    // height must stay.
+    std::vector<char> mayHyphenate(static_cast<size_t>(count), 1);
+    mayHyphenate.back() = 0; // the paragraph's last line ends with its text
+    auto attempt = [&](std::vector<int>* hyphenLines) {
+        hyphenLines->clear();
+        layout->beginLayout();
+        int pos = 0;
+        bool fits = true;
+        for (int i = 0;; ++i) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) break;
+            if (i >= count) {
+                fits = false;
+                break;
+            }
+            const Box& box = boxes[static_cast<size_t>(i)];
+            line.setLeadingIncluded(box.leading);
+            line.setLineWidth(box.width);
+            const int natural = pos + line.textLength();
+            if (mayHyphenate[static_cast<size_t>(i)] && natural < len && natural > pos &&
+                !separates(text[natural])) {
+                // The word that did not fit, or was cut where Qt found no other break.
+                int ws = natural;
+                while (ws > pos && !separates(text[ws - 1]))
+                    --ws;
+                int we = natural;
+                while (we < len && !separates(text[we]))
+                    ++we;
+                bool hyphenated = false;
+                auto it = std::lower_bound(breaks.begin(), breaks.end(), we);
+                while (it != breaks.begin()) {
+                    const int b = *--it;
+                    if (b <= std::max(pos, ws)) break;
+                    const double hw = hyphenWidth(block, b - 1);
+                    if (setColumns(line, b - pos, box.width - hw) &&
+                        line.naturalTextWidth() + hw <= box.width + kEpsilon) {
+                        hyphenated = true;
+                        hyphenLines->push_back(i);
+                        break;
+                    }
+                }
+                if (!hyphenated) line.setLineWidth(box.width);
+            }
+            line.setPosition(QPointF(box.x, box.y));
+            pos += line.textLength();
+        }
+        layout->endLayout();
+        const int lines = layout->lineCount();
+        if (!fits || lines < 1 || (keepLineCount && lines != before)) return false;
+        for (int i = 0; i < lines; ++i)
+            if (std::abs(layout->lineAt(i).height() - boxes[static_cast<size_t>(i)].height) > kEpsilon)
+                return false;
+        return true;
+    };
+
+    // A hyphen can push text down into more lines than there are boxes (where Qt had to cut a word
+    // longer than a line), and where the paragraph must keep its height, pulling text up is not
+    // allowed either: hyphens are given back from the last one on until the lines fit. Without any
+    // hyphen these are Qt's own lines.
+    std::vector<int> hyphenLines;
+    while (!attempt(&hyphenLines)) {
+        if (hyphenLines.empty()) {
+            // Qt's own lines did not come back: the paragraph is left to Qt until it changes.
+            stamp.givenUp = true;
+            m_stamps.insert(layout, std::move(stamp));
+            m_editor->document()->markContentsDirty(block.position(), block.length());
+            return false;
+        }
+        mayHyphenate[static_cast<size_t>(hyphenLines.back())] = 0;
+    }
+    stamp.hyphenLines = std::move(hyphenLines);
+    stamp.lines = signature(layout);
+    m_stamps.insert(layout, std::move(stamp));
+    return layout->lineCount() != before;
+}
+
+void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
+    if (!m_enabled || m_stamps.isEmpty()) return;
+    QTextDocument* doc = m_editor->document();
+    QAbstractTextDocumentLayout* docLayout = doc->documentLayout();
+    const QGraphicsTextItem* item = m_editor->textItem();
+    const QRectF itemRect = item->mapFromScene(sceneRect).boundingRect();
+    const int first = std::max(0, docLayout->hitTest(itemRect.topLeft(), Qt::FuzzyHit));
+    painter->save();
+    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+        const QRectF r = docLayout->blockBoundingRect(b);
+        if (r.top() > itemRect.bottom()) break;
+        const QTextLayout* layout = b.layout();
+        const auto it = m_stamps.constFind(layout);
+        if (it == m_stamps.constEnd() || it->hyphenLines.empty() || it->lines != signature(layout)) continue;
+        const QPointF origin = r.topLeft() - layout->boundingRect().topLeft();
+        for (int i : it->hyphenLines) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            const QTextCharFormat f = formatAt(b, end - 1);
+            painter->setFont(f.font().resolve(doc->defaultFont()));
+            painter->setPen(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                        : item->defaultTextColor());
+            const QPointF at = origin + QPointF(line.cursorToX(end), line.y() + line.ascent());
+            painter->drawText(item->mapToScene(at), QStringLiteral("-"));
+        }
+    }
+    painter->restore();
+}
+
+// ---- The engine's language and hyphenation functions -------------------------------------------
+
+bool TerSetLanguage(TerEditor* h, int language) {
+    TerHyphenation* hy = TerHyphenation::of(h);
+    if (!hy) return false;
+    hy->setLanguage(language);
+    return true;
+}
+
+bool TerSetHyphenation(TerEditor* h, int, int, int, bool on, bool repaint) {
+    TerHyphenation* hy = TerHyphenation::of(h);
+    if (!hy) return false;
+    hy->setEnabled(on);
+    if (repaint) h->viewport()->update();
+    return true;
+}

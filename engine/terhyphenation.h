@@ -1,0 +1,88 @@
+// Automatic hyphenation of the engine window's display. The document's text never changes: after
+// Qt has laid out a paragraph, its lines are laid out again inside the same line boxes, breaking
+// words at the points the program's hyphenation callbacks allow, and a hyphen is painted after
+// every line that ends inside a word. Caret, selection, hit tests and cursor movement all follow
+// the paragraph's lines, so they agree with what is shown.
+//
+// Each line keeps the position, width and height of Qt's line box; a paragraph whose text now
+// needs fewer lines ends earlier, and Qt moves the paragraphs below it (it does so whenever it
+// lays out a paragraph after it, keeping the lines of the others).
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+class QPainter;
+class QRectF;
+class QTextBlock;
+class QTextLayout;
+class TerEditor;
+
+class TerHyphenation : public QObject {
+    Q_OBJECT
+public:
+    // The hyphenation state of a window, made on first use and owned by the window.
+    static TerHyphenation* of(TerEditor* editor);
+    // The state if it was ever made, else null (painting asks without making one).
+    static TerHyphenation* find(const TerEditor* editor);
+
+    void setLanguage(int language);
+    int language() const { return m_language; }
+
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // Lays out again every paragraph whose lines Qt has laid out since the last pass; returns how
+    // many paragraphs were hyphenated anew. Runs by itself after every layout change.
+    int refresh();
+    // The positions (relative to the paragraph) after which a line of the paragraph ends with a
+    // painted hyphen; empty while the paragraph shows Qt's own lines.
+    std::vector<int> hyphenatedLineEnds(const QTextBlock& block) const;
+    // Paints the hyphens of the paragraphs inside rect (scene coordinates).
+    void paint(QPainter* painter, const QRectF& sceneRect) const;
+
+private:
+    explicit TerHyphenation(TerEditor* editor);
+
+    struct LineSig {
+        int start, length;
+        double x, width, natural;
+        bool operator==(const LineSig&) const = default;
+    };
+    // A line box as Qt laid it out.
+    struct Box {
+        double x, y, width, height;
+        bool leading;
+    };
+    struct Stamp {
+        quint64 generation = 0;
+        int revision = -1;
+        int length = -1;
+        bool givenUp = false; // Qt's lines could not be laid out again here: left to Qt
+        std::vector<Box> boxes;
+        std::vector<LineSig> lines;
+        std::vector<int> hyphenLines; // indexes of lines that end with a painted hyphen
+    };
+    static std::vector<LineSig> signature(const QTextLayout* layout);
+    bool upToDate(const QTextBlock& block) const;
+    // Lays the paragraph out again with hyphens; true when it now has another number of lines.
+    bool hyphenateBlock(const QTextBlock& block, bool keepLineCount);
+    // Break points (line ends, relative to the paragraph) the callbacks allow inside its words.
+    std::vector<int> breakPoints(const QTextBlock& block);
+    const std::vector<int>& wordBreaks(const QString& word);
+    void scheduleRefresh();
+    void relayoutAll();
+
+    TerEditor* m_editor;
+    int m_language = 0;
+    bool m_enabled = false;
+    // Counts language and switch changes: stamps of an older generation are laid out anew.
+    quint64 m_generation = 1;
+    QTimer m_timer;
+    QHash<const QTextLayout*, Stamp> m_stamps;
+    // Allowed breaks (after character i of the word) per word, for the current language.
+    QHash<QString, std::vector<int>> m_words;
+};

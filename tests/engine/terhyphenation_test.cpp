@@ -1,0 +1,361 @@
+// Automatic hyphenation of the display and the text language, on real engine windows with small
+// registered hyphenation callbacks.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <set>
+
+#include "terapi.h"
+#include "terhyphenation.h"
+#include "termodel.h"
+
+namespace {
+
+struct Calls {
+    std::vector<int> languages;
+    std::vector<std::string> native;
+    std::vector<std::u16string> unicode;
+    bool available = true;
+};
+Calls g_calls;
+
+DASHES_RESULT recordLanguage(std::int16_t lang) {
+    g_calls.languages.push_back(lang);
+    return DASHES_RESULT_OK;
+}
+
+// A break after every second character, never in the last two.
+void everySecond(std::int32_t n, DASHES_HP* r) {
+    for (std::int32_t x = 0; x <= n; ++x)
+        r[x] = DASHES_HP{x % 2 == 1 && x <= n - 3 ? 1 : 0, 0, 0, 0};
+}
+
+DASHES_RESULT testNative(const unsigned char* text, std::int32_t n, DASHES_HP* r) {
+    if (!g_calls.available) return DASHES_RESULT_UNAVAILABLE;
+    g_calls.native.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+    everySecond(n, r);
+    return DASHES_RESULT_OK;
+}
+
+DASHES_RESULT testUnicode(const char16_t* text, std::int32_t n, DASHES_HP* r) {
+    g_calls.unicode.emplace_back(text, static_cast<size_t>(n));
+    everySecond(n, r);
+    return DASHES_RESULT_OK;
+}
+
+void registerTestCallbacks() {
+    g_calls = Calls();
+    TerSetHyphenationCallbacks(recordLanguage, testUnicode, testNative);
+}
+
+// Long words in a column of 160 pixels: most lines end before a word that would fit in part.
+const char* const kText = "Die Wasserschutzpolizei kontrollierte Binnenschiffe auf Rheinabschnitten "
+                          "zwischen Mannheim und Ludwigshafen\n"
+                          "kurz\n"
+                          "Verkehrsteilnehmer beachten Geschwindigkeitsbegrenzungen selbstverst\xE4ndlich "
+                          "immer und \xFC"
+                          "berall";
+
+struct Editor {
+    TerEditor e{0x000F}; // draft view: the page width is the text width
+    Editor() {
+        TerEditor::PageRecord page;
+        page.widthTwips = 3000; // 200 pixels, 160 between the margins
+        page.leftTwips = page.rightTwips = 300;
+        e.setPageRecord(page);
+        e.resize(400, 600);
+    }
+    QTextBlock block(int n) const { return e.document()->findBlockByNumber(n); }
+};
+
+void load(TerEditor* h, const char* text) {
+    ASSERT_TRUE(TerSetDocumentBuffer(h, QByteArray(text), "", 1));
+}
+
+std::vector<std::pair<int, int>> linesOf(const QTextBlock& b) {
+    std::vector<std::pair<int, int>> out;
+    const QTextLayout* l = b.layout();
+    for (int i = 0; i < l->lineCount(); ++i)
+        out.emplace_back(l->lineAt(i).textStart(), l->lineAt(i).textLength());
+    return out;
+}
+
+bool isLetter(QChar c) {
+    return c.isLetter();
+}
+
+// Everything the program can see of the text.
+struct TextSnapshot {
+    std::vector<std::string> lines;
+    std::vector<std::vector<int>> fonts;
+    int end = 0;
+    int undoSteps = 0;
+    bool undo = false, modified = false;
+    QByteArray saved;
+    bool operator==(const TextSnapshot&) const = default;
+};
+
+TextSnapshot snapshot(TerEditor* h) {
+    TextSnapshot s;
+    TerStateRecord st;
+    TerGetState(h, st);
+    for (int i = 0; i < st[TER_STATE_LINE_COUNT]; ++i) {
+        std::string t;
+        std::vector<int> f;
+        TerGetLineTextAndFonts(h, i, &t, &f);
+        s.lines.push_back(t);
+        s.fonts.push_back(f);
+    }
+    s.end = h->model()->endPosition();
+    s.undoSteps = h->document()->availableUndoSteps();
+    s.undo = TerGetCommandEnable(h, TER_CMD_UNDO) == 0;
+    s.modified = st[TER_STATE_MODIFIED] > 0;
+    TerSetSaveFormat(h, TER_FORMAT_NATIVE);
+    s.saved = TerGetDocumentBuffer(h).value_or(QByteArray());
+    return s;
+}
+
+// The client rectangle just right of the text of a hyphenated line, where its hyphen shows.
+QRect hyphenArea(TerEditor* h, const QTextBlock& b, int lineEnd) {
+    const QTextLayout* layout = b.layout();
+    const QTextLine line = layout->lineForTextPosition(lineEnd - 1);
+    const QRectF blockRect = h->document()->documentLayout()->blockBoundingRect(b);
+    const QPointF origin = blockRect.topLeft() - layout->boundingRect().topLeft();
+    const QPointF itemPt = origin + QPointF(line.cursorToX(lineEnd), line.y());
+    const QPoint client = h->mapFromScene(h->textItem()->mapToScene(itemPt));
+    return QRect(client.x(), client.y(), 6, qRound(line.height()));
+}
+
+int darkPixels(const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(TerHyphenation, LanguageIsKeptAndHandedToTheCallback) {
+    registerTestCallbacks();
+    TerEditor e;
+    for (int lcid : {0x407, 0x409, 0x40C, 0x410, 0x40A}) {
+        ASSERT_TRUE(TerSetLanguage(&e, lcid));
+        EXPECT_EQ(TerHyphenation::of(&e)->language(), lcid);
+        ASSERT_FALSE(g_calls.languages.empty());
+        EXPECT_EQ(g_calls.languages.back(), lcid);
+    }
+    EXPECT_EQ(g_calls.languages.size(), 5u);
+    EXPECT_FALSE(TerSetLanguage(nullptr, 0x407));
+    // Without a registered callback the language is still kept.
+    TerSetHyphenationCallbacks(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(TerSetLanguage(&e, 0x409));
+    EXPECT_EQ(TerHyphenation::of(&e)->language(), 0x409);
+}
+
+TEST(TerHyphenation, OffUntilSwitchedOn) {
+    registerTestCallbacks();
+    Editor ed;
+    load(&ed.e, kText);
+    TerSetLanguage(&ed.e, 0x407);
+    EXPECT_EQ(TerHyphenation::of(&ed.e)->refresh(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(g_calls.native.empty());
+    EXPECT_TRUE(TerHyphenation::of(&ed.e)->hyphenatedLineEnds(ed.block(0)).empty());
+}
+
+TEST(TerHyphenation, DisplayBreaksWordsButLeavesTheTextAlone) {
+    registerTestCallbacks();
+    Editor ed;
+    TerEditor* h = &ed.e;
+    load(h, kText);
+    // An edit that can be undone, then saved: undo available, not modified.
+    ASSERT_TRUE(TerInsertTextAt(h, "Heute ", 0, -1, false));
+    TerSetModified(h, false);
+    TerSetCaretPos(h, 10, -1, false);
+    h->show();
+    QApplication::processEvents();
+    std::vector<std::vector<std::pair<int, int>>> qtLines;
+    for (int i = 0; i < 3; ++i)
+        qtLines.push_back(linesOf(ed.block(i)));
+    const TextSnapshot before = snapshot(h);
+    const QImage plain = h->viewport()->grab().toImage();
+    int changes = 0;
+    QObject::connect(h, &TerEditor::changed, [&] { ++changes; });
+
+    ASSERT_TRUE(TerSetHyphenation(h, 0, 0, 2, true, true));
+    QApplication::processEvents();
+    TerHyphenation* hy = TerHyphenation::of(h);
+    EXPECT_TRUE(hy->isEnabled());
+    EXPECT_FALSE(g_calls.native.empty());
+
+    int hyphenated = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QTextBlock b = ed.block(i);
+        const QString text = b.text();
+        const std::vector<int> ends = hy->hyphenatedLineEnds(b);
+        // Hyphens never add lines; paragraphs that lost one are followed closely by the next.
+        EXPECT_LE(linesOf(b).size(), qtLines[static_cast<size_t>(i)].size()) << i;
+        if (i > 0) {
+            const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+            EXPECT_DOUBLE_EQ(layout->blockBoundingRect(b).top(),
+                             layout->blockBoundingRect(b.previous()).bottom())
+                << i;
+        }
+        if (!ends.empty()) {
+            EXPECT_NE(linesOf(b), qtLines[static_cast<size_t>(i)]) << i;
+        }
+        for (int end : ends) {
+            ++hyphenated;
+            ASSERT_GT(end, 0);
+            ASSERT_LT(end, text.size());
+            // Inside a word, at a point the callback allowed: an even count of letters before it.
+            EXPECT_TRUE(isLetter(text[end - 1]) && isLetter(text[end])) << i << " at " << end;
+            int wordStart = end;
+            while (wordStart > 0 && !text[wordStart - 1].isSpace())
+                --wordStart;
+            EXPECT_EQ((end - wordStart) % 2, 0) << i << " at " << end;
+            // The caret shown at the first character of the next line stands at that line's start.
+            QPoint atEnd, atBlockStart;
+            ASSERT_TRUE(h->positionToClient(b.position() + end, &atEnd, nullptr, nullptr));
+            ASSERT_TRUE(h->positionToClient(b.position(), &atBlockStart, nullptr, nullptr));
+            EXPECT_EQ(atEnd.x(), atBlockStart.x()) << i << " at " << end;
+            EXPECT_GT(atEnd.y(), atBlockStart.y()) << i << " at " << end;
+        }
+    }
+    ASSERT_GT(hyphenated, 0) << "no line of the narrow paragraphs was hyphenated";
+    // The short paragraph has one line and nothing to hyphenate.
+    EXPECT_TRUE(hy->hyphenatedLineEnds(ed.block(1)).empty());
+
+    // Each hyphenated line shows a hyphen right after its text.
+    const QImage shown = h->viewport()->grab().toImage();
+    for (int i : {0, 2}) {
+        for (int end : hy->hyphenatedLineEnds(ed.block(i))) {
+            const QRect area = hyphenArea(h, ed.block(i), end);
+            EXPECT_GT(darkPixels(shown, area), 0) << i << " at " << end;
+        }
+    }
+    EXPECT_NE(plain, shown);
+
+    EXPECT_EQ(snapshot(h), before);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(h->textCursor().position(), 10);
+
+    // Switched off, Qt's own lines come back.
+    ASSERT_TRUE(TerSetHyphenation(h, 0, 0, 2, false, true));
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(linesOf(ed.block(i)), qtLines[static_cast<size_t>(i)]) << i;
+        EXPECT_TRUE(hy->hyphenatedLineEnds(ed.block(i)).empty()) << i;
+    }
+    EXPECT_EQ(snapshot(h), before);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(TerHyphenation, OnlyChangedParagraphsAreHyphenatedAgain) {
+    registerTestCallbacks();
+    Editor ed;
+    TerEditor* h = &ed.e;
+    load(h, kText);
+    TerSetHyphenation(h, 0, 0, 2, true, false);
+    TerHyphenation* hy = TerHyphenation::of(h);
+    EXPECT_EQ(hy->refresh(), 0); // all done when switched on
+    // The last paragraph keeps its height: nothing after it can move.
+    ASSERT_TRUE(TerInsertTextAt(h, "Weitere ", TerLineColToPos(h, 2, 0), -1, false));
+    EXPECT_EQ(hy->refresh(), 1);
+    EXPECT_FALSE(hy->hyphenatedLineEnds(ed.block(2)).empty());
+    // The layout of the edited paragraph follows its new text: every line ends inside a word or
+    // after a space.
+    const QString text = ed.block(2).text();
+    for (const auto& [start, length] : linesOf(ed.block(2))) {
+        const int end = start + length;
+        if (end >= text.size()) continue;
+        const bool hyphen = isLetter(text[end - 1]) && isLetter(text[end]);
+        const std::vector<int> ends = hy->hyphenatedLineEnds(ed.block(2));
+        EXPECT_EQ(hyphen, std::find(ends.begin(), ends.end(), end) != ends.end()) << end;
+    }
+    // A paragraph that changes its number of lines has the next one laid out again, to move it
+    // (a one-line paragraph comes back as it was and is not hyphenated again).
+    ASSERT_TRUE(TerInsertTextAt(h, "Kleine ", 0, -1, false));
+    const int done = hy->refresh();
+    EXPECT_GE(done, 1);
+    EXPECT_LE(done, 2);
+    const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(layout->blockBoundingRect(ed.block(i)).top(),
+                         layout->blockBoundingRect(ed.block(i - 1)).bottom())
+            << i;
+    // A new language asks for every paragraph again.
+    TerSetLanguage(h, 0x409);
+    EXPECT_EQ(hy->refresh(), 3);
+}
+
+TEST(TerHyphenation, WordsAskedOfTheCallbacks) {
+    struct Case {
+        const char* text; // cp1252 except where noted
+        bool hideLastWord;
+        std::set<std::string> native;
+        std::set<std::u16string> unicode;
+    } cases[] = {
+        {"Wasserfahrzeug Binnenschiffahrt", false, {"Wasserfahrzeug", "Binnenschiffahrt"}, {}},
+        // The writer's own optional hyphens decide for their word.
+        {"Wasser\x06"
+         "fahrzeug Binnenschiffahrt",
+         false,
+         {"Binnenschiffahrt"},
+         {}},
+        {"Wasserfahrzeug Schifffahrtsgesellschaft Binnenschiffahrt",
+         true,
+         {"Wasserfahrzeug", "Schifffahrtsgesellschaft"},
+         {}},
+        // Punctuation stays with the word; the callback skips it.
+        {"(Wasserfahrzeug), Binnenschiffahrt.", false, {"(Wasserfahrzeug),", "Binnenschiffahrt."}, {}},
+    };
+    for (const Case& c : cases) {
+        registerTestCallbacks();
+        Editor ed;
+        // Inserted through the engine, so that code 6 becomes an optional hyphen.
+        load(&ed.e, "");
+        ASSERT_TRUE(TerInsertTextAt(&ed.e, c.text, 0, -1, false));
+        if (c.hideLastWord) {
+            const int space = static_cast<int>(std::string(c.text).rfind(' '));
+            TerSelectRange(&ed.e, space + 1, -1, ed.e.model()->endPosition(), -1, false);
+            TerSetCharStyle(&ed.e, TER_STYLE_HIDDEN, true, false);
+        }
+        TerSetHyphenation(&ed.e, 0, 0, 2, true, false);
+        EXPECT_EQ(std::set<std::string>(g_calls.native.begin(), g_calls.native.end()), c.native) << c.text;
+        EXPECT_EQ(std::set<std::u16string>(g_calls.unicode.begin(), g_calls.unicode.end()), c.unicode)
+            << c.text;
+    }
+}
+
+TEST(TerHyphenation, WordsWithoutCodePageFormGoToTheUnicodeCallback) {
+    registerTestCallbacks();
+    Editor ed;
+    ASSERT_TRUE(TerSetDocumentBuffer(&ed.e, QByteArray("{\\rtf1 Wasserfahrzeug \\u322?odzie Boot}"), "", 1));
+    TerSetHyphenation(&ed.e, 0, 0, 2, true, false);
+    EXPECT_EQ(std::set<std::string>(g_calls.native.begin(), g_calls.native.end()),
+              (std::set<std::string>{"Wasserfahrzeug", "Boot"}));
+    EXPECT_EQ(g_calls.unicode, (std::vector<std::u16string>{u"\u0142odzie"}));
+}
+
+TEST(TerHyphenation, WithoutAWordModelNothingIsBrokenUntilTheLanguageIsSetAgain) {
+    registerTestCallbacks();
+    g_calls.available = false;
+    Editor ed;
+    load(&ed.e, kText);
+    TerSetHyphenation(&ed.e, 0, 0, 2, true, false);
+    TerHyphenation* hy = TerHyphenation::of(&ed.e);
+    EXPECT_TRUE(hy->hyphenatedLineEnds(ed.block(0)).empty());
+    g_calls.available = true;
+    // The program sets the language again whenever a dictionary has been loaded.
+    TerSetLanguage(&ed.e, 0x407);
+    hy->refresh();
+    EXPECT_FALSE(hy->hyphenatedLineEnds(ed.block(0)).empty());
+}
