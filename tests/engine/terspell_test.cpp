@@ -435,11 +435,14 @@ TEST(TerSpell, WordUnderThePointIsFoundAndReplaced) {
         const char* word;
     } cases[] = {{0, false, ""},  {6, true, "Teh"},   {8, true, "Teh"},  {9, false, ""},
                  {11, false, ""}, {20, true, "wrng"}, {23, true, "wrng"}};
-    for (const Case& c : cases) {
-        std::string word = "unchanged";
-        EXPECT_EQ(TerGetMisspelledWordAt(&e, s.inside(c.pos), &word), c.found) << c.pos;
-        if (c.found) {
-            EXPECT_EQ(word, c.word) << c.pos;
+    for (int zoom : {100, 250, 50, 100}) {
+        TerSetZoom(&e, zoom);
+        for (const Case& c : cases) {
+            std::string word = "unchanged";
+            EXPECT_EQ(TerGetMisspelledWordAt(&e, s.inside(c.pos), &word), c.found) << c.pos << " at " << zoom;
+            if (c.found) {
+                EXPECT_EQ(word, c.word) << c.pos << " at " << zoom;
+            }
         }
     }
     // Far right of the text and below it no word is hit.
