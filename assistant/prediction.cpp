@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -181,19 +182,20 @@ struct Scratch {
         std::uint32_t nStamp;
         std::uint32_t nTrack; // index into tracks, for corrections of an anchor table
     };
-    // For a candidate corrected by single places: its first such place and weight, and how
-    // many of its places in the dictionary text matched the context.
+    // For a candidate corrected by single places: the first such place and its weight, and
+    // the base weights those places have in an anchor table.
     struct Track {
         std::int32_t nFirstPlace;
         std::uint32_t nFirstWeight;
-        std::uint32_t nMatched;
+        std::uint64_t nBase;
     };
     std::vector<Slot> slots;
     std::vector<std::uint64_t> bits;
     std::uint32_t nGeneration = 0;
     std::vector<std::int32_t> touched;
     std::vector<Track> tracks;
-    std::vector<Candidate> candidates, merged;
+    std::vector<Candidate> candidates, merged, corrected;
+    std::vector<Candidate> tableCandidates; // only grows: no clearing of what will be overwritten
     std::vector<std::uint32_t> selection;
     std::vector<CorrelationItem> rows;
     std::vector<std::uint32_t> histogram;
@@ -241,17 +243,17 @@ struct Scratch {
         }
     }
     // The same for a correction of an anchor table, remembering the first place.
-    void AddTracked(std::int32_t id, std::uint32_t w, std::int32_t h, bool bMatchedInDictionary) {
+    void AddTracked(std::int32_t id, std::uint32_t w, std::int32_t h, std::uint32_t nBase) {
         Slot& slot = slots[static_cast<std::size_t>(id)];
         if (slot.nStamp != nGeneration) {
             slot.nStamp = nGeneration;
             slot.nSum = w;
             slot.nTrack = static_cast<std::uint32_t>(tracks.size());
-            tracks.push_back(Track{h, w, bMatchedInDictionary ? 1u : 0u});
+            tracks.push_back(Track{h, w, nBase});
             touched.push_back(id);
         } else {
             slot.nSum += w;
-            if (bMatchedInDictionary) ++tracks[slot.nTrack].nMatched;
+            tracks[slot.nTrack].nBase += nBase;
         }
     }
     void Prefetch(std::int32_t id) const { __builtin_prefetch(&slots[static_cast<std::size_t>(id)], 1); }
@@ -377,8 +379,9 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
 
     Scratch& scratch = GetScratch();
     scratch.Prepare(static_cast<std::size_t>(nWords));
-    std::vector<Candidate>& cands = scratch.candidates;
-    cands.clear();
+    // The candidate map as an array in ascending id: scratch arrays, or a cached array as it is.
+    const Candidate* pCands = nullptr;
+    std::size_t nCands = 0;
     std::uint32_t nBoostLimit = kFirstBoostLimit;
     std::uint32_t nRunMin = kWeightLimit;
     std::uint32_t nRunMax = 0;
@@ -406,6 +409,11 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
         }
         return validWord(nCandidate) ? nCandidate : -1;
     };
+    auto findId = [](const Candidate* p, std::size_t n, std::int32_t id) {
+        return static_cast<std::size_t>(
+            std::lower_bound(p, p + n, id, [](const Candidate& c, std::int32_t v) { return c.nWordId < v; }) -
+            p);
+    };
 
     // Candidates: the neighbour of every place of the anchor, weighed by how many further
     // context words match there (user text counts double).
@@ -415,9 +423,10 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
         positionsOf(nAnchor, pBegin, pEnd);
         const AnchorTable* pTable = pBegin != pEnd ? cache.Anchor(*this, nAnchor, bFollowing) : nullptr;
         if (pTable) {
-            // The table holds the neighbour counts of the dictionary text, where a place weighs
-            // 1 unless the context word beside it matches. Those places, and the user text's,
-            // are visited singly and correct the counts.
+            // The table holds the sums of the base weights (1, or 2 in the user text) of the
+            // places. Only where the context word beside a place matches does the place weigh
+            // more: those places are visited singly and correct the sums. An unmatched place in
+            // the user text raises the boost limit to 10 at most, below its starting value.
             const AnchorTable& t = *pTable;
             const std::int32_t nContextWord =
                 k >= 2 ? (bFollowing ? ids[static_cast<std::size_t>(k - 2)] : ids[1]) : -1;
@@ -429,45 +438,84 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
                         const std::int32_t h = t.contextPlaces[i];
                         std::uint32_t w;
                         const std::int32_t c = visit(h, w);
-                        if (c >= 0) scratch.AddTracked(c, w, h, true);
+                        if (c >= 0) scratch.AddTracked(c, w, h, h >= nDictLength ? 2 : 1);
                     }
                 }
             }
-            for (const std::int32_t* p = pBegin + t.nUserBegin; p < pEnd; ++p) {
-                std::uint32_t w;
-                const std::int32_t c = visit(*p, w);
-                if (c >= 0) scratch.AddTracked(c, w, *p, false);
-            }
             std::sort(scratch.touched.begin(), scratch.touched.end());
-            // Merge the counts with the corrections, both in ascending id. A candidate
-            // entered the map with weight 1 unless its first place was visited singly.
-            const std::size_t nTable = t.neighbourIds.size();
-            cands.reserve(nTable + scratch.touched.size());
-            std::size_t i = 0;
-            std::uint32_t nMin = kWeightLimit, nMax = 0;
-            auto emit = [&](std::int32_t id, std::uint64_t nTotal, std::uint32_t nEnter) TAVRIN_INLINE {
-                const std::uint32_t w = Saturated(nTotal);
-                if (w > nMax) nMax = w;
-                if (nEnter < nMin) nMin = nEnter;
-                cands.push_back(Candidate{id, w});
-            };
-            for (const std::int32_t id : scratch.touched) {
-                for (; i < nTable && t.neighbourIds[i] < id; ++i)
-                    emit(t.neighbourIds[i], t.neighbourCounts[i], 1);
-                const Scratch::Slot& slot = scratch.slots[static_cast<std::size_t>(id)];
-                const Scratch::Track& track = scratch.tracks[slot.nTrack];
-                if (i < nTable && t.neighbourIds[i] == id) {
-                    emit(id, std::uint64_t{t.neighbourCounts[i]} - track.nMatched + slot.nSum,
-                         track.nFirstPlace == t.neighbourFirstPlace[i] ? track.nFirstWeight : 1);
-                    ++i;
-                } else {
-                    emit(id, slot.nSum, track.nFirstWeight);
+            const Candidate* pTab = t.neighbours.data();
+            const std::size_t nTab = t.neighbours.size();
+            // The corrected sums, in ascending id. Corrections only add to a sum, so the largest
+            // total is the larger of the table's largest sum and the corrected totals. A
+            // candidate entered the map with the weight of its first place.
+            std::vector<Candidate>& corrected = scratch.corrected;
+            corrected.clear();
+            std::uint32_t nMin = kWeightLimit, nMax = t.nMaxSum;
+            std::size_t nCorrectedFirstInDictionary = 0;
+            {
+                std::size_t i = 0;
+                for (const std::int32_t id : scratch.touched) {
+                    i += findId(pTab + i, nTab - i, id); // every corrected place is one of the table's
+                    const Scratch::Slot& slot = scratch.slots[static_cast<std::size_t>(id)];
+                    const Scratch::Track& track = scratch.tracks[slot.nTrack];
+                    const std::uint32_t w =
+                        Saturated(std::uint64_t{pTab[i].nWeight} - track.nBase + slot.nSum);
+                    const std::uint32_t nFirstBase = t.neighbourFirstWeight[i];
+                    const std::uint32_t nEnter =
+                        track.nFirstPlace == t.neighbourFirstPlace[i] ? track.nFirstWeight : nFirstBase;
+                    if (nFirstBase == 1) ++nCorrectedFirstInDictionary;
+                    if (w > nMax) nMax = w;
+                    if (nEnter < nMin) nMin = nEnter;
+                    corrected.push_back(Candidate{id, w});
                 }
             }
-            for (; i < nTable; ++i)
-                emit(t.neighbourIds[i], t.neighbourCounts[i], 1);
+            // The uncorrected ones entered with 1 or 2.
+            const std::size_t nUncorrected = nTab - corrected.size();
+            const std::size_t nUncorrectedOnes = t.nFirstInDictionary - nCorrectedFirstInDictionary;
+            if (nUncorrectedOnes > 0)
+                nMin = std::min(nMin, 1u);
+            else if (nUncorrected > 0)
+                nMin = std::min(nMin, 2u);
             nRunMin = nMin;
-            nRunMax = nMax;
+            nRunMax = nTab ? nMax : 0;
+            const bool bEosAmong = bFollowing && validWord(nEos) && [&] {
+                const std::size_t i = findId(pTab, nTab, nEos);
+                return i < nTab && pTab[i].nWordId == nEos;
+            }();
+            // Without the boost and the sentence starts, only the candidates that pass the
+            // prefix filter are needed further on, with the minimum and maximum of all.
+            const bool bWhole = bEosAmong || nRunMax > nBoostLimit;
+            std::vector<Candidate>& out = scratch.tableCandidates;
+            if (out.size() < nTab) out.resize(nTab);
+            Candidate* pOut = out.data();
+            std::size_t c = 0;
+            auto copyRange = [&](std::int32_t nFrom, std::int32_t nTo) {
+                if (nFrom >= nTo) return;
+                const std::size_t a = findId(pTab, nTab, nFrom), b = a + findId(pTab + a, nTab - a, nTo);
+                const std::size_t ca = findId(corrected.data(), corrected.size(), nFrom);
+                const std::size_t cb = ca + findId(corrected.data() + ca, corrected.size() - ca, nTo);
+                std::size_t i = a;
+                for (std::size_t j = ca; j < cb; ++j) {
+                    const std::size_t e = i + findId(pTab + i, b - i, corrected[j].nWordId);
+                    pOut = std::copy(pTab + i, pTab + e, pOut);
+                    *pOut++ = corrected[j];
+                    i = e + 1;
+                }
+                pOut = std::copy(pTab + i, pTab + b, pOut);
+            };
+            if (bWhole) {
+                copyRange(0, nWords);
+            } else {
+                const bool bPunct = filter.PunctuationOutsideRange();
+                if (bPunct && filter.nPunctuationId < filter.nFirst)
+                    copyRange(filter.nPunctuationId, filter.nPunctuationId + 1);
+                copyRange(filter.nFirst, filter.nEnd);
+                if (bPunct && filter.nPunctuationId >= filter.nEnd)
+                    copyRange(filter.nPunctuationId, filter.nPunctuationId + 1);
+            }
+            c = static_cast<std::size_t>(pOut - out.data());
+            pCands = out.data();
+            nCands = c;
         } else {
             // Places of a frequent word lie far apart in the corpus: fetch the corpus around a
             // place well ahead, and the candidate's slot a little ahead, so the misses overlap.
@@ -487,60 +535,58 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             }
             nRunMin = scratch.nRunMin;
             nRunMax = scratch.CollectSorted(static_cast<std::size_t>(nWords));
+            pCands = scratch.candidates.data();
+            nCands = scratch.candidates.size();
         }
     }
-    auto lowerById = [&](std::int32_t id) {
-        return static_cast<std::size_t>(
-            std::lower_bound(cands.begin(), cands.end(), id,
-                             [](const Candidate& c, std::int32_t v) { return c.nWordId < v; }) -
-            cands.begin());
-    };
     const bool bEosFollows = bFollowing && validWord(nEos) && [&] {
-        const std::size_t i = lowerById(nEos);
-        return i < cands.size() && cands[i].nWordId == nEos;
+        const std::size_t i = findId(pCands, nCands, nEos);
+        return i < nCands && pCands[i].nWordId == nEos;
     }();
 
     // Sentence starts: with no context at all, or when a sentence boundary follows the anchor.
     if (k == 0 || bEosFollows) {
-        if (bEosFollows && cands.size() == 1) {
-            cands.clear();
+        if (bEosFollows && nCands == 1) {
+            nCands = 0;
             nRunMin = kWeightLimit;
             nRunMax = 0;
         }
-        if (cands.empty() && m_pSentenceStarts) {
+        if (nCands == 0 && m_pSentenceStarts) {
             // The cached map stays untouched: the candidates are a copy of it.
-            for (const Candidate& c : cache.SentenceStartMirror(*this))
-                if (validWord(c.nWordId)) cands.push_back(c);
+            const std::vector<Candidate>& mirror = cache.SentenceStartMirror(*this, nWords);
+            pCands = mirror.data();
+            nCands = mirror.size();
             nRunMin = m_nSentenceStartMin;
             nRunMax = m_nSentenceStartMax;
         } else {
             // Each boundary adds 1 to the word after it: the followers with their counts.
             const std::vector<Candidate>& followers = cache.SentenceFollowers(*this);
-            if (cands.empty()) {
+            if (nCands == 0) {
                 // Only the pure sentence starts are cached, never a mix with other followers.
-                cands = followers;
                 for (const Candidate& c : followers) {
                     nRunMin = 1;
                     if (c.nWeight > nRunMax) nRunMax = c.nWeight;
                 }
                 auto pCache = std::make_unique<std::map<std::int32_t, std::uint32_t>>();
-                for (const Candidate& c : cands)
+                for (const Candidate& c : followers)
                     pCache->emplace_hint(pCache->end(), c.nWordId, c.nWeight);
                 m_pSentenceStarts = std::move(pCache);
                 m_nSentenceStartMin = nRunMin;
                 m_nSentenceStartMax = nRunMax;
-                cache.SetSentenceStartMirror(*this, cands);
+                cache.SetSentenceStartMirror(*this, followers);
+                pCands = followers.data();
+                nCands = followers.size();
             } else {
                 std::vector<Candidate>& merged = scratch.merged;
                 merged.clear();
-                merged.reserve(cands.size() + followers.size());
+                merged.reserve(nCands + followers.size());
                 std::size_t i = 0;
                 for (const Candidate& f : followers) {
-                    for (; i < cands.size() && cands[i].nWordId < f.nWordId; ++i)
-                        merged.push_back(cands[i]);
+                    for (; i < nCands && pCands[i].nWordId < f.nWordId; ++i)
+                        merged.push_back(pCands[i]);
                     std::uint32_t w;
-                    if (i < cands.size() && cands[i].nWordId == f.nWordId) {
-                        w = Saturated(std::uint64_t{cands[i].nWeight} + f.nWeight);
+                    if (i < nCands && pCands[i].nWordId == f.nWordId) {
+                        w = Saturated(std::uint64_t{pCands[i].nWeight} + f.nWeight);
                         ++i;
                     } else {
                         w = f.nWeight;
@@ -549,11 +595,14 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
                     if (w > nRunMax) nRunMax = w;
                     merged.push_back(Candidate{f.nWordId, w});
                 }
-                merged.insert(merged.end(), cands.begin() + static_cast<std::ptrdiff_t>(i), cands.end());
-                std::swap(merged, cands);
+                merged.insert(merged.end(), pCands + i, pCands + nCands);
+                pCands = merged.data();
+                nCands = merged.size();
             }
         }
     }
+    const std::span<const Candidate> cands(pCands, nCands);
+    auto lowerById = [&](std::int32_t id) { return findId(pCands, nCands, id); };
     const ScoreLine line(nRunMin, nRunMax, pLog);
 
     // The boost: when the best weight exceeds the limit, the next two rank with it. Only the
@@ -619,36 +668,37 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
     cache.EnsureShortWords(*this);
     const std::uint8_t* pShort = cache.shortWord.data();
     std::vector<CorrelationItem>& rows = scratch.rows;
-    rows.clear();
+    rows.resize(nSliceEnd - nSliceBegin + 1);
+    CorrelationItem* pRows = rows.data();
+    std::size_t nRows = 0;
     std::size_t nOfKind[3] = {0, 0, 0};
     double dLowestContextScore = 1.0;
+    // Kinds 0 to 2 mix unpredictably along the ids, so the classification is computed without
+    // branches: every candidate is written, and kept by advancing the count.
     auto classify = [&](const Candidate& c) TAVRIN_INLINE {
-        if (c.nWordId == nEos) return;
-        const std::uint32_t w =
-            (c.nWordId == nBoosted[0] || c.nWordId == nBoosted[1]) ? nBoostWeight : c.nWeight;
+        const std::int32_t id = c.nWordId;
+        const std::uint32_t w = (id == nBoosted[0] || id == nBoosted[1]) ? nBoostWeight : c.nWeight;
         const double s = line.Score(w, pLog);
-        int nKind;
-        if (s >= dThreshold)
-            nKind = 0;
-        else if (TenthsAtLeastOne(s))
-            nKind = 1;
-        else if ((filter.InRange(c.nWordId) && !pShort[c.nWordId]) || c.nWordId == filter.nPunctuationId)
-            nKind = 2;
-        else
-            return;
-        ++nOfKind[nKind];
-        if (s < dLowestContextScore) dLowestContextScore = s;
-        rows.push_back(CorrelationItem{c.nWordId, nKind, s});
+        const int nBelow = s >= dThreshold ? 0 : 1;
+        const int nWeak = TenthsAtLeastOne(s) ? 0 : 1;
+        const int nKind = nBelow + (nBelow & nWeak);
+        const bool bEligible =
+            (nKind < 2) | (filter.InRange(id) & (pShort[id] == 0)) | (id == filter.nPunctuationId);
+        const bool bTake = bEligible & (id != nEos);
+        pRows[nRows] = CorrelationItem{id, nKind, s};
+        nRows += bTake ? 1 : 0;
+        nOfKind[nKind] += bTake ? 1 : 0;
+        dLowestContextScore = std::min(dLowestContextScore, bTake ? s : 1.0);
     };
     if (bPunctBefore) classify(cands[nPunctIndex]);
     for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
         classify(cands[i]);
     if (bPunctAfter) classify(cands[nPunctIndex]);
-    if (!rows.empty()) {
-        CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(rows.size()));
+    if (nRows) {
+        CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nRows));
         std::size_t nAt[3] = {0, nOfKind[0], nOfKind[0] + nOfKind[1]};
-        for (const CorrelationItem& r : rows)
-            pOut[nAt[r.nKind]++] = r;
+        for (std::size_t i = 0; i < nRows; ++i)
+            pOut[nAt[pRows[i].nKind]++] = pRows[i];
     }
     if (pbFound) *pbFound = pBar->m_nItems > 0 ? 1 : 0;
 

@@ -30,8 +30,8 @@ template <typename T> std::size_t VectorBytes(const std::vector<T>& v) {
 } // namespace
 
 std::size_t AnchorTable::Bytes() const {
-    return sizeof(AnchorTable) + VectorBytes(neighbourIds) + VectorBytes(neighbourCounts) +
-           VectorBytes(neighbourFirstPlace) + VectorBytes(contextIds) + VectorBytes(contextStart) +
+    return sizeof(AnchorTable) + VectorBytes(neighbours) + VectorBytes(neighbourFirstPlace) +
+           VectorBytes(neighbourFirstWeight) + VectorBytes(contextIds) + VectorBytes(contextStart) +
            VectorBytes(contextPlaces);
 }
 
@@ -119,14 +119,15 @@ const std::vector<PredictionCandidate>& CPredictionCache::SentenceFollowers(cons
     return m_followers;
 }
 
-const std::vector<PredictionCandidate>& CPredictionCache::SentenceStartMirror(const CTavrinDoc& doc) {
+const std::vector<PredictionCandidate>& CPredictionCache::SentenceStartMirror(const CTavrinDoc& doc,
+                                                                              std::int32_t nWords) {
     const auto& map = *doc.m_pSentenceStarts;
     if (m_pMirroredMap != &map || m_nMirroredSize != map.size() ||
         m_nMirroredMin != doc.m_nSentenceStartMin || m_nMirroredMax != doc.m_nSentenceStartMax) {
         m_mirror.clear();
         m_mirror.reserve(map.size());
         for (const auto& [id, w] : map)
-            m_mirror.push_back(PredictionCandidate{id, w});
+            if (id >= 0 && id < nWords) m_mirror.push_back(PredictionCandidate{id, w});
         m_pMirroredMap = &map;
         m_nMirroredSize = map.size();
         m_nMirroredMin = doc.m_nSentenceStartMin;
@@ -182,13 +183,10 @@ std::unique_ptr<AnchorTable> CPredictionCache::BuildAnchor(const CTavrinDoc& doc
     const std::int32_t* pCorpus = doc.m_pCorpus->data();
     const std::int32_t nDictLength = doc.m_nDictionaryCorpusLength;
     auto pTable = std::make_unique<AnchorTable>();
-    const std::int32_t* pUser =
-        std::partition_point(pBegin, pEnd, [&](std::int32_t h) { return h < nDictLength; });
-    pTable->nUserBegin = static_cast<std::int32_t>(pUser - pBegin);
 
     const auto nW = static_cast<std::size_t>(nWords);
-    std::vector<std::uint32_t> counts(nW, 0), contextCounts(nW, 0);
-    std::vector<std::int32_t> first(nW, 0);
+    std::vector<std::uint32_t> sums(nW, 0), contextCounts(nW, 0);
+    std::vector<std::int32_t> first(nW, -1);
     // The neighbour and the context-side word of a place, -1 where there is none.
     auto neighbours = [&](std::int32_t h, std::int32_t& nCandidate, std::int32_t& nContext) {
         nCandidate = nContext = -1;
@@ -205,21 +203,26 @@ std::unique_ptr<AnchorTable> CPredictionCache::BuildAnchor(const CTavrinDoc& doc
         if (nContext < 0 || nContext >= nWords) nContext = -1;
     };
     std::size_t nContextPlaces = 0;
-    for (const std::int32_t* p = pBegin; p != pUser; ++p) {
+    for (const std::int32_t* p = pBegin; p != pEnd; ++p) {
         std::int32_t c, x;
         neighbours(*p, c, x);
         if (c < 0) continue;
-        if (counts[static_cast<std::size_t>(c)]++ == 0) first[static_cast<std::size_t>(c)] = *p;
+        // Fewer than 2^31 places, so the sums of ones and twos stay within 32 bits.
+        sums[static_cast<std::size_t>(c)] += *p >= nDictLength ? 2 : 1;
+        if (first[static_cast<std::size_t>(c)] < 0) first[static_cast<std::size_t>(c)] = *p;
         if (x >= 0) {
             ++contextCounts[static_cast<std::size_t>(x)];
             ++nContextPlaces;
         }
     }
     for (std::size_t id = 0; id < nW; ++id) {
-        if (!counts[id]) continue;
-        pTable->neighbourIds.push_back(static_cast<std::int32_t>(id));
-        pTable->neighbourCounts.push_back(counts[id]);
+        if (!sums[id]) continue;
+        pTable->neighbours.push_back(PredictionCandidate{static_cast<std::int32_t>(id), sums[id]});
         pTable->neighbourFirstPlace.push_back(first[id]);
+        const bool bDictionary = first[id] < nDictLength;
+        pTable->neighbourFirstWeight.push_back(bDictionary ? 1 : 2);
+        if (bDictionary) ++pTable->nFirstInDictionary;
+        pTable->nMaxSum = std::max(pTable->nMaxSum, sums[id]);
     }
     // Group by context word: offsets first, then the places in their ascending order.
     std::uint32_t nOffset = 0;
@@ -232,8 +235,13 @@ std::unique_ptr<AnchorTable> CPredictionCache::BuildAnchor(const CTavrinDoc& doc
         nOffset += n;
     }
     pTable->contextStart.push_back(nOffset);
+    pTable->neighbours.shrink_to_fit();
+    pTable->neighbourFirstPlace.shrink_to_fit();
+    pTable->neighbourFirstWeight.shrink_to_fit();
+    pTable->contextIds.shrink_to_fit();
+    pTable->contextStart.shrink_to_fit();
     pTable->contextPlaces.resize(nContextPlaces);
-    for (const std::int32_t* p = pBegin; p != pUser; ++p) {
+    for (const std::int32_t* p = pBegin; p != pEnd; ++p) {
         std::int32_t c, x;
         neighbours(*p, c, x);
         if (c < 0 || x < 0) continue;

@@ -1,13 +1,13 @@
 // Tables that the context prediction derives from one word model and keeps until the model
 // changes: the corpus counts as ranks of their distinct values (for the frequency fill-up),
 // which words are shorter than two characters, the followers of the sentence boundary, and
-// for the most frequent words the neighbours of all their places in the dictionary text.
+// for the most frequent words the neighbours of all their places.
 //
 // A frequent word occurs hundreds of thousands of times; visiting every place on every
-// keystroke costs tens of milliseconds of scattered corpus reads. In the dictionary text a
-// place weighs exactly 1 unless the context word next to it matches, so the summed weights
-// are the neighbour counts gathered once here, corrected on each call by the few places
-// where the context matches (grouped here by that context word) and by the user text.
+// keystroke costs tens of milliseconds of scattered corpus reads. A place weighs exactly 1
+// (2 in the user text) unless the context word next to it matches, so the summed weights are
+// the neighbour sums gathered once here, corrected on each call by the few places where the
+// context matches (grouped here by that context word).
 //
 // The document drops the cache whenever its word model is replaced (dictionary load, user
 // dictionary merge); the cache also checks that the lists it was made from are still the
@@ -28,20 +28,23 @@ struct PredictionCandidate {
 };
 
 // The places of one frequent word, seen from one direction (following or preceding words).
+// A place whose context-side word does not match weighs 1 in the dictionary text and 2 in
+// the user text; these base weights are summed here once.
 struct AnchorTable {
-    // Distinct neighbours (the candidates) of the places in the dictionary text, ascending,
-    // with how many places each neighbours and the first of those places.
-    std::vector<std::int32_t> neighbourIds;
-    std::vector<std::uint32_t> neighbourCounts;
+    // Distinct neighbours (the candidates) of the places, ascending, each with the sum of the
+    // base weights of its places; its first place and that place's base weight; the largest
+    // sum; how many neighbours have a first place in the dictionary text.
+    std::vector<PredictionCandidate> neighbours;
     std::vector<std::int32_t> neighbourFirstPlace;
+    std::vector<std::uint8_t> neighbourFirstWeight;
+    std::uint32_t nMaxSum = 0;
+    std::size_t nFirstInDictionary = 0;
     // The same places grouped by the word on the context side (the word before the place for
     // following words, after it for preceding words): distinct words ascending, offsets into
     // contextPlaces (one more than words), places ascending within a word.
     std::vector<std::int32_t> contextIds;
     std::vector<std::uint32_t> contextStart;
     std::vector<std::int32_t> contextPlaces;
-    // Index, in the word's list of places, of the first place in the user text.
-    std::int32_t nUserBegin = 0;
     std::uint64_t nLastUse = 0;
 
     std::size_t Bytes() const;
@@ -70,8 +73,9 @@ public:
     // ascending, as a walk over the boundary's places sums them.
     const std::vector<PredictionCandidate>& SentenceFollowers(const CTavrinDoc& doc);
 
-    // The cached sentence-start map of the document as an ascending array.
-    const std::vector<PredictionCandidate>& SentenceStartMirror(const CTavrinDoc& doc);
+    // The cached sentence-start map of the document as an ascending array, without ids
+    // outside the word list.
+    const std::vector<PredictionCandidate>& SentenceStartMirror(const CTavrinDoc& doc, std::int32_t nWords);
     void SetSentenceStartMirror(const CTavrinDoc& doc, const std::vector<PredictionCandidate>& entries);
 
     // The anchor table of a word for a direction, built on first use; null when the word is

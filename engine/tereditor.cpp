@@ -70,6 +70,7 @@ struct TerEditor::CommandState {
     QTextListFormat::Style listStyle = QTextListFormat::ListStyleUndefined;
     bool undo = false;
     bool redo = false;
+    bool editBlocked = false; // writing over the selection or at the caret would touch protected text
 };
 
 struct TerEditor::CommandCache {
@@ -714,6 +715,7 @@ const TerEditor::CommandState& TerEditor::commandState() {
     }
     s.undo = document()->isUndoAvailable();
     s.redo = document()->isRedoAvailable();
+    s.editBlocked = editRefused(c.selectionStart(), c.selectionEnd());
     k.revision = m_model->revision();
     k.generation = m_stateGeneration;
     k.position = c.position();
@@ -815,6 +817,22 @@ int TerEditor::commandEnable(int cmd) {
         on = false;
         break; // not offered by this engine
     }
+    // What writes over the selection or at the caret is unavailable where it would touch
+    // protected text.
+    if (on && s.editBlocked) {
+        switch (cmd) {
+        case TER_CMD_CUT:
+        case TER_CMD_PASTE:
+        case TER_CMD_PAGE_BREAK:
+        case TER_CMD_INSERT_NONBREAKING_SPACE:
+        case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+        case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+            on = false;
+            break;
+        default:
+            break;
+        }
+    }
     return on ? 0 : 1;
 }
 
@@ -905,22 +923,9 @@ int TerEditor::commandCheck(int cmd) {
 
 bool TerEditor::executeCommand(int cmd) {
     if (commandEnable(cmd) != 0) return false;
-    switch (cmd) {
-    case TER_CMD_CUT:
-    case TER_CMD_PASTE:
-    case TER_CMD_PAGE_BREAK:
-    case TER_CMD_INSERT_NONBREAKING_SPACE:
-    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
-    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
-        if (editRefused()) return false;
-        break;
-    case TER_CMD_DELETE_ROWS:
-    case TER_CMD_DELETE_COLUMNS:
-        if (tableDeletionTouchesProtected(m_model, textCursor(), cmd == TER_CMD_DELETE_ROWS)) return false;
-        break;
-    default:
-        break;
-    }
+    if ((cmd == TER_CMD_DELETE_ROWS || cmd == TER_CMD_DELETE_COLUMNS) &&
+        tableDeletionTouchesProtected(m_model, textCursor(), cmd == TER_CMD_DELETE_ROWS))
+        return false;
     const bool done = runCommand(cmd);
     bumpState();
     return done;

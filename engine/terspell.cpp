@@ -206,7 +206,8 @@ void TerSpell::checkBlock(const QTextBlock& block) {
     if (m_autoSpell && cb.parseLine && cb.spellWord) {
         if (!d) {
             d = new SpellBlockData;
-            const_cast<QTextBlock&>(block).setUserData(d);
+            QTextBlock owner = block;
+            owner.setUserData(d);
         }
         std::string bytes = blockBytes(block);
         std::vector<int> shown;
@@ -373,7 +374,6 @@ void TerSpell::setShowHidden(bool on) {
 
 void TerSpell::recheckAll() {
     ++m_generation;
-    m_remembered = Remembered();
     markDirty(0, m_model->endPosition());
     m_idle.start();
 }

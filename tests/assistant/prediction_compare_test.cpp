@@ -362,4 +362,88 @@ TEST_F(PredictionCompare, FrequentWordsAcrossDictionaryLoads) {
     app.m_strUserWordsFileNameGer = savedUser;
 }
 
+// A model from tokens: dictionary sentences, then user text; "<s>" is the sentence boundary.
+RandomModel ModelFromTokens(const std::vector<std::string>& dictionary,
+                            const std::vector<std::string>& user) {
+    RandomModel m;
+    m.words = {kEndOfSentenceWord};
+    for (const auto* part : {&dictionary, &user})
+        for (const std::string& t : *part)
+            if (t != "<s>") m.words.push_back(t);
+    std::sort(m.words.begin(), m.words.end(), DictLess);
+    m.words.erase(std::unique(m.words.begin(), m.words.end()), m.words.end());
+    m.eos = static_cast<std::int32_t>(FindDictWord(m.words, kEndOfSentenceWord));
+    for (const auto* part : {&dictionary, &user})
+        for (const std::string& t : *part)
+            m.corpus.push_back(static_cast<std::int32_t>(
+                FindDictWord(m.words, t == "<s>" ? std::string(kEndOfSentenceWord) : t)));
+    m.dictLength = static_cast<int>(dictionary.size());
+    return m;
+}
+
+// Frequent words in corners that random corpora hardly reach: every place in the dictionary
+// text matching the context (so only a follower from the user text enters with its base
+// weight 2), and long matches that trigger the boost while the prefix hides the best follower.
+TEST_F(PredictionCompare, FrequentWordsInRareCorners) {
+    std::mt19937 rng(5);
+    const int places = CPredictionCache::kMinAnchorCount + 100;
+    struct Case {
+        const char* name;
+        RandomModel model;
+        std::vector<std::string> texts; // caret at the end for following words, at 0 for preceding
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<std::string> dictionary, user;
+        for (int i = 0; i < places; ++i)
+            for (const std::string& t :
+                 {std::string("xx"), std::string("aa"),
+                  "y" + std::string(1, static_cast<char>('a' + rng() % 8)), std::string("<s>")})
+                dictionary.push_back(t);
+        for (int i = 0; i < 20; ++i)
+            for (const char* t : {"zz", "aa", "ww", "<s>"})
+                user.push_back(t);
+        cases.push_back(Case{"context matches every dictionary place",
+                             ModelFromTokens(dictionary, user),
+                             {"xx aa ", "zz aa ", "xx aa y", "xx aa w", " aa ww", " aa yb"}});
+    }
+    {
+        std::vector<std::string> dictionary, user;
+        const std::vector<std::string> phrase = {"pa", "pb", "pc", "pd", "pe", "pf", "pg", "ph", "aa"};
+        for (int i = 0; i < places; ++i)
+            for (const std::string& t :
+                 {std::string("ra"), std::string("aa"),
+                  "s" + std::string(1, static_cast<char>('a' + rng() % 12)), std::string("<s>")})
+                dictionary.push_back(t);
+        for (int i = 0; i < 60; ++i) {
+            dictionary.insert(dictionary.end(), phrase.begin(), phrase.end());
+            // The best follower of the phrase does not begin with "q"; the next two do.
+            const char* next = i % 2 ? "sa" : (i % 4 == 0 ? "qa" : (i % 8 == 2 ? "qb" : "qc"));
+            dictionary.push_back(next);
+            dictionary.push_back("<s>");
+        }
+        for (int i = 0; i < 3; ++i)
+            for (const char* t : {"zz", "aa", "qd", "<s>"})
+                user.push_back(t);
+        cases.push_back(
+            Case{"boost beside the prefix",
+                 ModelFromTokens(dictionary, user),
+                 {"pa pb pc pd pe pf pg ph aa q", "pa pb pc pd pe pf pg ph aa ", "ra aa s", "ph aa qa"}});
+    }
+    for (const Case& c : cases) {
+        Load(c.model);
+        for (const std::string& text : c.texts) {
+            for (int direction = 0; direction <= 1; ++direction) {
+                const int caret = direction == 1 ? static_cast<int>(text.size()) : 0;
+                for (int repeat = 0; repeat < 2; ++repeat) {
+                    Compare(text, caret, direction,
+                            std::string(c.name) + " text \"" + text + "\" direction " +
+                                std::to_string(direction));
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -269,6 +269,29 @@ TEST(TerProtected, EditsThatTouchProtectedTextAreRefused) {
     }
 }
 
+TEST(TerProtected, CommandsThatWouldWriteIntoItAreUnavailable) {
+    clipboard("zz");
+    struct Case {
+        int from, to; // selection, or the caret when equal
+        bool blocked;
+    } cases[] = {{2, 2, false}, {5, 5, false}, {8, 8, true},   {11, 11, false},
+                 {0, 4, false}, {3, 6, true},  {10, 12, true}, {0, 16, true}};
+    const int commands[] = {TER_CMD_PASTE, TER_CMD_PAGE_BREAK, TER_CMD_INSERT_NONBREAKING_SPACE,
+                            TER_CMD_INSERT_NONBREAKING_HYPHEN, TER_CMD_INSERT_OPTIONAL_HYPHEN};
+    ShownEditor s;
+    for (const Case& c : cases) {
+        select(s.e, c.from, c.to);
+        for (int cmd : commands)
+            EXPECT_EQ(TerGetCommandEnable(&s.e, cmd) != 0, c.blocked) << cmd << " " << c.from << "-" << c.to;
+        if (c.from != c.to) {
+            EXPECT_EQ(TerGetCommandEnable(&s.e, TER_CMD_CUT) != 0, c.blocked) << c.from << "-" << c.to;
+            // Copying stays available, like formatting.
+            EXPECT_EQ(TerGetCommandEnable(&s.e, TER_CMD_COPY), 0);
+        }
+        EXPECT_EQ(TerGetCommandEnable(&s.e, TER_CMD_BOLD), 0);
+    }
+}
+
 TEST(TerProtected, TableRowsAndColumnsWithProtectedTextStay) {
     struct Case {
         int cmd;

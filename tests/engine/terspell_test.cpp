@@ -96,6 +96,16 @@ std::vector<std::pair<int, int>> underlines(TerEditor& e) {
 
 using Ranges = std::vector<std::pair<int, int>>;
 
+// The hidden runs the window shrinks, as (position, length).
+Ranges shrunk(TerEditor& e) {
+    Ranges out;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (r.format.hasProperty(QTextFormat::FontPointSize) && r.format.fontPointSize() < 1)
+                out.emplace_back(b.position() + r.start, r.length);
+    return out;
+}
+
 const char* kText = "alpha Teh\nbeta gamma\ndelta wrng\nomega";
 
 } // namespace
@@ -485,4 +495,51 @@ TEST(TerSpell, NothingIsFoundWhileTheCheckIsOff) {
     EXPECT_FALSE(TerReplaceMisspelledWord(&s.e, "The"));
     EXPECT_FALSE(TerGetMisspelledWordAt(nullptr, QPoint(), &word));
     EXPECT_EQ(TerGetSpellErrorPos(nullptr), -1);
+}
+
+namespace {
+// Hyphenation that may break a word after every third character.
+DASHES_RESULT everyThird(const unsigned char*, std::int32_t n, DASHES_HP* r) {
+    for (std::int32_t x = 0; x <= n; ++x)
+        r[x] = DASHES_HP{x % 3 == 2 && x <= n - 3 ? 1 : 0, 0, 0, 0};
+    return DASHES_RESULT_OK;
+}
+DASHES_RESULT anyLanguage(std::int16_t) {
+    return DASHES_RESULT_OK;
+}
+} // namespace
+
+TEST(TerSpell, MarksAndHiddenTextStayOnHyphenatedLines) {
+    // The hyphenated display lays the paragraph's lines out again; the marks and the shrunk
+    // hidden text belong to the paragraph and stay with it.
+    registerRecording({"Wasserschutzpolizeiwache", "Binnenschiffahrt"});
+    TerSetHyphenationCallbacks(anyLanguage, nullptr, everyThird);
+    TerEditor e(0x000F);
+    TerEditor::PageRecord page;
+    page.widthTwips = 3000;
+    page.leftTwips = page.rightTwips = 300;
+    e.setPageRecord(page);
+    e.resize(400, 600);
+    e.show();
+    load(e, "{\\rtf1\\ansi Die Wasserschutzpolizeiwache {\\v geheim }kontrollierte Binnenschiffahrt "
+            "zwischen Mannheim und Ludwigshafen}");
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    const Ranges marks = underlines(e);
+    ASSERT_EQ(marks, (Ranges{{4, 24}, {50, 16}}));
+    ASSERT_EQ(shrunk(e), (Ranges{{29, 7}}));
+    ASSERT_TRUE(TerSetHyphenation(&e, 0, 0, 2, true, true));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_GT(e.document()->begin().layout()->lineCount(), 2);
+    EXPECT_EQ(underlines(e), marks);
+    EXPECT_EQ(shrunk(e), (Ranges{{29, 7}}));
+    TerSetCaretPos(&e, 54, -1, false);
+    EXPECT_EQ(TerGetSpellErrorPos(&e), 50);
+    // Typing keeps both working together.
+    TerInsertTextAt(&e, "x", 0, -1, false);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(underlines(e), (Ranges{{5, 24}, {51, 16}}));
+    EXPECT_EQ(shrunk(e), (Ranges{{30, 7}}));
 }
