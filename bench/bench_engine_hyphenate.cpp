@@ -87,9 +87,8 @@ int main(int argc, char** argv) {
     TerSetLanguage(&e, 0x407);
     int done = 0;
     const double on = ms([&] { TerSetHyphenation(&e, 0, 0, 2, true, false); });
-    std::printf(
-        "switching on: %.1f ms (%.2f x Qt's layout), %d paragraphs, %d hyphenated lines, %lld words asked\n",
-        on, on / qtLayout, done, hyphenatedLines(&e), g_words);
+    std::printf("switching on: %.1f ms (%.2f x Qt's layout), %d hyphenated lines, %lld words asked\n", on,
+                on / qtLayout, hyphenatedLines(&e), g_words);
     const double idle = ms([&] { done = hy->refresh(); });
     std::printf("pass with nothing to do: %.2f ms (%d paragraphs)\n", idle, done);
 
