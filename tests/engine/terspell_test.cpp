@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -434,11 +435,14 @@ TEST(TerSpell, WordUnderThePointIsFoundAndReplaced) {
         const char* word;
     } cases[] = {{0, false, ""},  {6, true, "Teh"},   {8, true, "Teh"},  {9, false, ""},
                  {11, false, ""}, {20, true, "wrng"}, {23, true, "wrng"}};
-    for (const Case& c : cases) {
-        std::string word = "unchanged";
-        EXPECT_EQ(TerGetMisspelledWordAt(&e, s.inside(c.pos), &word), c.found) << c.pos;
-        if (c.found) {
-            EXPECT_EQ(word, c.word) << c.pos;
+    for (int zoom : {100, 250, 50, 100}) {
+        TerSetZoom(&e, zoom);
+        for (const Case& c : cases) {
+            std::string word = "unchanged";
+            EXPECT_EQ(TerGetMisspelledWordAt(&e, s.inside(c.pos), &word), c.found) << c.pos << " at " << zoom;
+            if (c.found) {
+                EXPECT_EQ(word, c.word) << c.pos << " at " << zoom;
+            }
         }
     }
     // Far right of the text and below it no word is hit.
@@ -542,4 +546,98 @@ TEST(TerSpell, MarksAndHiddenTextStayOnHyphenatedLines) {
         QApplication::processEvents();
     EXPECT_EQ(underlines(e), (Ranges{{5, 24}, {51, 16}}));
     EXPECT_EQ(shrunk(e), (Ranges{{30, 7}}));
+}
+
+namespace {
+// The marks as a plain check of every paragraph would set them, read through the public
+// interface only: visible bytes of each line, split like recordParse, rejected words marked.
+Ranges referenceMarks(TerEditor& e) {
+    Ranges out;
+    TerStateRecord st;
+    TerGetState(&e, st);
+    for (int line = 0; line < st[TER_STATE_LINE_COUNT]; ++line) {
+        std::string text;
+        std::vector<int> ids;
+        const int n = TerGetLineTextAndFonts(&e, line, &text, &ids);
+        std::string visible;
+        std::vector<int> at;
+        for (int c = 0; c < n; ++c) {
+            unsigned style = 0;
+            const bool hidden = TerGetFontStyle(&e, ids[static_cast<size_t>(c)], 0, 0, &style) &&
+                                (style & TER_STYLE_HIDDEN) &&
+                                c < static_cast<int>(e.model()->blockOfLine(line).length()) - 1;
+            if (hidden) continue;
+            visible.push_back(text[static_cast<size_t>(c)]);
+            at.push_back(c);
+        }
+        const int lineStart = TerLineColToPos(&e, line, 0);
+        size_t p = 0;
+        while (p < visible.size()) {
+            while (p < visible.size() && !isLetter(static_cast<unsigned char>(visible[p])))
+                ++p;
+            const size_t start = p;
+            while (p < visible.size() && isLetter(static_cast<unsigned char>(visible[p])))
+                ++p;
+            if (p > start && g_log.rejected.count(visible.substr(start, p - start)))
+                out.emplace_back(lineStart + at[start], at[p - 1] + 1 - at[start]);
+        }
+    }
+    return out;
+}
+
+int referenceErrorPos(const Ranges& marks, int caret) {
+    for (const auto& [pos, len] : marks)
+        if (pos <= caret && caret <= pos + len) return pos;
+    return -1;
+}
+} // namespace
+
+TEST(TerSpell, IncrementalMarksMatchAPlainCheckOfEverythingUnderRandomEdits) {
+    registerRecording({"Teh", "wrng", "Hsu"});
+    TerEditor e;
+    load(e, kText);
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* words[] = {"Teh ", "the ", "wrng", "wr", "ng ", "Hsu", "H", "su", "\r", " ", "x"};
+    for (int step = 0; step < 400; ++step) {
+        const int end = e.model()->endPosition();
+        const int op = pick(0, 9);
+        if (op <= 3) {
+            TerInsertTextAt(&e, words[pick(0, static_cast<int>(std::size(words)) - 1)], pick(0, end), -1,
+                            false);
+        } else if (op == 4 && end > 0) {
+            const int a = pick(0, end - 1);
+            TerReplaceRange(&e, "", 0, a, std::min(end - 1, a + pick(0, 6)), false);
+        } else if (op == 5) {
+            // Many paragraphs at once go through the idle pass.
+            std::string many;
+            for (int i = 0; i < 20; ++i)
+                many += std::string(words[pick(0, 7)]) + "\r";
+            TerInsertTextAt(&e, many, pick(0, end), -1, false);
+        } else if (op == 6 && end > 40) {
+            const int a = pick(0, end - 40);
+            TerReplaceRange(&e, "", 0, a, a + pick(20, 39), false);
+        } else if (op == 7 && end > 0) {
+            const int a = pick(0, end - 1);
+            TerSelectRange(&e, a, -1, std::min(end, a + pick(1, 4)), -1, false);
+            TerSetCharStyle(&e, TER_STYLE_HIDDEN, pick(0, 1) == 1, false);
+        } else if (op == 8) {
+            TerExecuteCommand(&e, TER_CMD_UNDO);
+        } else if (op == 9 && pick(0, 3) == 0) {
+            TerRecheckSpelling(&e);
+        }
+        const Ranges expected = referenceMarks(e);
+        // The error position is right at once, waiting paragraphs or not.
+        for (int i = 0; i < 4; ++i) {
+            const int caret = pick(0, e.model()->endPosition());
+            TerSetCaretPos(&e, caret, -1, false);
+            ASSERT_EQ(TerGetSpellErrorPos(&e), referenceErrorPos(expected, caret)) << "step " << step;
+        }
+        if (step % 10 == 9) {
+            settle(e);
+            ASSERT_EQ(underlines(e), expected) << "step " << step;
+        }
+    }
 }
