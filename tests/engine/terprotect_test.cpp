@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "terapi.h"
@@ -361,4 +362,46 @@ TEST(TerProtected, MisspelledProtectedWordIsNotReplaced) {
     EXPECT_EQ(word, "LOCKED");
     EXPECT_FALSE(TerReplaceMisspelledWord(&s.e, "locked"));
     EXPECT_EQ(s.e.document()->toPlainText(), QString(kText));
+}
+
+TEST(TerProtected, RandomEditsNeverChangeProtectedText) {
+    ShownEditor s;
+    TerEditor& e = s.e;
+    TerInsertTextAt(&e, "some more free text\rand a second paragraph ", 0, -1, false);
+    std::mt19937 rng(1214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    } keys[] = {{Qt::Key_Backspace, Qt::NoModifier, ""},
+                {Qt::Key_Delete, Qt::NoModifier, ""},
+                {Qt::Key_X, Qt::NoModifier, "x"},
+                {Qt::Key_Return, Qt::NoModifier, "\r"},
+                {Qt::Key_Backspace, Qt::ControlModifier, ""},
+                {Qt::Key_Delete, Qt::ControlModifier, ""}};
+    for (int step = 0; step < 300; ++step) {
+        const QString before = e.document()->toPlainText();
+        const int lockedAt = before.indexOf("LOCKED");
+        const int end = e.model()->endPosition();
+        const int a = pick(0, end);
+        const int b = std::min(end, a + pick(0, 8));
+        const int op = pick(0, 2);
+        if (op == 0) {
+            // Replacing a range is refused exactly when it reaches into the protected word.
+            const bool touches = b > a ? a < lockedAt + 6 && b > lockedAt : a > lockedAt && a < lockedAt + 6;
+            const bool done =
+                b > a ? TerReplaceRange(&e, "y", 0, a, b - 1, false) : TerInsertTextAt(&e, "y", a, -1, false);
+            ASSERT_EQ(done, !touches) << "step " << step << " " << a << "-" << b;
+        } else {
+            select(e, a, b);
+            const auto& k = keys[pick(0, static_cast<int>(std::size(keys)) - 1)];
+            key(e, k.key, QString::fromLatin1(k.text), k.mods);
+        }
+        const QString text = e.document()->toPlainText();
+        const int at = text.indexOf("LOCKED");
+        ASSERT_GE(at, 0) << "step " << step;
+        for (int p = std::max(0, at - 2); p < std::min(static_cast<int>(text.size()), at + 8); ++p)
+            ASSERT_EQ(isProtected(e, p), p >= at && p < at + 6) << "step " << step << " at " << p;
+    }
 }
