@@ -760,9 +760,17 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             // distinct count is scored once.
             std::vector<std::uint32_t>& hist = scratch.histogram;
             if (hist.size() != nDistinct) hist.assign(nDistinct, 0);
-            for (int r = 0; r < nRuns; ++r)
-                for (std::int32_t id = runs[r].nFrom; id < runs[r].nTo; ++id)
-                    ++hist[pRank[id]];
+            if (filter.nFirst == 0 && filter.nEnd == nWords) {
+                // Every word but the excluded ones: the whole list's histogram, less those.
+                std::copy(cache.fullHistogram.begin(), cache.fullHistogram.end(), hist.begin());
+                for (int e = 0; e < nExcludedCount; ++e)
+                    if ((e == 0 || nExcluded[e] != nExcluded[e - 1]) && validWord(nExcluded[e]))
+                        --hist[pRank[nExcluded[e]]];
+            } else {
+                for (int r = 0; r < nRuns; ++r)
+                    for (std::int32_t id = runs[r].nFrom; id < runs[r].nTo; ++id)
+                        ++hist[pRank[id]];
+            }
             std::size_t nMinRank = 0, nMaxRank = nDistinct - 1;
             while (!hist[nMinRank])
                 ++nMinRank;

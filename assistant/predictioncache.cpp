@@ -86,6 +86,9 @@ void CPredictionCache::EnsureCountRanks(const CTavrinDoc& doc) {
             static_cast<std::uint32_t>(std::lower_bound(distinctCounts.begin(), distinctCounts.end(),
                                                         static_cast<std::uint32_t>(pCounts[i])) -
                                        distinctCounts.begin());
+    fullHistogram.assign(distinctCounts.size(), 0);
+    for (const std::uint32_t r : countRank)
+        ++fullHistogram[r];
 }
 
 void CPredictionCache::EnsureShortWords(const CTavrinDoc& doc) {
@@ -252,7 +255,8 @@ std::unique_ptr<AnchorTable> CPredictionCache::BuildAnchor(const CTavrinDoc& doc
 
 std::size_t CPredictionCache::Bytes() const {
     std::size_t n = sizeof(*this) + VectorBytes(countRank) + VectorBytes(distinctCounts) +
-                    VectorBytes(shortWord) + VectorBytes(m_followers) + VectorBytes(m_mirror);
+                    VectorBytes(fullHistogram) + VectorBytes(shortWord) + VectorBytes(m_followers) +
+                    VectorBytes(m_mirror);
     for (const auto& [key, pTable] : m_anchors)
         n += sizeof(key) + sizeof(pTable) + (pTable ? pTable->Bytes() : 0);
     return n;

@@ -64,6 +64,7 @@ public:
     void EnsureCountRanks(const CTavrinDoc& doc);
     std::vector<std::uint32_t> countRank;
     std::vector<std::uint32_t> distinctCounts;
+    std::vector<std::uint32_t> fullHistogram; // how many words have each distinct count
 
     // Per word whether it has fewer than two characters.
     void EnsureShortWords(const CTavrinDoc& doc);
