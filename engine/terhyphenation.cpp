@@ -136,19 +136,23 @@ int TerHyphenation::refresh() {
     QTextDocument* doc = m_editor->document();
     const QTextFrame* root = doc->rootFrame();
     int done = 0;
+    const bool paged = doc->pageSize().height() > 0;
     // A paragraph laid out again only to move the ones below it keeps its height.
     const QTextLayout* anchor = nullptr;
-    for (int round = 0; round <= doc->blockCount(); ++round) {
+    for (int round = 0; round < 2; ++round) {
         QTextBlock moved;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             const QTextLayout* layout = b.layout();
             // Paragraphs that Qt has not laid out yet are taken when it has.
             if (!layout || layout->lineCount() == 0 || upToDate(b)) continue;
-            // Only a paragraph of the main text with another one after it may change its height;
-            // in a table cell the whole table would have to be laid out again.
+            // Only a paragraph of the main text with another one after it may change its height (in
+            // a table cell the whole table would have to be laid out again), and only in the first
+            // round: the second one takes the paragraph laid out to move the others. Qt lays out
+            // again every paragraph that crosses a page end when it places paragraphs on pages, so
+            // in the page view every paragraph keeps its height.
             const QTextBlock next = b.next();
-            const bool mayMove = layout != anchor && next.isValid() && doc->frameAt(b.position()) == root &&
-                                 doc->frameAt(next.position()) == root;
+            const bool mayMove = round == 0 && !paged && layout != anchor && next.isValid() &&
+                                 doc->frameAt(b.position()) == root && doc->frameAt(next.position()) == root;
             if (hyphenateBlock(b, !mayMove) && !moved.isValid()) moved = b;
             ++done;
         }

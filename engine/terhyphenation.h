@@ -6,7 +6,9 @@
 //
 // Each line keeps the position, width and height of Qt's line box; a paragraph whose text now
 // needs fewer lines ends earlier, and Qt moves the paragraphs below it (it does so whenever it
-// lays out a paragraph after it, keeping the lines of the others).
+// lays out a paragraph after it, keeping the lines of the others). In the page view, in table
+// cells, in the last paragraph and in the paragraph laid out to move the others, a paragraph keeps
+// its number of lines: hyphens that would cost it a line are given back, from the last one on.
 #pragma once
 
 #include <QHash>

@@ -359,3 +359,78 @@ TEST(TerHyphenation, WithoutAWordModelNothingIsBrokenUntilTheLanguageIsSetAgain)
     hy->refresh();
     EXPECT_FALSE(hy->hyphenatedLineEnds(ed.block(0)).empty());
 }
+
+TEST(TerHyphenation, ParagraphsBelowOneThatLostALineMoveUp) {
+    registerTestCallbacks();
+    Editor ed;
+    TerEditor* h = &ed.e;
+    // Every other paragraph needs three lines without hyphens and two with them.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += i % 2 ? "Wasserschutzpolizei Wasserschutzpolizei Hafenamt\n" : "kurz und gut\n";
+    load(h, text.c_str());
+    std::vector<size_t> qtCounts;
+    for (QTextBlock b = h->document()->begin(); b.isValid(); b = b.next())
+        qtCounts.push_back(linesOf(b).size());
+    const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+    const double qtHeight = layout->documentSize().height();
+    TerSetHyphenation(h, 0, 0, 2, true, false);
+    int shorter = 0;
+    for (QTextBlock b = h->document()->begin(); b.isValid(); b = b.next()) {
+        const size_t n = linesOf(b).size();
+        ASSERT_LE(n, qtCounts[static_cast<size_t>(b.blockNumber())]) << b.blockNumber();
+        if (n < qtCounts[static_cast<size_t>(b.blockNumber())]) ++shorter;
+        if (b.previous().isValid()) {
+            EXPECT_DOUBLE_EQ(layout->blockBoundingRect(b).top(),
+                             layout->blockBoundingRect(b.previous()).bottom())
+                << b.blockNumber();
+        }
+    }
+    ASSERT_GT(shorter, 0);
+    EXPECT_LT(layout->documentSize().height(), qtHeight);
+    EXPECT_GE(layout->documentSize().height(),
+              layout->blockBoundingRect(h->document()->lastBlock()).bottom());
+}
+
+// Qt places the paragraphs below a changed one by adding up the lines it finds; doing that over
+// the whole document again must not move anything, in the draft and in the page view.
+TEST(TerHyphenation, ParagraphsStandWhereQtWouldPutThem) {
+    for (unsigned style : {0x000Fu, 0x040Fu}) {
+        registerTestCallbacks();
+        TerEditor e(style);
+        TerEditor::PageRecord page;
+        page.widthTwips = 3000;
+        page.heightTwips = 3000; // 200 pixels high, 160 between the margins
+        page.leftTwips = page.rightTwips = page.topTwips = page.bottomTwips = 300;
+        e.setPageRecord(page);
+        e.resize(400, 600);
+        // The first paragraph has one line: laying it out again changes none of its lines.
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += i % 3 ? "Wasserschutzpolizei Wasserschutzpolizei Hafenamt\n" : "kurz und gut\n";
+        load(&e, text.c_str());
+        TerSetHyphenation(&e, 0, 0, 2, true, false);
+        QTextDocument* doc = e.document();
+        const QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        auto rects = [&] {
+            std::vector<QRectF> out;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                out.push_back(layout->blockBoundingRect(b));
+            return out;
+        };
+        int hyphenated = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            hyphenated += static_cast<int>(TerHyphenation::of(&e)->hyphenatedLineEnds(b).size());
+        EXPECT_GT(hyphenated, 0) << style;
+        const std::vector<QRectF> placed = rects();
+        const QSizeF size = layout->documentSize();
+        // Qt lays out the first paragraph again and places every other one from there (in the
+        // page view laying out again those that cross a page end).
+        doc->markContentsDirty(0, 1);
+        EXPECT_EQ(rects(), placed) << style;
+        EXPECT_EQ(layout->documentSize(), size) << style;
+        TerHyphenation::of(&e)->refresh();
+        EXPECT_EQ(rects(), placed) << style;
+        EXPECT_EQ(TerHyphenation::of(&e)->refresh(), 0) << style;
+    }
+}
