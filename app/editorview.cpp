@@ -3,6 +3,7 @@
 #include "profile.h"
 #include "tavrinappstate.h"
 #include "tavrindocument.h"
+#include "terapi.h"
 #include "tereditor.h"
 
 CEditorView::CEditorView(QWidget* parent) : CTerView(parent) {
@@ -37,7 +38,7 @@ void CEditorView::ResetContextAfterDictionaryChange() {
 }
 
 void CEditorView::RecheckSpelling() {
-    // The engine marks misspelt words as it lays text out; a relayout makes it ask again
-    // with the new word list.
-    if (TerEditor* h = GetEngineWindow()) h->viewport()->update();
+    // A new word list, ignore list or second checker changes the verdict on words the engine
+    // has already checked: it must ask again for every paragraph.
+    if (TerEditor* h = GetEngineWindow()) TerRecheckSpelling(h);
 }

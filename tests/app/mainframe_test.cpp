@@ -12,6 +12,8 @@
 #include "tavrinapp.h"
 #include "tavrindocument.h"
 #include "terapi.h"
+#include "tereditor.h"
+#include "terspell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -388,6 +390,40 @@ TEST_F(AppTest, OfficeDictionarySwitchWritesTheSetting) {
         EXPECT_EQ(Profile::getInt("Settings", "UseWinWordSpellChecker", -1), expected);
         EXPECT_EQ(app->m_bUseWinWordSpellChecker, expected == 1);
     }
+}
+
+// The program's own parser and checker mark words as they are typed, and a dictionary change
+// makes the engine ask again: a word of the new list loses its mark.
+TEST_F(AppTest, DictionaryChangeRechecksTheMarks) {
+    writeDict(dir.path(), "a.dic", "Erstes");
+    TestDict second;
+    second.words = {"Quorx", "Wald"};
+    second.sentences = {"Quorx im Wald."};
+    writeDict(dir.path(), "b.dic", "Zweites", second);
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    ASSERT_NE(h, nullptr);
+    TerSetFlags3(h, true, 0x100);
+    ASSERT_TRUE(TerInsertTextAt(h, "Haus Quorx", -1, -1, true));
+    auto marked = [&](int caret) {
+        EXPECT_TRUE(TerSetCaretPos(h, caret, -1, false));
+        QElapsedTimer t;
+        t.start();
+        while (h->spell()->pending() && t.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        return TerGetSpellErrorPos(h);
+    };
+    EXPECT_EQ(marked(2), -1);
+    EXPECT_EQ(marked(7), 5);
+
+    QComboBox* combo = frame->GetDictionaryCombo();
+    emit combo->activated(1);
+    settle();
+    ASSERT_EQ(frame->m_pEditorView->GetTavrinDocument()->m_strDictionaryTitle, "Zweites");
+    EXPECT_EQ(marked(7), -1);
+    EXPECT_EQ(marked(2), 0);
+    closeFrame(frame);
 }
 
 } // namespace
