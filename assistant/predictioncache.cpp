@@ -151,13 +151,28 @@ void CPredictionCache::SetSentenceStartMirror(const CTavrinDoc& doc,
 const AnchorTable* CPredictionCache::Anchor(const CTavrinDoc& doc, std::int32_t nAnchor, bool bFollowing) {
     if (nAnchor < 0 || nAnchor >= doc.m_pWordCounts->size()) return nullptr;
     if ((*doc.m_pWordCounts)[nAnchor] < kMinAnchorCount) return nullptr;
-    const std::int64_t nKey = std::int64_t{nAnchor} * 2 + (bFollowing ? 1 : 0);
-    auto it = m_anchors.find(nKey);
+    auto key = [&](bool bDirection) { return std::int64_t{nAnchor} * 2 + (bDirection ? 1 : 0); };
+    auto it = m_anchors.find(key(bFollowing));
     if (it == m_anchors.end()) {
-        std::unique_ptr<AnchorTable> pTable = BuildAnchor(doc, nAnchor, bFollowing);
-        if (pTable) m_nAnchorBytes += pTable->Bytes();
-        it = m_anchors.emplace(nKey, std::move(pTable)).first;
-        // Over the budget: drop the tables used longest ago, never the one just made.
+        auto pFollowing = std::make_unique<AnchorTable>();
+        auto pPreceding = std::make_unique<AnchorTable>();
+        if (!BuildAnchors(doc, nAnchor, *pFollowing, *pPreceding)) {
+            // Remembered as not to be tabled, for both directions.
+            m_anchors.emplace(key(true), nullptr);
+            it = m_anchors.emplace(key(false), nullptr).first;
+            if (bFollowing) it = m_anchors.find(key(true));
+        } else {
+            std::unique_ptr<AnchorTable>& pOther = bFollowing ? pPreceding : pFollowing;
+            if (m_anchors.find(key(!bFollowing)) == m_anchors.end()) {
+                pOther->nLastUse = ++m_nUseClock;
+                m_nAnchorBytes += pOther->Bytes();
+                m_anchors.emplace(key(!bFollowing), std::move(pOther));
+            }
+            std::unique_ptr<AnchorTable>& pThis = bFollowing ? pFollowing : pPreceding;
+            m_nAnchorBytes += pThis->Bytes();
+            it = m_anchors.emplace(key(bFollowing), std::move(pThis)).first;
+        }
+        // Over the budget: drop the tables used longest ago, never the one asked for.
         while (m_nAnchorBytes > kAnchorBudget) {
             auto oldest = m_anchors.end();
             for (auto o = m_anchors.begin(); o != m_anchors.end(); ++o)
@@ -174,83 +189,97 @@ const AnchorTable* CPredictionCache::Anchor(const CTavrinDoc& doc, std::int32_t 
     return pTable;
 }
 
-std::unique_ptr<AnchorTable> CPredictionCache::BuildAnchor(const CTavrinDoc& doc, std::int32_t nAnchor,
-                                                           bool bFollowing) const {
-    const std::int32_t *pBegin, *pEnd;
-    PlacesOf(doc, nAnchor, pBegin, pEnd);
-    // The corrections on each call rely on the order in which places are visited.
-    for (const std::int32_t* p = pBegin; p + 1 < pEnd; ++p)
-        if (p[0] >= p[1]) return nullptr;
-    const std::int32_t nWords = doc.m_pWordCounts->size();
-    const std::int32_t nCorpus = doc.m_pCorpus->size();
-    const std::int32_t* pCorpus = doc.m_pCorpus->data();
-    const std::int32_t nDictLength = doc.m_nDictionaryCorpusLength;
-    auto pTable = std::make_unique<AnchorTable>();
+namespace {
 
-    const auto nW = static_cast<std::size_t>(nWords);
-    std::vector<std::uint32_t> sums(nW, 0), contextCounts(nW, 0);
-    std::vector<std::int32_t> first(nW, -1);
-    // The neighbour and the context-side word of a place, -1 where there is none.
-    auto neighbours = [&](std::int32_t h, std::int32_t& nCandidate, std::int32_t& nContext) {
-        nCandidate = nContext = -1;
-        if (bFollowing) {
-            if (h < 0 || h + 1 >= nCorpus) return;
-            nCandidate = pCorpus[h + 1];
-            if (h >= 1) nContext = pCorpus[h - 1];
-        } else {
-            if (h <= 0 || h >= nCorpus) return;
-            nCandidate = pCorpus[h - 1];
-            if (h + 1 < nCorpus) nContext = pCorpus[h + 1];
-        }
-        if (nCandidate < 0 || nCandidate >= nWords) nCandidate = -1;
-        if (nContext < 0 || nContext >= nWords) nContext = -1;
-    };
+// One direction's table from the places and, per place, the candidate and the context-side
+// word (-1 where there is none). The counting arrays are indexed by word id and left zeroed.
+void FillAnchorTable(AnchorTable& table, const std::int32_t* pPlaces, std::size_t nPlaces,
+                     const std::int32_t* pCandidates, const std::int32_t* pContexts, std::int32_t nDictLength,
+                     std::vector<std::uint32_t>& sums, std::vector<std::uint32_t>& contextCounts,
+                     std::vector<std::int32_t>& first) {
     std::size_t nContextPlaces = 0;
-    for (const std::int32_t* p = pBegin; p != pEnd; ++p) {
-        std::int32_t c, x;
-        neighbours(*p, c, x);
+    for (std::size_t i = 0; i < nPlaces; ++i) {
+        const std::int32_t c = pCandidates[i];
         if (c < 0) continue;
         // Fewer than 2^31 places, so the sums of ones and twos stay within 32 bits.
-        sums[static_cast<std::size_t>(c)] += *p >= nDictLength ? 2 : 1;
-        if (first[static_cast<std::size_t>(c)] < 0) first[static_cast<std::size_t>(c)] = *p;
-        if (x >= 0) {
-            ++contextCounts[static_cast<std::size_t>(x)];
+        const auto ci = static_cast<std::size_t>(c);
+        if (!sums[ci]) first[ci] = pPlaces[i];
+        sums[ci] += pPlaces[i] >= nDictLength ? 2 : 1;
+        if (pContexts[i] >= 0) {
+            ++contextCounts[static_cast<std::size_t>(pContexts[i])];
             ++nContextPlaces;
         }
     }
-    for (std::size_t id = 0; id < nW; ++id) {
+    for (std::size_t id = 0; id < sums.size(); ++id) {
         if (!sums[id]) continue;
-        pTable->neighbours.push_back(PredictionCandidate{static_cast<std::int32_t>(id), sums[id]});
-        pTable->neighbourFirstPlace.push_back(first[id]);
+        table.neighbours.push_back(PredictionCandidate{static_cast<std::int32_t>(id), sums[id]});
+        table.neighbourFirstPlace.push_back(first[id]);
         const bool bDictionary = first[id] < nDictLength;
-        pTable->neighbourFirstWeight.push_back(bDictionary ? 1 : 2);
-        if (bDictionary) ++pTable->nFirstInDictionary;
-        pTable->nMaxSum = std::max(pTable->nMaxSum, sums[id]);
+        table.neighbourFirstWeight.push_back(bDictionary ? 1 : 2);
+        if (bDictionary) ++table.nFirstInDictionary;
+        table.nMaxSum = std::max(table.nMaxSum, sums[id]);
+        sums[id] = 0;
     }
     // Group by context word: offsets first, then the places in their ascending order.
     std::uint32_t nOffset = 0;
-    for (std::size_t id = 0; id < nW; ++id) {
+    for (std::size_t id = 0; id < contextCounts.size(); ++id) {
         if (!contextCounts[id]) continue;
-        pTable->contextIds.push_back(static_cast<std::int32_t>(id));
-        pTable->contextStart.push_back(nOffset);
+        table.contextIds.push_back(static_cast<std::int32_t>(id));
+        table.contextStart.push_back(nOffset);
         const std::uint32_t n = contextCounts[id];
         contextCounts[id] = nOffset; // from here on: where the next place of this word goes
         nOffset += n;
     }
-    pTable->contextStart.push_back(nOffset);
-    pTable->neighbours.shrink_to_fit();
-    pTable->neighbourFirstPlace.shrink_to_fit();
-    pTable->neighbourFirstWeight.shrink_to_fit();
-    pTable->contextIds.shrink_to_fit();
-    pTable->contextStart.shrink_to_fit();
-    pTable->contextPlaces.resize(nContextPlaces);
-    for (const std::int32_t* p = pBegin; p != pEnd; ++p) {
-        std::int32_t c, x;
-        neighbours(*p, c, x);
-        if (c < 0 || x < 0) continue;
-        pTable->contextPlaces[contextCounts[static_cast<std::size_t>(x)]++] = *p;
+    table.contextStart.push_back(nOffset);
+    table.contextPlaces.resize(nContextPlaces);
+    for (std::size_t i = 0; i < nPlaces; ++i)
+        if (pCandidates[i] >= 0 && pContexts[i] >= 0)
+            table.contextPlaces[contextCounts[static_cast<std::size_t>(pContexts[i])]++] = pPlaces[i];
+    for (const std::int32_t id : table.contextIds)
+        contextCounts[static_cast<std::size_t>(id)] = 0;
+    table.neighbours.shrink_to_fit();
+    table.neighbourFirstPlace.shrink_to_fit();
+    table.neighbourFirstWeight.shrink_to_fit();
+    table.contextIds.shrink_to_fit();
+    table.contextStart.shrink_to_fit();
+}
+
+} // namespace
+
+// Both directions at once: one pass of scattered corpus reads gives the words before and
+// after every place, which is most of the work.
+bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor, AnchorTable& following,
+                                    AnchorTable& preceding) const {
+    const std::int32_t *pBegin, *pEnd;
+    PlacesOf(doc, nAnchor, pBegin, pEnd);
+    // The corrections on each call rely on the order in which places are visited.
+    for (const std::int32_t* p = pBegin; p + 1 < pEnd; ++p)
+        if (p[0] >= p[1]) return false;
+    const std::int32_t nWords = doc.m_pWordCounts->size();
+    const std::int32_t nCorpus = doc.m_pCorpus->size();
+    const std::int32_t* pCorpus = doc.m_pCorpus->data();
+    const auto nPlaces = static_cast<std::size_t>(pEnd - pBegin);
+    std::vector<std::int32_t> before(nPlaces), after(nPlaces);
+    auto valid = [&](std::int32_t id) { return id >= 0 && id < nWords ? id : -1; };
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < nPlaces; ++i) {
+        if (i + kAhead < nPlaces) {
+            const std::int32_t f = pBegin[i + kAhead];
+            if (f > 0 && f + 1 < nCorpus) __builtin_prefetch(pCorpus + f - 1);
+        }
+        const std::int32_t h = pBegin[i];
+        before[i] = h >= 1 && h < nCorpus ? valid(pCorpus[h - 1]) : -1;
+        after[i] = h >= 0 && h + 1 < nCorpus ? valid(pCorpus[h + 1]) : -1;
     }
-    return pTable;
+    const auto nW = static_cast<std::size_t>(nWords);
+    std::vector<std::uint32_t> sums(nW, 0), contextCounts(nW, 0);
+    std::vector<std::int32_t> first(nW, -1);
+    const std::int32_t nDictLength = doc.m_nDictionaryCorpusLength;
+    FillAnchorTable(following, pBegin, nPlaces, after.data(), before.data(), nDictLength, sums, contextCounts,
+                    first);
+    FillAnchorTable(preceding, pBegin, nPlaces, before.data(), after.data(), nDictLength, sums, contextCounts,
+                    first);
+    return true;
 }
 
 std::size_t CPredictionCache::Bytes() const {

@@ -99,6 +99,6 @@ private:
     std::uint64_t m_nUseClock = 0;
 
     static std::uint64_t Fingerprint(const CTavrinDoc& doc);
-    std::unique_ptr<AnchorTable> BuildAnchor(const CTavrinDoc& doc, std::int32_t nAnchor,
-                                             bool bFollowing) const;
+    bool BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor, AnchorTable& following,
+                      AnchorTable& preceding) const;
 };

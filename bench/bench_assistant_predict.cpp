@@ -5,13 +5,17 @@
 // Zipf frequencies, sentences ending in a full stop, the last 100,000 ids as user text),
 // and the German default dictionary when it has been built (build/release/app/Dict, or the
 // path given as the first argument). Anchors of frequency rank 0, 10, 1000 and a rare one,
-// prefixes of 0, 1 and 3 letters, then eight keystrokes typing one word. Prints median and
-// 99th percentile of processor time per call of both directions together and the ratio to the plain
-// reference implementation of the tests.
+// prefixes of 0, 1 and 3 letters, then eight keystrokes typing one word. Prints the first call
+// (which builds what the prediction keeps per dictionary), median and 99th percentile of
+// processor time per call of both directions together, the ratio to the plain reference
+// implementation of the tests, and the memory the prediction keeps.
+// TAVRIN_BENCH_NO_REFERENCE=1 skips the reference on the generated dictionary,
+// TAVRIN_BENCH_REPEATS sets the calls per keystroke, TAVRIN_BENCH_ONLY picks keystrokes.
 #include "../tests/assistant/prediction_reference.h"
 
 #include "assistanthooks.h"
 #include "correlationlist.h"
+#include "predictioncache.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -46,6 +50,22 @@ double ThreadMilliseconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// Labels show the words; the terminal wants UTF-8, the words are code page 1252 (the letters
+// used here lie in its Latin-1 part).
+std::string Printable(const std::string& cp1252) {
+    std::string out;
+    for (const char ch : cp1252) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
 }
 
 struct Figures {
@@ -219,54 +239,72 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
 
     std::vector<Keystroke> keys;
     for (const auto& [name, id] : anchors) {
-        for (Keystroke& k : Scenarios(doc,
-                                      name + " \"" + (*doc.m_pWords)[static_cast<std::size_t>(id)] + "\" " +
-                                          std::to_string((*doc.m_pWordCounts)[id]) + "x",
-                                      id, rng))
+        for (Keystroke& k :
+             Scenarios(doc,
+                       name + " \"" + Printable((*doc.m_pWords)[static_cast<std::size_t>(id)]) + "\" " +
+                           std::to_string((*doc.m_pWordCounts)[id]) + "x",
+                       id, rng))
             keys.push_back(std::move(k));
     }
     for (Keystroke& k : Typing(doc, anchors.size() > 1 ? anchors[1].second : anchors[0].second, rng))
         keys.push_back(std::move(k));
     keys.push_back(Keystroke{"text start", "", 0, ""});
 
-    std::printf("%-44s %10s %10s %12s %8s\n", "both directions, per call (ms of CPU)", "median", "p99",
-                "reference", "ratio");
-    std::vector<double> all;
-    const char* repeatsText = std::getenv("TAVRIN_BENCH_REPEATS");
-    const int repeats = repeatsText && std::atoi(repeatsText) > 0 ? std::atoi(repeatsText) : 60;
-    std::vector<double> typing;
     // TAVRIN_BENCH_ONLY=<text> keeps the keystrokes whose label contains the text (for profiling).
-    const char* only = std::getenv("TAVRIN_BENCH_ONLY");
-    for (const Keystroke& k : keys) {
-        if (only && k.label.find(only) == std::string::npos) continue;
-        TimeCall(doc, k, false); // scratch and caches in place
-        std::vector<double> ms;
-        for (int r = 0; r < repeats; ++r)
-            ms.push_back(TimeCall(doc, k, false));
-        all.insert(all.end(), ms.begin(), ms.end());
+    if (const char* only = std::getenv("TAVRIN_BENCH_ONLY"))
+        std::erase_if(keys, [&](const Keystroke& k) { return k.label.find(only) == std::string::npos; });
+    if (keys.empty()) return;
+    const char* repeatsText = std::getenv("TAVRIN_BENCH_REPEATS");
+    const int repeats = repeatsText && std::atoi(repeatsText) > 0 ? std::atoi(repeatsText) : 100;
+
+    // The first call of a keystroke builds what the prediction keeps per dictionary (tables
+    // of frequent words, sentence starts); it is shown apart.
+    std::vector<double> first;
+    for (const Keystroke& k : keys)
+        first.push_back(TimeCall(doc, k, false));
+    // The keystrokes take turns, so that whatever else runs on the machine meanwhile spreads
+    // over all of them rather than spoiling one.
+    std::vector<std::vector<double>> ms(keys.size());
+    for (int r = 0; r < repeats; ++r)
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            ms[i].push_back(TimeCall(doc, keys[i], false));
+
+    std::printf("%-44s %8s %8s %8s %10s %7s\n", "both directions, per call (ms of CPU)", "first", "median",
+                "p99", "reference", "ratio");
+    std::vector<double> all, typing;
+    double typingFirst = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const Keystroke& k = keys[i];
+        all.insert(all.end(), ms[i].begin(), ms[i].end());
         if (k.label == "typing") {
-            typing.insert(typing.end(), ms.begin(), ms.end());
+            typing.insert(typing.end(), ms[i].begin(), ms[i].end());
+            typingFirst = std::max(typingFirst, first[i]);
             continue;
         }
-        const Figures f = Summarize(ms);
+        const Figures f = Summarize(ms[i]);
         if (withReference) {
             std::vector<double> ref;
             for (int r = 0; r < 3; ++r)
                 ref.push_back(TimeCall(doc, k, true));
             const Figures g = Summarize(ref);
-            std::printf("%-44s %10.3f %10.3f %12.2f %7.0fx\n", k.label.c_str(), f.median, f.p99, g.median,
-                        g.median / f.median);
+            std::printf("%-44s %8.3f %8.3f %8.3f %10.2f %6.0fx\n", k.label.c_str(), first[i], f.median, f.p99,
+                        g.median, g.median / f.median);
         } else {
-            std::printf("%-44s %10.3f %10.3f\n", k.label.c_str(), f.median, f.p99);
+            std::printf("%-44s %8.3f %8.3f %8.3f\n", k.label.c_str(), first[i], f.median, f.p99);
         }
     }
-    if (all.empty()) return;
     if (!typing.empty()) {
         const Figures f = Summarize(typing);
-        std::printf("%-44s %10.3f %10.3f\n", "typing 8 keystrokes in one word", f.median, f.p99);
+        std::printf("%-44s %8.3f %8.3f %8.3f\n", "typing 8 keystrokes in one word", typingFirst, f.median,
+                    f.p99);
     }
     const Figures f = Summarize(all);
-    std::printf("%-44s %10.3f %10.3f\n", "all of the above", f.median, f.p99);
+    std::printf("%-44s %8s %8.3f %8.3f\n", "all of the above", "", f.median, f.p99);
+    if (doc.m_pPredictionCache)
+        std::printf(
+            "memory kept by the prediction for this dictionary: %.1f MB (corpus and index: %.1f MB)\n",
+            static_cast<double>(doc.m_pPredictionCache->Bytes()) / 1048576.0,
+            8.0 * doc.m_pCorpus->size() / 1048576.0);
 }
 
 } // namespace
