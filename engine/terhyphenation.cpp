@@ -1,6 +1,7 @@
 #include "terhyphenation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QPainter>
@@ -65,6 +66,14 @@ TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(ed
     // shows Qt's lines until the next pass.
     connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
             [this] { scheduleRefresh(); });
+    // A pending pass runs before the window paints, so that a paragraph just laid out by Qt is
+    // never shown with Qt's lines for a moment (typing would make the line ends flicker).
+    editor->viewport()->installEventFilter(this);
+}
+
+bool TerHyphenation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && m_timer.isActive()) refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 TerHyphenation* TerHyphenation::of(TerEditor* editor) {
@@ -128,6 +137,14 @@ bool TerHyphenation::upToDate(const QTextBlock& block) const {
     if (it->generation != m_generation || it->revision != block.revision() || it->length != block.length())
         return false;
     return it->givenUp || it->lines == signature(block.layout());
+}
+
+bool TerHyphenation::shows(const QTextBlock& block,
+                           QHash<const QTextLayout*, Stamp>::const_iterator it) const {
+    // Lines that Qt laid out again since, or a paragraph that took the place of a deleted one,
+    // show no hyphen of this stamp.
+    return it != m_stamps.constEnd() && !it->givenUp && it->revision == block.revision() &&
+           it->length == block.length() && it->lines == signature(block.layout());
 }
 
 int TerHyphenation::refresh() {
@@ -246,7 +263,7 @@ std::vector<int> TerHyphenation::hyphenatedLineEnds(const QTextBlock& block) con
     std::vector<int> out;
     const QTextLayout* layout = block.layout();
     const auto it = m_stamps.constFind(layout);
-    if (!m_enabled || it == m_stamps.constEnd() || it->lines != signature(layout)) return out;
+    if (!m_enabled || !shows(block, it)) return out;
     for (int i : it->hyphenLines) {
         const QTextLine l = layout->lineAt(i);
         out.push_back(l.textStart() + l.textLength());
@@ -378,7 +395,7 @@ void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
         if (r.top() > itemRect.bottom()) break;
         const QTextLayout* layout = b.layout();
         const auto it = m_stamps.constFind(layout);
-        if (it == m_stamps.constEnd() || it->hyphenLines.empty() || it->lines != signature(layout)) continue;
+        if (!shows(b, it) || it->hyphenLines.empty()) continue;
         const QPointF origin = r.topLeft() - layout->boundingRect().topLeft();
         for (int i : it->hyphenLines) {
             const QTextLine line = layout->lineAt(i);

@@ -46,6 +46,9 @@ public:
     // Paints the hyphens of the paragraphs inside rect (scene coordinates).
     void paint(QPainter* painter, const QRectF& sceneRect) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit TerHyphenation(TerEditor* editor);
 
@@ -70,6 +73,8 @@ private:
     };
     static std::vector<LineSig> signature(const QTextLayout* layout);
     bool upToDate(const QTextBlock& block) const;
+    // The stamp describes the lines the paragraph shows now.
+    bool shows(const QTextBlock& block, QHash<const QTextLayout*, Stamp>::const_iterator it) const;
     // Lays the paragraph out again with hyphens; true when it now has another number of lines.
     bool hyphenateBlock(const QTextBlock& block, bool keepLineCount);
     // Break points (line ends, relative to the paragraph) the callbacks allow inside its words.

@@ -13,6 +13,7 @@
 
 #include "terapi.h"
 #include "terhyphenation.h"
+#include "terinput.h"
 #include "termodel.h"
 
 namespace {
@@ -433,4 +434,24 @@ TEST(TerHyphenation, ParagraphsStandWhereQtWouldPutThem) {
         EXPECT_EQ(rects(), placed) << style;
         EXPECT_EQ(TerHyphenation::of(&e)->refresh(), 0) << style;
     }
+}
+
+TEST(TerHyphenation, TypedTextShowsItsHyphensInTheVeryNextPaint) {
+    registerTestCallbacks();
+    Editor ed;
+    TerEditor* h = &ed.e;
+    load(h, kText);
+    ASSERT_TRUE(terinput::showActive(h));
+    TerSetHyphenation(h, 0, 0, 2, true, true);
+    TerHyphenation* hy = TerHyphenation::of(h);
+    ASSERT_FALSE(hy->hyphenatedLineEnds(ed.block(0)).empty());
+    TerSetCaretPos(h, 4, -1, false);
+    terinput::type(h, "x");
+    ASSERT_EQ(ed.block(0).text().left(6), QString("Die xW"));
+    // Qt has laid the paragraph out again with its own lines; no event has been handled since.
+    EXPECT_TRUE(hy->hyphenatedLineEnds(ed.block(0)).empty());
+    const QImage shown = h->viewport()->grab().toImage();
+    const std::vector<int> ends = hy->hyphenatedLineEnds(ed.block(0));
+    ASSERT_FALSE(ends.empty());
+    EXPECT_GT(darkPixels(shown, hyphenArea(h, ed.block(0), ends.front())), 0);
 }

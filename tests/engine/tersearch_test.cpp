@@ -309,3 +309,19 @@ TEST(TerSearch, NothingFoundLeavesTheSelectionAndSaysSo) {
     closeNotFoundBoxes(&e);
     EXPECT_TRUE(e.findChildren<QMessageBox*>().isEmpty());
 }
+
+TEST(TerSearch, ReplacingProtectedTextIsRefused) {
+    TerEditor e;
+    load(&e, "frei fest frei");
+    TerSelectRange(&e, 5, -1, 9, -1, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PROTECTED));
+    std::string unused;
+    EXPECT_EQ(TerSearchReplace(&e, unused, "los", TER_SEARCH_REPLACE, 5, 8), -1);
+    EXPECT_EQ(TerSearchReplace(&e, unused, "", TER_SEARCH_REPLACE, 3, 6), -1);
+    EXPECT_EQ(allBytes(&e), "frei fest frei");
+    // Found all the same; a refused replacement leaves the search's view of the text as it was.
+    EXPECT_EQ(search(&e, "fest", kFwd, 0), 5);
+    EXPECT_EQ(TerSearchReplace(&e, unused, "x", TER_SEARCH_REPLACE, 0, 3), 0);
+    EXPECT_EQ(search(&e, "fest", kFwd, 0), 2);
+    EXPECT_EQ(search(&e, "frei", kBack, kEnd), 7);
+}
