@@ -1,5 +1,6 @@
 #include "utilities.h"
 
+#include "cp1252table.h"
 #include "textresources.h"
 
 #include <charconv>
@@ -185,11 +186,6 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData) {
 }
 
 std::string Utf8ToCp1252(std::string_view s) {
-    // The code points of 0x80-0x9F in code page 1252 (0 where the code page has none).
-    static const char16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -227,14 +223,9 @@ std::string Utf8ToCp1252(std::string_view s) {
             continue;
         }
         i += len;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (k80[k] != 0 && k80[k] == cp) mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        unsigned char mapped = '?';
+        Cp1252Table::FromUnicode(cp, &mapped, false);
+        out += static_cast<char>(mapped);
     }
     return out;
 }

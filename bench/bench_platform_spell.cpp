@@ -9,6 +9,7 @@
 // from the German fortunes.
 #include "assistanthooks.h"
 #include "charclass.h"
+#include "cp1252table.h"
 #include "dictwriter.h"
 #include "hunspellchecker.h"
 #include "spellcallbacks.h"
@@ -65,23 +66,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 // UTF-8 text to code page 1252; characters outside it become a byte no word holds.
 std::string ToCp1252(const std::string& utf8) {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
-            continue;
-        }
-        char b = '\x1A';
-        for (int i = 0; i < 32; ++i) {
-            if (high[i] == u) b = static_cast<char>(0x80 + i);
-        }
-        out.push_back(b);
+        unsigned char b = 0x1A;
+        Cp1252Table::FromUnicode(c.unicode(), &b);
+        out.push_back(static_cast<char>(b));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "hunspellchecker.h"
 
+#include "cp1252table.h"
+
 #include <hunspell.hxx>
 
 #include <QByteArray>
@@ -34,20 +36,12 @@ constexpr std::array<LanguageDictionary, 5> kLanguageTable = {{
     {1034, "es_ES"},
 }};
 
-// Code page 1252 bytes 0x80-0x9F; the five unassigned bytes keep their value, as Windows
-// maps them, and so never match a dictionary word.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 QString fromCp1252(const std::string& bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+        *out++ = QChar(Cp1252Table::ToUnicode(b));
     }
     return text;
 }

@@ -10,6 +10,7 @@
 // corpus one paragraph or sentence per line. Patterns come as a hyph-utf8 list
 // (hyph-<lang>.pat.txt), a libhyphen file (hyph_<lang>.dic) or one cp1252 pattern a line.
 #include "assistanthooks.h"
+#include "cp1252table.h"
 #include "dictwriter.h"
 #include "hyphenpatterns.h"
 #include "patternfiles.h"
@@ -57,13 +58,9 @@ std::string ArgToCp1252(const std::string& s) {
 }
 
 std::string Cp1252ToUtf8(const std::string& s) {
-    static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     std::string out;
     for (unsigned char c : s) {
-        std::uint32_t cp = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+        const std::uint32_t cp = Cp1252Table::ToUnicode(c);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {

@@ -1,28 +1,14 @@
 #include "patternfiles.h"
 
+#include "cp1252table.h"
+
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-// Code page 1252's bytes 0x80-0x9F; 0 where the byte has no character.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool codePointToCp1252(char32_t cp, unsigned char& b) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        b = static_cast<unsigned char>(cp);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] != 0 && kHighControls[i] == cp) {
-            b = static_cast<unsigned char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
+    return Cp1252Table::FromUnicode(cp, &b, false);
 }
 
 bool latin1ToCp1252(std::string_view in, std::string& out) {
@@ -36,14 +22,17 @@ bool latin1ToCp1252(std::string_view in, std::string& out) {
 
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
 bool isKeyword(const std::string& line) {
-    static const char* const keywords[] = {"LEFTHYPHENMIN", "RIGHTHYPHENMIN", "COMPOUNDLEFTHYPHENMIN",
-                                           "COMPOUNDRIGHTHYPHENMIN", "NOHYPHEN", "NEXTLEVEL"};
+    static const char* const keywords[] = {
+        "LEFTHYPHENMIN",          "RIGHTHYPHENMIN", "COMPOUNDLEFTHYPHENMIN",
+        "COMPOUNDRIGHTHYPHENMIN", "NOHYPHEN",       "NEXTLEVEL"};
     for (const char* k : keywords)
         if (line.rfind(k, 0) == 0) return true;
     return false;
@@ -117,7 +106,8 @@ bool ReadLiangPatternFile(const std::string& path, LiangPatternFile& set, std::s
     {
         std::istringstream ls(text);
         std::string line;
-        while (std::getline(ls, line)) lines.push_back(trim(line));
+        while (std::getline(ls, line))
+            lines.push_back(trim(line));
     }
     if (lines.empty()) return true;
 
