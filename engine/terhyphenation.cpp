@@ -27,6 +27,20 @@ bool separates(QChar c) {
     return c.isSpace() || c == QChar(0xFFFC) || c == QChar(0x2028);
 }
 
+bool isDash(QChar c) {
+    switch (c.unicode()) {
+    case 0x002D: // hyphen-minus
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2014: // em dash
+        return true;
+    default:
+        return false;
+    }
+}
+
 QTextCharFormat formatAt(const QTextBlock& block, int rel) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
@@ -252,8 +266,12 @@ std::vector<int> TerHyphenation::breakPoints(const QTextBlock& block) {
         for (const auto& h : hidden)
             if (h.first < e && h.second > s) skip = true;
         if (!skip)
-            for (int x : wordBreaks(word))
+            for (int x : wordBreaks(word)) {
+                // Next to a dash the line needs no hyphen of its own (Qt breaks after a hyphen by
+                // itself), and a non-breaking hyphen must not be broken at all.
+                if (isDash(text[s + x]) || isDash(text[s + x + 1])) continue;
                 out.push_back(s + x + 1);
+            }
         s = e;
     }
     return out;

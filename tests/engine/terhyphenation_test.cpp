@@ -50,6 +50,13 @@ DASHES_RESULT testUnicode(const char16_t* text, std::int32_t n, DASHES_HP* r) {
     return DASHES_RESULT_OK;
 }
 
+DASHES_RESULT everyPosition(const unsigned char* text, std::int32_t n, DASHES_HP* r) {
+    g_calls.native.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+    for (std::int32_t x = 0; x <= n; ++x)
+        r[x] = DASHES_HP{x < n ? 1 : 0, 0, 0, 0};
+    return DASHES_RESULT_OK;
+}
+
 void registerTestCallbacks() {
     g_calls = Calls();
     TerSetHyphenationCallbacks(recordLanguage, testUnicode, testNative);
@@ -454,4 +461,31 @@ TEST(TerHyphenation, TypedTextShowsItsHyphensInTheVeryNextPaint) {
     const std::vector<int> ends = hy->hyphenatedLineEnds(ed.block(0));
     ASSERT_FALSE(ends.empty());
     EXPECT_GT(darkPixels(shown, hyphenArea(h, ed.block(0), ends.front())), 0);
+}
+
+TEST(TerHyphenation, NoHyphenNextToADash) {
+    registerTestCallbacks();
+    TerSetHyphenationCallbacks(recordLanguage, testUnicode, everyPosition);
+    Editor ed;
+    // Dashes everywhere: hyphen-minus, en dash and the non-breaking hyphen (code 23).
+    load(&ed.e, "");
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "Wasser-schutz Polizei\x96revier Hafen\x17meister ";
+    ASSERT_TRUE(TerInsertTextAt(&ed.e, text, 0, -1, false));
+    TerSetHyphenation(&ed.e, 0, 0, 2, true, false);
+    const QString shown = ed.block(0).text();
+    const std::vector<int> ends = TerHyphenation::of(&ed.e)->hyphenatedLineEnds(ed.block(0));
+    ASSERT_FALSE(ends.empty());
+    auto dash = [](QChar c) { return c == QChar('-') || c == QChar(0x2013) || c == QChar(0x2011); };
+    for (int end : ends) {
+        EXPECT_FALSE(dash(shown[end - 1])) << end;
+        EXPECT_FALSE(dash(shown[end])) << end;
+    }
+    // No line of the paragraph starts right after a non-breaking hyphen.
+    for (const auto& [start, length] : linesOf(ed.block(0))) {
+        if (start > 0) {
+            EXPECT_NE(shown[start - 1], QChar(0x2011)) << start;
+        }
+    }
 }
