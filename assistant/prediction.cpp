@@ -696,9 +696,21 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
     if (bPunctAfter) classify(cands[nPunctIndex]);
     if (nRows) {
         CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nRows));
-        std::size_t nAt[3] = {0, nOfKind[0], nOfKind[0] + nOfKind[1]};
-        for (std::size_t i = 0; i < nRows; ++i)
-            pOut[nAt[pRows[i].nKind]++] = pRows[i];
+        // The strongest kind is rare; the other two alternate unpredictably, so their write
+        // positions are chosen by arithmetic, kept in registers.
+        CorrelationItem* pAt0 = pOut;
+        CorrelationItem* pAt1 = pOut + nOfKind[0];
+        CorrelationItem* pAt2 = pAt1 + nOfKind[1];
+        for (std::size_t i = 0; i < nRows; ++i) {
+            if (pRows[i].nKind == 0) {
+                *pAt0++ = pRows[i];
+                continue;
+            }
+            const std::ptrdiff_t nSecond = pRows[i].nKind - 1;
+            pAt1[(pAt2 - pAt1) * nSecond] = pRows[i];
+            pAt1 += 1 - nSecond;
+            pAt2 += nSecond;
+        }
     }
     if (pbFound) *pbFound = pBar->m_nItems > 0 ? 1 : 0;
 
@@ -792,12 +804,22 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
                 nOfFillKind[nKind] += hist[r];
                 hist[r] = 0;
             }
-            std::size_t nAt[6] = {0, 0, 0, 0, nOfFillKind[3], nOfFillKind[3] + nOfFillKind[4]};
+            // As with the context rows: the strongest kind is rare, the other two alternate.
+            CorrelationItem* pAt3 = pOut;
+            CorrelationItem* pAt4 = pOut + nOfFillKind[3];
+            CorrelationItem* pAt5 = pAt4 + nOfFillKind[4];
             const Scratch::RankRow* pRankRows = rankRows.data();
             for (int r = 0; r < nRuns; ++r) {
                 for (std::int32_t id = runs[r].nFrom; id < runs[r].nTo; ++id) {
                     const Scratch::RankRow& rr = pRankRows[pRank[id]];
-                    pOut[nAt[rr.nKind]++] = CorrelationItem{id, rr.nKind, rr.dScore};
+                    if (rr.nKind == 3) {
+                        *pAt3++ = CorrelationItem{id, 3, rr.dScore};
+                        continue;
+                    }
+                    const std::ptrdiff_t nSecond = rr.nKind - 4;
+                    pAt4[(pAt5 - pAt4) * nSecond] = CorrelationItem{id, rr.nKind, rr.dScore};
+                    pAt4 += 1 - nSecond;
+                    pAt5 += nSecond;
                 }
             }
         }
