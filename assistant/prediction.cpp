@@ -26,6 +26,8 @@
 
 namespace {
 
+#define TAVRIN_INLINE __attribute__((always_inline))
+
 constexpr std::uint32_t kWeightLimit = 0xFFFFFFFFu;
 constexpr std::uint32_t kFirstBoostLimit = 2097152u; // 8^7: one place that matches seven context words
 constexpr int kContextDepth = 7;
@@ -61,7 +63,7 @@ struct ScoreLine {
             dIntercept = 1.0 - dSlope * Ln(nMax, pLog);
         }
     }
-    double Score(std::uint32_t w, const double* pLog) const {
+    TAVRIN_INLINE double Score(std::uint32_t w, const double* pLog) const {
         return w == 0 ? dIntercept : dSlope * Ln(w, pLog) + dIntercept;
     }
 };
@@ -166,8 +168,6 @@ struct PrefixFilter {
 };
 
 using Candidate = PredictionCandidate;
-
-#define TAVRIN_INLINE __attribute__((always_inline))
 
 inline std::uint32_t Saturated(std::uint64_t s) {
     return s > kWeightLimit ? kWeightLimit : static_cast<std::uint32_t>(s);
