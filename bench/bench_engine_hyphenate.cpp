@@ -111,5 +111,24 @@ int main(int argc, char** argv) {
         layoutWholeDocument(&e);
     });
     std::printf("switching off (Qt lays the document out again): %.1f ms\n", off);
+
+    // A narrow column where every paragraph needs one line less with hyphens: the paragraphs
+    // below each of them move up.
+    TerEditor narrow(0x004F);
+    TerEditor::PageRecord page;
+    page.widthTwips = 3000;
+    page.leftTwips = page.rightTwips = 300;
+    narrow.setPageRecord(page);
+    std::string column;
+    for (int i = 0; i < 6800; ++i)
+        column += "Wasserschutzpolizei Wasserschutzpolizei Hafenamt\n";
+    TerSetDocumentBuffer(&narrow, QByteArray::fromStdString(column), "", 1);
+    const double narrowLayout = layoutWholeDocument(&narrow);
+    const double before = narrow.document()->documentLayout()->documentSize().height();
+    const double shrink = ms([&] { TerSetHyphenation(&narrow, 0, 0, 2, true, false); });
+    const double after = narrow.document()->documentLayout()->documentSize().height();
+    std::printf(
+        "narrow column, %d paragraphs: Qt %.1f ms; switching on %.1f ms (%.2f x), height %.0f -> %.0f px\n",
+        narrow.model()->lineCount(), narrowLayout, shrink, shrink / narrowLayout, before, after);
     return 0;
 }
