@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <random>
 #include <set>
 
 #include "terapi.h"
@@ -486,6 +487,58 @@ TEST(TerHyphenation, NoHyphenNextToADash) {
     for (const auto& [start, length] : linesOf(ed.block(0))) {
         if (start > 0) {
             EXPECT_NE(shown[start - 1], QChar(0x2011)) << start;
+        }
+    }
+}
+
+// Random edits with hyphenation on: the display never changes the text, paragraphs never overlap,
+// and every painted hyphen stands where the callback allowed a break.
+TEST(TerHyphenation, RandomEditsKeepTheDisplayConsistent) {
+    registerTestCallbacks();
+    Editor ed;
+    TerEditor* h = &ed.e;
+    load(h, kText);
+    TerSetHyphenation(h, 0, 0, 2, true, false);
+    TerHyphenation* hy = TerHyphenation::of(h);
+    std::mt19937 rng(11);
+    const char* pieces[] = {"Wasserschutzpolizei ",
+                            "Hafen",
+                            " ",
+                            "\r",
+                            "\t",
+                            "\x0A",
+                            "\x06",
+                            "Binnen-schiff ",
+                            "\x17",
+                            "kurz ",
+                            "Geschwindigkeitsbegrenzungen",
+                            "\xE4\xF6\xFC"};
+    for (int step = 0; step < 150; ++step) {
+        const int end = h->model()->endPosition();
+        const int at = static_cast<int>(rng() % static_cast<unsigned>(end + 1));
+        if (rng() % 4 == 0 && end > 0) {
+            const int last = std::min(end - 1, at + static_cast<int>(rng() % 12));
+            TerReplaceRange(h, "", 0, std::min(at, last), last, false);
+        } else {
+            TerInsertTextAt(h, pieces[rng() % std::size(pieces)], at, -1, false);
+        }
+        if (step % 10 == 0) TerSetLanguage(h, step % 20 ? 0x407 : 0x409);
+        const TextSnapshot before = snapshot(h);
+        hy->refresh();
+        ASSERT_EQ(snapshot(h), before) << "step " << step;
+        const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+        for (QTextBlock b = h->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.previous().isValid()) {
+                ASSERT_DOUBLE_EQ(layout->blockBoundingRect(b).top(),
+                                 layout->blockBoundingRect(b.previous()).bottom())
+                    << "step " << step << " paragraph " << b.blockNumber();
+            }
+            const QString text = b.text();
+            for (int lineEnd : hy->hyphenatedLineEnds(b)) {
+                ASSERT_GT(lineEnd, 0);
+                ASSERT_LT(lineEnd, text.size());
+                EXPECT_FALSE(text[lineEnd - 1].isSpace() || text[lineEnd].isSpace()) << "step " << step;
+            }
         }
     }
 }
