@@ -6,8 +6,10 @@
 // never cleared wholesale), the words that begin with the typed prefix are one range of the
 // sorted word list found by binary search, the threshold candidates are picked by selection
 // instead of a full sort, and logarithms of small integers come from a table filled with
-// the very same std::log. Ties among equal weights are broken by ascending word id, so the
-// result depends on nothing but the input.
+// the very same std::log. Frequent words take their summed weights from tables kept per word
+// model (predictioncache.h), corrected by the few places where the context matches; the
+// frequency fill-up scores each distinct corpus count once. Ties among equal weights are
+// broken by ascending word id, so the result depends on nothing but the input.
 #include "assistanthooks.h"
 #include "charclass.h"
 #include "correlationlist.h"
