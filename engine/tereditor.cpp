@@ -33,19 +33,23 @@ constexpr double kPad = 8;         // white space around the text body in draft 
 constexpr double kPageGap = 16;    // workspace between pages in the page view
 constexpr double kIndentStep = 48; // 720 twips at 96 dpi
 
+// The selected cells of a table, or the caret's cell when no cells are selected.
+void selectedCellsOrCaretCell(QTextTable* t, const QTextCursor& c, int* row, int* rows, int* col, int* cols) {
+    c.selectedTableCells(row, rows, col, cols);
+    if (*rows > 0 && *cols > 0) return;
+    const QTextTableCell cell = t->cellAt(c);
+    *row = cell.row();
+    *col = cell.column();
+    *rows = *cols = 1;
+}
+
 // Deleting table rows or columns removes the text of their cells: refused when any of it is
 // protected.
 bool tableDeletionTouchesProtected(const TerModel* model, const QTextCursor& c, bool rows) {
     QTextTable* t = c.currentTable();
     if (!t) return false;
     int r = 0, nr = 0, col = 0, nc = 0;
-    c.selectedTableCells(&r, &nr, &col, &nc);
-    if (nr <= 0 || nc <= 0) {
-        const QTextTableCell cell = t->cellAt(c);
-        r = cell.row();
-        col = cell.column();
-        nr = nc = 1;
-    }
+    selectedCellsOrCaretCell(t, c, &r, &nr, &col, &nc);
     const int r0 = rows ? r : 0, r1 = rows ? r + nr : t->rows();
     const int c0 = rows ? 0 : col, c1 = rows ? t->columns() : col + nc;
     for (int i = r0; i < r1; ++i)
@@ -1197,13 +1201,7 @@ bool TerEditor::runCommand(int cmd) {
         QTextTable* t = c.currentTable();
         if (!t) return false;
         int r = 0, nr = 0, col = 0, nc = 0;
-        c.selectedTableCells(&r, &nr, &col, &nc);
-        if (nr <= 0 || nc <= 0) {
-            const QTextTableCell cell = t->cellAt(c);
-            r = cell.row();
-            col = cell.column();
-            nr = nc = 1;
-        }
+        selectedCellsOrCaretCell(t, c, &r, &nr, &col, &nc);
         switch (cmd) {
         case TER_CMD_INSERT_ROW:
             t->insertRows(r, 1);

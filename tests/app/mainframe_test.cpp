@@ -2,6 +2,7 @@
 #include "codepage.h"
 #include "dialogs.h"
 #include "editorview.h"
+#include "engine/terinput.h"
 #include "hunspellchecker.h"
 #include "hyphenexports.h"
 #include "mainframe.h"
@@ -12,14 +13,11 @@
 #include "tavrinapp.h"
 #include "tavrindocument.h"
 #include "terapi.h"
-#include "tereditor.h"
-#include "terspell.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -408,10 +406,7 @@ TEST_F(AppTest, DictionaryChangeRechecksTheMarks) {
     ASSERT_TRUE(TerInsertTextAt(h, "Haus Quorx", -1, -1, true));
     auto marked = [&](int caret) {
         EXPECT_TRUE(TerSetCaretPos(h, caret, -1, false));
-        QElapsedTimer t;
-        t.start();
-        while (h->spell()->pending() && t.elapsed() < 10000)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(terinput::settleSpelling(*h));
         return TerGetSpellErrorPos(h);
     };
     EXPECT_EQ(marked(2), -1);

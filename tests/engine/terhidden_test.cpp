@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <string>
@@ -17,11 +16,7 @@
 namespace {
 
 void settle(TerEditor& e) {
-    QElapsedTimer t;
-    t.start();
-    while (e.spell()->pending() && t.elapsed() < 10000)
-        QApplication::processEvents();
-    ASSERT_FALSE(e.spell()->pending());
+    ASSERT_TRUE(terinput::settleSpelling(e));
 }
 
 // Everything the program reads about positions and lines.

@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "tereditor.h"
+#include "terspell.h"
+
 namespace terinput {
 
 inline void key(QWidget* w, int k, const QString& text = QString(),
@@ -53,6 +56,15 @@ inline bool showActive(QWidget* w) {
         QApplication::processEvents();
     QApplication::processEvents();
     return w->isActiveWindow();
+}
+
+// Lets the spelling check's idle timer finish every waiting paragraph.
+inline bool settleSpelling(TerEditor& e) {
+    QElapsedTimer t;
+    t.start();
+    while (e.spell()->pending() && t.elapsed() < 10000)
+        QApplication::processEvents();
+    return !e.spell()->pending();
 }
 
 } // namespace terinput

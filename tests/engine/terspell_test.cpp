@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -72,13 +71,8 @@ void registerRecording(std::set<std::string> rejected) {
     g_log.rejected = std::move(rejected);
 }
 
-// Lets the idle timer finish every waiting paragraph.
 void settle(TerEditor& e) {
-    QElapsedTimer t;
-    t.start();
-    while (e.spell()->pending() && t.elapsed() < 10000)
-        QApplication::processEvents();
-    ASSERT_FALSE(e.spell()->pending());
+    ASSERT_TRUE(terinput::settleSpelling(e));
 }
 
 void load(TerEditor& e, const char* text) {
