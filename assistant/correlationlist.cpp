@@ -61,6 +61,33 @@ void CCorrelationList::SelectBestItem() {
     // The similar-words bar favours rows that were added earlier.
     IAssistantFrame* pFrame = GetAssistantFrame();
     const bool bSimilar = pFrame && pFrame->GetWordBar(WORDBAR_SIMILAR) == this;
+    if (!bSimilar && m_nItems > 0) {
+        // The first row of the highest score, as the plain scan below picks it, found in two
+        // passes without a chain of dependent comparisons: the highest score over four
+        // running maxima, then the first row that equals it. A score that is not a number is
+        // never higher, nor equal; only as the first row does it stay selected.
+        const CorrelationItem* p = m_pItems.get();
+        const double d0 = p[0].dScore;
+        if (d0 == d0) {
+            double m[4] = {d0, d0, d0, d0};
+            int i = 1;
+            for (; i + 4 <= m_nItems; i += 4)
+                for (int j = 0; j < 4; ++j)
+                    m[j] = p[i + j].dScore > m[j] ? p[i + j].dScore : m[j];
+            for (; i < m_nItems; ++i)
+                m[0] = p[i].dScore > m[0] ? p[i].dScore : m[0];
+            const double dMax0 = m[1] > m[0] ? m[1] : m[0], dMax1 = m[3] > m[2] ? m[3] : m[2];
+            const double dMax = dMax1 > dMax0 ? dMax1 : dMax0;
+            i = 0;
+            while (!(p[i].dScore == dMax))
+                ++i;
+            m_nSelected = i;
+        } else {
+            m_nSelected = 0;
+        }
+        if (m_pWindow) m_pWindow->ScrollToItem(m_nSelected);
+        return;
+    }
     const double n = m_nItems > 1 ? static_cast<double>(m_nItems) : 1.0;
     double dBest = 0.0;
     for (int i = 0; i < m_nItems; ++i) {

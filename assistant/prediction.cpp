@@ -387,6 +387,7 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
     std::uint32_t nBoostLimit = kFirstBoostLimit;
     std::uint32_t nRunMin = kWeightLimit;
     std::uint32_t nRunMax = 0;
+    bool bMirrored = false; // the candidates are the cached sentence-start map as it is
     const PlaceWeigher weigher{pCorpus, nCorpus, nDictLength, ids.data(), k};
     const int nNeighbour = bFollowing ? 1 : -1;
 
@@ -560,6 +561,7 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             nCands = mirror.size();
             nRunMin = m_nSentenceStartMin;
             nRunMax = m_nSentenceStartMax;
+            bMirrored = true;
         } else {
             // Each boundary adds 1 to the word after it: the followers with their counts.
             const std::vector<Candidate>& followers = cache.SentenceFollowers(*this);
@@ -603,116 +605,131 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             }
         }
     }
-    const std::span<const Candidate> cands(pCands, nCands);
-    auto lowerById = [&](std::int32_t id) { return findId(pCands, nCands, id); };
-    const ScoreLine line(nRunMin, nRunMax, pLog);
-
-    // The boost: when the best weight exceeds the limit, the next two rank with it. Only the
-    // rows see this; the slope and the threshold keep the weights as summed.
-    std::int32_t nBoosted[2] = {-1, -1};
-    std::uint32_t nBoostWeight = 0;
-    if (cands.size() >= 2 && nRunMax > nBoostLimit) {
-        const Candidate* pTop[3] = {nullptr, nullptr, nullptr};
-        for (const Candidate& c : cands) { // ascending id: on equal weights the lower id ranks first
-            if (!pTop[0] || c.nWeight > pTop[0]->nWeight) {
-                pTop[2] = pTop[1];
-                pTop[1] = pTop[0];
-                pTop[0] = &c;
-            } else if (!pTop[1] || c.nWeight > pTop[1]->nWeight) {
-                pTop[2] = pTop[1];
-                pTop[1] = &c;
-            } else if (!pTop[2] || c.nWeight > pTop[2]->nWeight) {
-                pTop[2] = &c;
-            }
-        }
-        nBoostWeight = pTop[0]->nWeight;
-        nBoosted[0] = pTop[1]->nWordId;
-        nBoosted[1] = pTop[2] ? pTop[2]->nWordId : -1;
-    }
-
-    // The candidates that pass the prefix filter, in ascending id: a slice of the candidate
-    // list, and the punctuation word before or after it.
-    const std::size_t nSliceBegin = lowerById(filter.nFirst);
-    const std::size_t nSliceEnd = lowerById(filter.nEnd);
-    std::size_t nPunctIndex = cands.size();
-    if (filter.PunctuationOutsideRange()) {
-        const std::size_t i = lowerById(filter.nPunctuationId);
-        if (i < cands.size() && cands[i].nWordId == filter.nPunctuationId) nPunctIndex = i;
-    }
-    const bool bPunctBefore = nPunctIndex < nSliceBegin;
-    const bool bPunctAfter = nPunctIndex < cands.size() && nPunctIndex >= nSliceEnd;
-
-    // Threshold: the weight of the TopLevelItems-th best passing candidate, the smallest of
-    // the best ones kept in a min-heap.
-    std::uint32_t nThresholdWeight = 0;
-    {
-        std::vector<std::uint32_t>& heap = scratch.selection;
-        heap.clear();
-        auto offer = [&](std::uint32_t w) TAVRIN_INLINE {
-            if (heap.size() < nPlaceLimit) {
-                heap.push_back(w);
-                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
-            } else if (w > heap.front()) {
-                std::pop_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
-                heap.back() = w;
-                std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
-            }
-        };
-        if (bPunctBefore || bPunctAfter) offer(cands[nPunctIndex].nWeight);
-        for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
-            offer(cands[i].nWeight);
-        if (!heap.empty()) nThresholdWeight = heap.front();
-    }
-    const double dThreshold = std::max(line.Score(nThresholdWeight, pLog), kThresholdFloor);
-
-    // Context rows, strongest kind first, each kind in ascending word id: score and classify
-    // once, then place every row at its kind's offset.
-    cache.EnsureShortWords(*this);
-    const std::uint8_t* pShort = cache.shortWord.data();
-    std::vector<CorrelationItem>& rows = scratch.rows;
-    rows.resize(nSliceEnd - nSliceBegin + 1);
-    CorrelationItem* pRows = rows.data();
-    std::size_t nRows = 0;
-    std::size_t nOfKind[3] = {0, 0, 0};
+    // The pure sentence-start case (no context words, no prefix) has the same rows until the
+    // map or the place limit changes: they are placed once and copied after that. The boost
+    // limit keeps its starting value there, as no place was visited.
+    const bool bPureStart =
+        bMirrored && k == 0 && filter.nFirst == 0 && filter.nEnd == nWords && filter.nPunctuationId < 0;
+    const CPredictionCache::StartRows* pStart = bPureStart ? cache.SentenceStartRows(nPlaceLimit) : nullptr;
     double dLowestContextScore = 1.0;
-    // Kinds 0 to 2 mix unpredictably along the ids, so the classification is computed without
-    // branches: every candidate is written, and kept by advancing the count.
-    auto classify = [&](const Candidate& c) TAVRIN_INLINE {
-        const std::int32_t id = c.nWordId;
-        const std::uint32_t w = (id == nBoosted[0] || id == nBoosted[1]) ? nBoostWeight : c.nWeight;
-        const double s = line.Score(w, pLog);
-        const int nBelow = s >= dThreshold ? 0 : 1;
-        const int nWeak = TenthsAtLeastOne(s) ? 0 : 1;
-        const int nKind = nBelow + (nBelow & nWeak);
-        const bool bEligible =
-            (nKind < 2) | (filter.InRange(id) & (pShort[id] == 0)) | (id == filter.nPunctuationId);
-        const bool bTake = bEligible & (id != nEos);
-        pRows[nRows] = CorrelationItem{id, nKind, s};
-        nRows += bTake ? 1 : 0;
-        nOfKind[nKind] += bTake ? 1 : 0;
-        dLowestContextScore = std::min(dLowestContextScore, bTake ? s : 1.0);
-    };
-    if (bPunctBefore) classify(cands[nPunctIndex]);
-    for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
-        classify(cands[i]);
-    if (bPunctAfter) classify(cands[nPunctIndex]);
-    if (nRows) {
-        CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nRows));
-        // The strongest kind is rare; the other two alternate unpredictably, so their write
-        // positions are chosen by arithmetic, kept in registers.
-        CorrelationItem* pAt0 = pOut;
-        CorrelationItem* pAt1 = pOut + nOfKind[0];
-        CorrelationItem* pAt2 = pAt1 + nOfKind[1];
-        for (std::size_t i = 0; i < nRows; ++i) {
-            if (pRows[i].nKind == 0) {
-                *pAt0++ = pRows[i];
-                continue;
+    if (pStart) {
+        if (!pStart->rows.empty())
+            std::copy(pStart->rows.begin(), pStart->rows.end(),
+                      pBar->AppendRows(static_cast<int>(pStart->rows.size())));
+        dLowestContextScore = pStart->dLowestScore;
+    } else {
+        const std::span<const Candidate> cands(pCands, nCands);
+        auto lowerById = [&](std::int32_t id) { return findId(pCands, nCands, id); };
+        const ScoreLine line(nRunMin, nRunMax, pLog);
+
+        // The boost: when the best weight exceeds the limit, the next two rank with it. Only the
+        // rows see this; the slope and the threshold keep the weights as summed.
+        std::int32_t nBoosted[2] = {-1, -1};
+        std::uint32_t nBoostWeight = 0;
+        if (cands.size() >= 2 && nRunMax > nBoostLimit) {
+            const Candidate* pTop[3] = {nullptr, nullptr, nullptr};
+            for (const Candidate& c : cands) { // ascending id: on equal weights the lower id ranks first
+                if (!pTop[0] || c.nWeight > pTop[0]->nWeight) {
+                    pTop[2] = pTop[1];
+                    pTop[1] = pTop[0];
+                    pTop[0] = &c;
+                } else if (!pTop[1] || c.nWeight > pTop[1]->nWeight) {
+                    pTop[2] = pTop[1];
+                    pTop[1] = &c;
+                } else if (!pTop[2] || c.nWeight > pTop[2]->nWeight) {
+                    pTop[2] = &c;
+                }
             }
-            const std::ptrdiff_t nSecond = pRows[i].nKind - 1;
-            pAt1[(pAt2 - pAt1) * nSecond] = pRows[i];
-            pAt1 += 1 - nSecond;
-            pAt2 += nSecond;
+            nBoostWeight = pTop[0]->nWeight;
+            nBoosted[0] = pTop[1]->nWordId;
+            nBoosted[1] = pTop[2] ? pTop[2]->nWordId : -1;
         }
+
+        // The candidates that pass the prefix filter, in ascending id: a slice of the candidate
+        // list, and the punctuation word before or after it.
+        const std::size_t nSliceBegin = lowerById(filter.nFirst);
+        const std::size_t nSliceEnd = lowerById(filter.nEnd);
+        std::size_t nPunctIndex = cands.size();
+        if (filter.PunctuationOutsideRange()) {
+            const std::size_t i = lowerById(filter.nPunctuationId);
+            if (i < cands.size() && cands[i].nWordId == filter.nPunctuationId) nPunctIndex = i;
+        }
+        const bool bPunctBefore = nPunctIndex < nSliceBegin;
+        const bool bPunctAfter = nPunctIndex < cands.size() && nPunctIndex >= nSliceEnd;
+
+        // Threshold: the weight of the TopLevelItems-th best passing candidate, the smallest of
+        // the best ones kept in a min-heap.
+        std::uint32_t nThresholdWeight = 0;
+        {
+            std::vector<std::uint32_t>& heap = scratch.selection;
+            heap.clear();
+            auto offer = [&](std::uint32_t w) TAVRIN_INLINE {
+                if (heap.size() < nPlaceLimit) {
+                    heap.push_back(w);
+                    std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+                } else if (w > heap.front()) {
+                    std::pop_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+                    heap.back() = w;
+                    std::push_heap(heap.begin(), heap.end(), std::greater<std::uint32_t>());
+                }
+            };
+            if (bPunctBefore || bPunctAfter) offer(cands[nPunctIndex].nWeight);
+            for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
+                offer(cands[i].nWeight);
+            if (!heap.empty()) nThresholdWeight = heap.front();
+        }
+        const double dThreshold = std::max(line.Score(nThresholdWeight, pLog), kThresholdFloor);
+
+        // Context rows, strongest kind first, each kind in ascending word id: score and classify
+        // once, then place every row at its kind's offset.
+        cache.EnsureShortWords(*this);
+        const std::uint8_t* pShort = cache.shortWord.data();
+        std::vector<CorrelationItem>& rows = scratch.rows;
+        rows.resize(nSliceEnd - nSliceBegin + 1);
+        CorrelationItem* pRows = rows.data();
+        std::size_t nRows = 0;
+        std::size_t nOfKind[3] = {0, 0, 0};
+        // Kinds 0 to 2 mix unpredictably along the ids, so the classification is computed without
+        // branches: every candidate is written, and kept by advancing the count.
+        auto classify = [&](const Candidate& c) TAVRIN_INLINE {
+            const std::int32_t id = c.nWordId;
+            const std::uint32_t w = (id == nBoosted[0] || id == nBoosted[1]) ? nBoostWeight : c.nWeight;
+            const double s = line.Score(w, pLog);
+            const int nBelow = s >= dThreshold ? 0 : 1;
+            const int nWeak = TenthsAtLeastOne(s) ? 0 : 1;
+            const int nKind = nBelow + (nBelow & nWeak);
+            const bool bEligible =
+                (nKind < 2) | (filter.InRange(id) & (pShort[id] == 0)) | (id == filter.nPunctuationId);
+            const bool bTake = bEligible & (id != nEos);
+            pRows[nRows] = CorrelationItem{id, nKind, s};
+            nRows += bTake ? 1 : 0;
+            nOfKind[nKind] += bTake ? 1 : 0;
+            dLowestContextScore = std::min(dLowestContextScore, bTake ? s : 1.0);
+        };
+        if (bPunctBefore) classify(cands[nPunctIndex]);
+        for (std::size_t i = nSliceBegin; i < nSliceEnd; ++i)
+            classify(cands[i]);
+        if (bPunctAfter) classify(cands[nPunctIndex]);
+        if (nRows) {
+            CorrelationItem* pOut = pBar->AppendRows(static_cast<int>(nRows));
+            // The strongest kind is rare; the other two alternate unpredictably, so their write
+            // positions are chosen by arithmetic, kept in registers.
+            CorrelationItem* pAt0 = pOut;
+            CorrelationItem* pAt1 = pOut + nOfKind[0];
+            CorrelationItem* pAt2 = pAt1 + nOfKind[1];
+            for (std::size_t i = 0; i < nRows; ++i) {
+                if (pRows[i].nKind == 0) {
+                    *pAt0++ = pRows[i];
+                    continue;
+                }
+                const std::ptrdiff_t nSecond = pRows[i].nKind - 1;
+                pAt1[(pAt2 - pAt1) * nSecond] = pRows[i];
+                pAt1 += 1 - nSecond;
+                pAt2 += nSecond;
+            }
+        }
+        if (bPureStart)
+            cache.SetSentenceStartRows(nPlaceLimit, pBar->m_pItems.get(), nRows, dLowestContextScore);
     }
     if (pbFound) *pbFound = pBar->m_nItems > 0 ? 1 : 0;
 

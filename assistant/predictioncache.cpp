@@ -135,6 +135,7 @@ const std::vector<PredictionCandidate>& CPredictionCache::SentenceStartMirror(co
         m_nMirroredSize = map.size();
         m_nMirroredMin = doc.m_nSentenceStartMin;
         m_nMirroredMax = doc.m_nSentenceStartMax;
+        m_bStartRowsValid = false;
     }
     return m_mirror;
 }
@@ -146,6 +147,19 @@ void CPredictionCache::SetSentenceStartMirror(const CTavrinDoc& doc,
     m_nMirroredSize = doc.m_pSentenceStarts ? doc.m_pSentenceStarts->size() : 0;
     m_nMirroredMin = doc.m_nSentenceStartMin;
     m_nMirroredMax = doc.m_nSentenceStartMax;
+    m_bStartRowsValid = false;
+}
+
+const CPredictionCache::StartRows* CPredictionCache::SentenceStartRows(std::size_t nPlaceLimit) const {
+    return m_bStartRowsValid && m_startRows.nPlaceLimit == nPlaceLimit ? &m_startRows : nullptr;
+}
+
+void CPredictionCache::SetSentenceStartRows(std::size_t nPlaceLimit, const CorrelationItem* pRows,
+                                            std::size_t nRows, double dLowestScore) {
+    m_startRows.nPlaceLimit = nPlaceLimit;
+    m_startRows.rows.assign(pRows, pRows + nRows);
+    m_startRows.dLowestScore = dLowestScore;
+    m_bStartRowsValid = true;
 }
 
 const AnchorTable* CPredictionCache::Anchor(const CTavrinDoc& doc, std::int32_t nAnchor, bool bFollowing) {
@@ -285,7 +299,7 @@ bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor,
 std::size_t CPredictionCache::Bytes() const {
     std::size_t n = sizeof(*this) + VectorBytes(countRank) + VectorBytes(distinctCounts) +
                     VectorBytes(fullHistogram) + VectorBytes(shortWord) + VectorBytes(m_followers) +
-                    VectorBytes(m_mirror);
+                    VectorBytes(m_mirror) + VectorBytes(m_startRows.rows);
     for (const auto& [key, pTable] : m_anchors)
         n += sizeof(key) + sizeof(pTable) + (pTable ? pTable->Bytes() : 0);
     return n;

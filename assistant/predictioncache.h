@@ -14,6 +14,8 @@
 // document's.
 #pragma once
 
+#include "correlationlist.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,6 +81,19 @@ public:
     const std::vector<PredictionCandidate>& SentenceStartMirror(const CTavrinDoc& doc, std::int32_t nWords);
     void SetSentenceStartMirror(const CTavrinDoc& doc, const std::vector<PredictionCandidate>& entries);
 
+    // The context rows of the pure sentence-start case (no context words, no prefix) as they
+    // were placed for a place limit, with the lowest score among them: null unless stored for
+    // that limit since the sentence-start map was last mirrored. Either direction gives the
+    // same rows there, so one copy serves both.
+    struct StartRows {
+        std::size_t nPlaceLimit = 0;
+        std::vector<CorrelationItem> rows;
+        double dLowestScore = 1.0;
+    };
+    const StartRows* SentenceStartRows(std::size_t nPlaceLimit) const;
+    void SetSentenceStartRows(std::size_t nPlaceLimit, const CorrelationItem* pRows, std::size_t nRows,
+                              double dLowestScore);
+
     // The anchor table of a word for a direction, built on first use; null when the word is
     // not frequent enough or its places are not in ascending order.
     const AnchorTable* Anchor(const CTavrinDoc& doc, std::int32_t nAnchor, bool bFollowing);
@@ -94,6 +109,8 @@ private:
     std::size_t m_nMirroredSize = 0;
     std::uint32_t m_nMirroredMin = 0, m_nMirroredMax = 0;
     std::vector<PredictionCandidate> m_mirror;
+    bool m_bStartRowsValid = false; // cleared whenever the mirror is rebuilt or replaced
+    StartRows m_startRows;
     std::unordered_map<std::int64_t, std::unique_ptr<AnchorTable>> m_anchors;
     std::size_t m_nAnchorBytes = 0;
     std::uint64_t m_nUseClock = 0;

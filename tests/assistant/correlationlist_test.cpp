@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,27 @@ TEST(CorrelationList, SelectBestItemTable) {
         {"similar bar: bonus not enough", true, {{1, 0, 0.5}, {2, 0, 0.8}}, 1},
         {"same rows elsewhere", false, {{1, 0, 0.5}, {2, 0, 0.7}}, 1},
         {"similar bar: single row", true, {{1, 0, 0.0}}, 0},
+        {"negative scores", false, {{1, 0, -0.5}, {2, 0, -0.2}, {3, 0, -0.9}}, 1},
+        {"negative zero equals zero", false, {{1, 0, -0.0}, {2, 0, 0.0}, {3, 0, -0.0}}, 0},
+        {"zero before negative zero", false, {{1, 0, -0.1}, {2, 0, 0.0}, {3, 0, -0.0}}, 1},
+        {"not a number first stays selected", false, {{1, 0, std::nan("")}, {2, 0, 0.9}}, 0},
+        {"not a number later is passed over", false, {{1, 0, 0.1}, {2, 0, std::nan("")}, {3, 0, 0.05}}, 0},
+        {"maximum in the last of nine rows",
+         false,
+         {{1, 0, 0.1},
+          {2, 0, 0.2},
+          {3, 0, 0.3},
+          {4, 0, 0.1},
+          {5, 0, 0.2},
+          {6, 0, 0.3},
+          {7, 0, 0.1},
+          {8, 0, 0.2},
+          {9, 0, 0.4}},
+         8},
+        {"equal maxima in different runs of four",
+         false,
+         {{1, 0, 0.1}, {2, 0, 0.2}, {3, 0, 0.7}, {4, 0, 0.1}, {5, 0, 0.7}, {6, 0, 0.7}, {7, 0, 0.1}},
+         2},
     };
     for (const auto& c : cases) {
         CCorrelationList list;
@@ -124,6 +147,32 @@ TEST(CorrelationList, SelectBestItemTable) {
         Fill(list, c.rows);
         list.SelectBestItem();
         EXPECT_EQ(list.m_nSelected, c.nSelected) << c.name;
+    }
+}
+
+// Long lists with many equal scores against the plain scan: the first row of the highest score.
+TEST(CorrelationList, SelectBestItemMatchesPlainScanOnRandomLists) {
+    const double values[] = {0.0, -0.0, 0.25, 0.5, 0.75, 1.0, -0.25, std::nan("")};
+    std::mt19937 rng(31);
+    CCorrelationList list;
+    BarFrame frame;
+    frame.bars[WORDBAR_PRECEDING] = &list;
+    FrameScope scope(&frame);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<Row> rows(rng() % 40);
+        const std::size_t nValues = round % 2 ? 7 : 8; // every other round without a non-number
+        for (Row& r : rows)
+            r = Row{static_cast<int>(rng() % 100), 0, values[rng() % nValues]};
+        int nExpected = -1;
+        double dBest = 0.0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (nExpected < 0 || rows[i].dScore > dBest) {
+                nExpected = static_cast<int>(i);
+                dBest = rows[i].dScore;
+            }
+        Fill(list, rows);
+        list.SelectBestItem();
+        ASSERT_EQ(list.m_nSelected, nExpected) << "round " << round;
     }
 }
 

@@ -341,6 +341,13 @@ TEST_F(PredictionCompare, FrequentWordsAcrossDictionaryLoads) {
         ASSERT_GE((*fastDoc.m_pWordCounts)[static_cast<std::int32_t>(
                       FindDictWord(fastDoc.m_pWords->m_words, "der"))],
                   CPredictionCache::kMinAnchorCount);
+        // Text starts first: the rows kept for the previous model's start must not show.
+        for (int call = 0; call < 4; ++call) {
+            GetTavrinApp().m_nTopLevelItems = call < 3 ? 20 : 7;
+            Compare("", 0, call % 2,
+                    "round " + std::to_string(round) + " text start call " + std::to_string(call));
+            if (HasFailure()) break;
+        }
         for (int t = 0; t < 24; ++t) {
             const std::string& s = spec.sentences[rng() % spec.sentences.size()];
             const std::size_t cut = rng() % (s.size() + 1);
@@ -441,6 +448,71 @@ TEST_F(PredictionCompare, FrequentWordsInRareCorners) {
                                 std::to_string(direction));
                     if (HasFailure()) return;
                 }
+            }
+        }
+    }
+}
+
+// The start of a text has the same rows on every call while the model and the place limit
+// stay: calls in both directions, the place limit changed between them, the sentence-start map
+// first made by a call after a sentence boundary or by a start itself, and fresh models.
+TEST_F(PredictionCompare, TextStartsRepeatedAcrossPlaceLimitsAndModels) {
+    struct Step {
+        const char* text; // caret at the end for following words, at 0 for preceding
+        int direction;
+        int top;
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Sequence> sequences = {
+        {"starts only, place limit changing",
+         {{"", 1, 20},
+          {"", 1, 20},
+          {"", 0, 20},
+          {"", 1, 3},
+          {"", 0, 3},
+          {"", 1, 20},
+          {"", 0, 250},
+          {"", 0, 250}}},
+        {"boundary first, then starts",
+         {{"aa . ", 1, 5}, {"", 1, 5}, {"", 0, 5}, {"", 1, 5}, {"aa . ", 1, 5}, {"", 0, 4}, {"", 0, 4}}},
+        {"starts beside prefixes and blanks",
+         {{"", 0, 20},
+          {"", 1, 20},
+          {"a", 1, 20},
+          {" ", 0, 20},
+          {"", 1, 20},
+          {",", 1, 20},
+          {"", 1, 1},
+          {"", 0, 20}}},
+    };
+    std::mt19937 rng(12);
+    // Small models give single sentence starts and ties; larger ones long start lists. The
+    // last model has starts of widely spread frequencies, so that the place limit moves the
+    // threshold above its floor.
+    const int shapes[][3] = {{8, 2, 0}, {12, 6, 0}, {60, 300, 30}, {400, 1500, 200}, {0, 0, 0}};
+    std::vector<std::string> spread;
+    const char* const starts[] = {"ab", "ac", "ad", "ae", "af", "ag", "ah", "ai", "aj", "ak"};
+    for (int s = 0; s < 10; ++s)
+        for (int n = 0; n < (1 << (9 - s)); ++n)
+            spread.insert(spread.end(), {starts[s], "zz", "<s>"});
+    for (const auto& shape : shapes) {
+        for (const Sequence& seq : sequences) {
+            // A fresh model for every sequence: the previous one's rows must not carry over.
+            const RandomModel m = shape[0] ? MakeModel(rng, shape[0], shape[1], shape[2])
+                                           : ModelFromTokens(spread, {"ab", "<s>"});
+            Load(m);
+            for (std::size_t i = 0; i < seq.steps.size(); ++i) {
+                const Step& step = seq.steps[i];
+                GetTavrinApp().m_nTopLevelItems = step.top;
+                const std::string text = step.text;
+                const int caret = step.direction == 1 ? static_cast<int>(text.size()) : 0;
+                Compare(text, caret, step.direction,
+                        std::string(seq.name) + " words " + std::to_string(shape[0]) + " step " +
+                            std::to_string(i) + " text \"" + text + "\"");
+                if (HasFailure()) return;
             }
         }
     }
