@@ -1,7 +1,8 @@
 // Tables that the context prediction derives from one word model and keeps until the model
 // changes: the corpus counts as ranks of their distinct values (for the frequency fill-up),
-// which words are shorter than two characters, the followers of the sentence boundary, and
-// for the most frequent words the neighbours of all their places.
+// which words are shorter than two characters, the followers of the sentence boundary, the
+// rows of a text start as they were placed, and for the most frequent words the neighbours of
+// all their places.
 //
 // A frequent word occurs hundreds of thousands of times; visiting every place on every
 // keystroke costs tens of milliseconds of scattered corpus reads. A place weighs exactly 1
