@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "benchdocument.h"
 #include "terapi.h"
 #include "terhyphenation.h"
 #include "termodel.h"
@@ -66,14 +67,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TerSetHyphenationCallbacks(standInLanguage, standInUnicode, standInNative);
 
-    // About 6,800 paragraphs of 150 characters make 200 A4 pages; long words leave room at the
-    // line ends.
-    std::string text;
-    const std::string para =
-        "Die Wasserschutzpolizei kontrollierte Binnenschiffe zwischen Mannheim und "
-        "Ludwigshafen, Verkehrsteilnehmer beachten Geschwindigkeitsbegrenzungen, Absatz ";
-    for (int i = 0; i < 6800; ++i)
-        text += para + std::to_string(i) + "\n";
+    // Long words leave room at the line ends.
+    const std::string text =
+        TwoHundredPagesOf("Die Wasserschutzpolizei kontrollierte Binnenschiffe zwischen Mannheim und "
+                          "Ludwigshafen, Verkehrsteilnehmer beachten Geschwindigkeitsbegrenzungen, Absatz ");
     TerEditor e(0x004F);
     e.resize(900, 700);
     TerSetDocumentBuffer(&e, QByteArray::fromStdString(text), "", 1);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTextDocument>
 
+#include "benchdocument.h"
 #include "terapi.h"
 #include "termodel.h"
 
@@ -17,12 +18,7 @@ TerEditor* g_editor = nullptr;
 int g_caretLine = 0;
 
 void buildDocument() {
-    // About 6,800 paragraphs of 150 characters make 200 A4 pages.
-    std::string text;
-    const std::string para = "Der Assistent schlaegt beim Schreiben das naechste Wort vor und zeigt Woerter, "
-                             "die oft folgen, vorangehen oder dem Wort am Cursor aehneln, Absatz ";
-    for (int i = 0; i < 6800; ++i)
-        text += para + std::to_string(i) + "\n";
+    const std::string text = TwoHundredPagesOf(kBenchParagraph);
     g_editor = new TerEditor(0x004F);
     g_editor->resize(900, 700);
     TerSetDocumentBuffer(g_editor, QByteArray::fromStdString(text), "", 1);

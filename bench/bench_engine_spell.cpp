@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchdocument.h"
 #include "terapi.h"
 #include "termodel.h"
 #include "terspell.h"
@@ -50,12 +51,7 @@ std::int32_t spellWord(const unsigned char* word, std::uint32_t, void*, StrStRes
 }
 
 void buildDocument() {
-    // About 6,800 paragraphs of 150 characters make 200 A4 pages.
-    std::string text;
-    const std::string para = "Der Assistent schlaegt beim Schreiben das naechste Wort vor und zeigt Woerter, "
-                             "die oft folgen, vorangehen oder dem Wort am Cursor aehneln, Absatz ";
-    for (int i = 0; i < 6800; ++i)
-        text += para + std::to_string(i) + "\n";
+    const std::string text = TwoHundredPagesOf(kBenchParagraph);
     g_known = {"der",  "assistent", "schlaegt", "beim",    "schreiben", "das",    "wort",
                "vor",  "und",       "zeigt",    "woerter", "die",       "oft",    "folgen",
                "oder", "dem",       "am",       "cursor",  "aehneln",   "absatz", "vorangehen"};

@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "assistant/dictfixture.h"
 #include "commandtable.h"
 #include "dialogs.h"
@@ -26,14 +27,10 @@ namespace {
 
 // The program itself, started on an empty profile, with every question and file dialog
 // answered by the test.
-class DocumentTest : public ::testing::Test {
+class DocumentTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkdir("Dict");
-        Profile::setFileName(dir.filePath("profile.ini"));
-        SetProgramFolder(dir.path());
-        SetMessageBoxRunner(&boxes);
+        ProgramFolderTest::SetUp();
         SetFileDialogRunner(&files);
         SetDialogRunner(&dialogs);
         app = std::make_unique<CTavrinApp>();
@@ -50,9 +47,7 @@ protected:
         app.reset();
         SetDialogRunner(nullptr);
         SetFileDialogRunner(nullptr);
-        SetMessageBoxRunner(nullptr);
-        SetProgramFolder(QString());
-        Profile::setFileName(QString());
+        ProgramFolderTest::TearDown();
     }
 
     CTavrinDocument* doc() const {
@@ -95,11 +90,8 @@ protected:
         return TerGetDocumentFormat(probe->GetEngineWindow());
     }
 
-    QTemporaryDir dir;
-    ScriptedMessageBoxRunner boxes;
     ScriptedFileDialogRunner files;
     ScriptedDialogRunner dialogs;
-    std::unique_ptr<CTavrinApp> app;
     CMainFrame* frame = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "assistant/dictfixture.h"
 #include "codepage.h"
 #include "dialogs.h"
@@ -29,22 +30,8 @@
 namespace {
 
 // A program folder and a profile of its own for every test.
-class AppTest : public ::testing::Test {
+class AppTest : public ProgramFolderTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkdir("Dict");
-        Profile::setFileName(dir.filePath("profile.ini"));
-        SetProgramFolder(dir.path());
-        SetMessageBoxRunner(&boxes);
-    }
-    void TearDown() override {
-        app.reset();
-        SetMessageBoxRunner(nullptr);
-        SetProgramFolder(QString());
-        Profile::setFileName(QString());
-    }
-
     CMainFrame* start(QStringList args = {"tavrin-desk", "-nologo"}) {
         app = std::make_unique<CTavrinApp>();
         if (!app->InitInstance(args)) return nullptr;
@@ -79,10 +66,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-
-    QTemporaryDir dir;
-    ScriptedMessageBoxRunner boxes;
-    std::unique_ptr<CTavrinApp> app;
 };
 
 TEST_F(AppTest, EmptyProfileStartShowsTheBuiltInLayout) {
