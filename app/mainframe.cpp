@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "commandtable.h"
+#include "dictformat.h"
 #include "doctemplate.h"
 #include "document.h"
 #include "editorview.h"
@@ -41,8 +42,6 @@
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-constexpr std::uint32_t kDictionaryMagic = 0xF3A1C2D3u;
-constexpr std::uint32_t kDictionaryVersion = 2;
 // Titles are a line of a list; anything longer is a damaged header.
 constexpr std::uint32_t kMaxTitleLength = 1024;
 constexpr std::uint32_t kPaneLayoutMagic = 0x5444504Cu; // "TDPL"
@@ -168,7 +167,7 @@ bool ReadDictionaryTitle(const QString& path, QString* pTitle) {
         return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
                std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
     };
-    if (u32(0) != kDictionaryMagic || u32(4) != kDictionaryVersion) return false;
+    if (u32(0) != kDictMagic || u32(4) != kDictFormatVersion) return false;
     const std::uint32_t n = u32(12);
     // The length field is checked against the file and a small cap before anything is
     // allocated: a damaged header must not make the list read beyond the file.
@@ -276,11 +275,8 @@ bool CMainFrame::CreateMenuBar() {
     if (!bar) return false;
     bar->setObjectName(QStringLiteral("MenuBar"));
     bar->setWindowTitle(LoadStringResource(10056));
-    std::vector<int> recent;
-    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)
-        recent.push_back(id);
     std::vector<MenuItem> recentItems;
-    for (int id : recent)
+    for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)
         recentItems.push_back(MenuItem{id, nullptr, {}});
 
     const std::vector<std::pair<const char*, std::vector<MenuItem>>> menus = {
