@@ -9,6 +9,7 @@
 // from the German fortunes.
 #include "assistanthooks.h"
 #include "charclass.h"
+#include "codepage.h"
 #include "cp1252table.h"
 #include "dictwriter.h"
 #include "hunspellchecker.h"
@@ -20,7 +21,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -77,9 +77,7 @@ std::string ToCp1252(const std::string& utf8) {
 }
 
 std::string ToUtf8(const std::string& cp1252) {
-    static QStringDecoder decoder("windows-1252");
-    const QString text = decoder.decode(QByteArrayView(cp1252.data(), static_cast<qsizetype>(cp1252.size())));
-    return text.toUtf8().toStdString();
+    return QStringFromCp1252(cp1252).toUtf8().toStdString();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
