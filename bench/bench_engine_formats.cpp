@@ -18,20 +18,21 @@
 
 namespace {
 
-long peakKb() {
+// A memory figure of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current size).
+long statusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     return -1;
 }
 
+long peakKb() {
+    return statusKb("VmHWM:");
+}
+
 long currentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
+    return statusKb("VmRSS:");
 }
 
 // Lets the next step's peak start from the memory in use now; freed memory goes back to the
