@@ -144,18 +144,22 @@ void u32(QByteArray& b, quint32 v) {
     for (int i = 0; i < 4; ++i)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
+// The header and a format table of `count` entries that starts with an empty frame, block and
+// char format; the caller appends the rest of the table.
+QByteArray headerAndPlainFormats(quint32 count) {
+    QByteArray b = header();
+    u32(b, count);
+    for (const int type : {QTextFormat::FrameFormat, QTextFormat::BlockFormat, QTextFormat::CharFormat}) {
+        u32(b, quint32(type));
+        u32(b, 0);
+    }
+    return b;
+}
 
 TEST(NativeFormat, RefusesDefects) {
     // A minimal valid file: formats [frame, block, char], no lists or images, root 0, one paragraph.
     auto valid = [](int patch) {
-        QByteArray b = header();
-        u32(b, 3);
-        u32(b, QTextFormat::FrameFormat);
-        u32(b, 0);
-        u32(b, QTextFormat::BlockFormat);
-        u32(b, 0);
-        u32(b, QTextFormat::CharFormat);
-        u32(b, 0);
+        QByteArray b = headerAndPlainFormats(3);
         u32(b, 0);                            // lists
         u32(b, 0);                            // images
         u32(b, 0);                            // root format
@@ -209,14 +213,7 @@ TEST(NativeFormat, RefusesBadTables) {
         quint32 row, col, rs, cs;
     };
     auto file = [](quint32 rows, quint32 cols, std::vector<CellSpec> cells) {
-        QByteArray b = header();
-        u32(b, 4);
-        u32(b, QTextFormat::FrameFormat);
-        u32(b, 0);
-        u32(b, QTextFormat::BlockFormat);
-        u32(b, 0);
-        u32(b, QTextFormat::CharFormat);
-        u32(b, 0);
+        QByteArray b = headerAndPlainFormats(4);
         // table format: a frame format with the table object type
         u32(b, QTextFormat::FrameFormat);
         u32(b, 1);
