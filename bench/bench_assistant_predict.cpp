@@ -11,6 +11,7 @@
 // implementation of the tests, and the memory the prediction keeps.
 // TAVRIN_BENCH_NO_REFERENCE=1 skips the reference on the generated dictionary,
 // TAVRIN_BENCH_REPEATS sets the calls per keystroke, TAVRIN_BENCH_ONLY picks keystrokes.
+#include "../tests/assistant/barframe.h"
 #include "../tests/assistant/prediction_reference.h"
 
 #include "assistanthooks.h"
@@ -31,16 +32,6 @@
 #include <vector>
 
 namespace {
-
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return bars[id]; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bars[3] = {nullptr, nullptr, nullptr};
-};
 
 using Clock = std::chrono::steady_clock;
 

@@ -11,6 +11,8 @@
 // Options: --words N (misspellings per language, default 400), --dict PATH and --dict-en PATH
 // (the German and English .dic; default: the default dictionaries in build/release/app/Dict
 // below the current or the source folder, else dictionaries generated from the word lists).
+#include "../tests/assistant/barframe.h"
+
 #include "assistanthooks.h"
 #include "charclass.h"
 #include "correlationlist.h"
@@ -362,21 +364,10 @@ void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& cor
     }
 }
 
-// The similar-words bar, headless.
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return id == WORDBAR_SIMILAR ? bar : nullptr; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bar = nullptr;
-};
-
 void TimeSimilarWords(const char* what, CTavrinDoc& doc, const std::vector<std::string>& text) {
     CCorrelationList bar(&doc);
     BarFrame frame;
-    frame.bar = &bar;
+    frame.bars[WORDBAR_SIMILAR] = &bar;
     SetAssistantFrame(&frame);
     doc.m_strLastSimilarKey.clear();
     doc.ComputeSimilarWords("x", 0); // builds the buckets

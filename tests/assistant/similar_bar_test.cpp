@@ -46,23 +46,13 @@ TEST(SimilarWordAtCaret, Table) {
             << '"' << c.text << "\" at " << c.caret;
 }
 
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return id == WORDBAR_SIMILAR ? similar : nullptr; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* similar = nullptr;
-};
-
 class SimilarBar : public ::testing::Test {
 protected:
     void SetUp() override {
         FillWordModel(doc,
                       {{"Haus", 100}, {"Hans", 1000}, {"Maus", 10}, {"hausen", 5}, {"Hase", 50}, {"Hau", 0}});
         bar.m_pWindow = &window;
-        frame.similar = &bar;
+        frame.bars[WORDBAR_SIMILAR] = &bar;
         SetAssistantFrame(&frame);
     }
     void TearDown() override { SetAssistantFrame(nullptr); }
@@ -120,10 +110,10 @@ TEST_F(SimilarBar, SameKeyAgainLeavesTheBarAlone) {
 }
 
 TEST_F(SimilarBar, ABarCreatedLaterIsFilledForTheSameWord) {
-    frame.similar = nullptr;
+    frame.bars[WORDBAR_SIMILAR] = nullptr;
     doc.ComputeSimilarWords("Haus", 1);
     EXPECT_TRUE(doc.m_strLastSimilarKey.empty());
-    frame.similar = &bar;
+    frame.bars[WORDBAR_SIMILAR] = &bar;
     doc.ComputeSimilarWords("Haus", 1);
     EXPECT_EQ(bar.GetItemCount(), 3);
     EXPECT_EQ(doc.m_strLastSimilarKey, "haus");

@@ -1,5 +1,6 @@
 // The similar-words search on dictionaries that went through the writer and the loader.
 #include "assistanthooks.h"
+#include "barframe.h"
 #include "correlationlist.h"
 #include "dictfixture.h"
 #include "phonetic.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-class BarFrame : public IAssistantFrame {
-public:
-    IProgressSink* GetStatusBar() override { return nullptr; }
-    CCorrelationList* GetWordBar(WordBarId id) override { return id == WORDBAR_SIMILAR ? bar : nullptr; }
-    IEditorHooks* GetEditorView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CCorrelationList* bar = nullptr;
-};
 
 class SimilarLoaded : public ::testing::Test {
 protected:
@@ -68,7 +59,7 @@ TEST_F(SimilarLoaded, SuggestionsAndBarRowsFollowTheLoadedDictionary) {
 
     CCorrelationList bar(&m_doc);
     BarFrame frame;
-    frame.bar = &bar;
+    frame.bars[WORDBAR_SIMILAR] = &bar;
     SetAssistantFrame(&frame);
     m_doc.ComputeSimilarWords("das haus", 8);
     const auto rows = similar_reference::Neighbours(m_doc, KeyOf("haus"), kSimilarDistanceBound);
