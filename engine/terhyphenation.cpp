@@ -145,12 +145,24 @@ std::vector<TerHyphenation::LineSig> TerHyphenation::signature(const QTextLayout
     return out;
 }
 
+bool TerHyphenation::sameLines(const std::vector<LineSig>& lines, const QTextLayout* layout) {
+    const int n = layout->lineCount();
+    if (static_cast<size_t>(n) != lines.size()) return false;
+    for (int i = 0; i < n; ++i) {
+        const QTextLine l = layout->lineAt(i);
+        if (!(lines[static_cast<size_t>(i)] ==
+              LineSig{l.textStart(), l.textLength(), l.x(), l.width(), l.naturalTextWidth()}))
+            return false;
+    }
+    return true;
+}
+
 bool TerHyphenation::upToDate(const QTextBlock& block) const {
     const auto it = m_stamps.constFind(block.layout());
     if (it == m_stamps.constEnd()) return false;
     if (it->generation != m_generation || it->revision != block.revision() || it->length != block.length())
         return false;
-    return it->givenUp || it->lines == signature(block.layout());
+    return it->givenUp || sameLines(it->lines, block.layout());
 }
 
 bool TerHyphenation::shows(const QTextBlock& block,
@@ -158,7 +170,7 @@ bool TerHyphenation::shows(const QTextBlock& block,
     // Lines that Qt laid out again since, or a paragraph that took the place of a deleted one,
     // show no hyphen of this stamp.
     return it != m_stamps.constEnd() && !it->givenUp && it->revision == block.revision() &&
-           it->length == block.length() && it->lines == signature(block.layout());
+           it->length == block.length() && sameLines(it->lines, block.layout());
 }
 
 int TerHyphenation::refresh() {
@@ -300,7 +312,7 @@ bool TerHyphenation::hyphenateBlock(const QTextBlock& block, bool keepLineCount)
     // they are still the ones laid out here (a hyphenated line is narrower than its box, and a
     // paragraph may have left its last boxes empty).
     const auto old = m_stamps.constFind(layout);
-    const bool ours = old != m_stamps.constEnd() && !old->givenUp && old->lines == signature(layout);
+    const bool ours = old != m_stamps.constEnd() && !old->givenUp && sameLines(old->lines, layout);
     if (ours) {
         stamp.boxes = old->boxes;
     } else {

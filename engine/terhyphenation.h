@@ -72,6 +72,9 @@ private:
         std::vector<int> hyphenLines; // indexes of lines that end with a painted hyphen
     };
     static std::vector<LineSig> signature(const QTextLayout* layout);
+    // The layout's lines are the ones of the signature (compared in place: this runs for every
+    // paragraph on every pass and every paint).
+    static bool sameLines(const std::vector<LineSig>& lines, const QTextLayout* layout);
     bool upToDate(const QTextBlock& block) const;
     // The stamp describes the lines the paragraph shows now.
     bool shows(const QTextBlock& block, QHash<const QTextLayout*, Stamp>::const_iterator it) const;

@@ -106,19 +106,22 @@ int TerModel::terminatorFontId(const QTextBlock& block) const {
     return last >= 0 ? last : block.charFormatIndex();
 }
 
+std::string TerModel::blockBytes(const QTextBlock& block) const {
+    const QString s = block.text();
+    std::string out;
+    out.reserve(static_cast<size_t>(s.size()) + 1);
+    for (QChar c : s)
+        out.push_back(static_cast<char>(TerCodec::toByte(c)));
+    if (const unsigned char term = terminatorCode(block)) out.push_back(static_cast<char>(term));
+    return out;
+}
+
 int TerModel::lineText(int line, std::string* text, std::vector<int>* fontIds) const {
     const QTextBlock b = blockOfLine(line);
     if (!b.isValid()) return -1;
-    const QString s = b.text();
-    const unsigned char term = terminatorCode(b);
-    const int len = static_cast<int>(s.size()) + (term ? 1 : 0);
-    if (text) {
-        text->clear();
-        text->reserve(static_cast<size_t>(len));
-        for (QChar c : s)
-            text->push_back(static_cast<char>(TerCodec::toByte(c)));
-        if (term) text->push_back(static_cast<char>(term));
-    }
+    std::string bytes = blockBytes(b);
+    const int len = static_cast<int>(bytes.size());
+    if (text) *text = std::move(bytes);
     if (fontIds) *fontIds = lineFontIds(line);
     return len;
 }
@@ -172,9 +175,8 @@ std::string TerModel::bytesOfRange(int from, int to) const {
     if (from >= to) return out;
     out.reserve(static_cast<size_t>(to - from));
     QTextBlock b = m_doc->findBlock(from);
-    std::string line;
     while (b.isValid() && b.position() < to) {
-        lineText(b.blockNumber(), &line, nullptr);
+        const std::string line = blockBytes(b);
         const int begin = std::max(from - b.position(), 0);
         const int end = std::min(to - b.position(), static_cast<int>(line.size()));
         if (end > begin) out.append(line, static_cast<size_t>(begin), static_cast<size_t>(end - begin));

@@ -41,6 +41,8 @@ public:
     int lineText(int line, std::string* text, std::vector<int>* fontIds) const;
     // Terminator code of a block (0 for the last block, which has none).
     unsigned char terminatorCode(const QTextBlock& block) const;
+    // The line text of a block: its bytes and its terminator code.
+    std::string blockBytes(const QTextBlock& block) const;
     // Bytes of the positions [from, to).
     std::string bytesOfRange(int from, int to) const;
 

@@ -63,16 +63,6 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
 
 TerSpell::~TerSpell() = default;
 
-std::string TerSpell::blockBytes(const QTextBlock& block) const {
-    const QString s = block.text();
-    std::string out;
-    out.reserve(static_cast<size_t>(s.size()) + 1);
-    for (QChar c : s)
-        out.push_back(static_cast<char>(TerCodec::toByte(c)));
-    if (const unsigned char term = m_model->terminatorCode(block)) out.push_back(static_cast<char>(term));
-    return out;
-}
-
 bool TerSpell::shownPositions(const QTextBlock& block, std::vector<int>* shownOut) const {
     std::vector<int>& shown = *shownOut;
     shown.clear();
@@ -209,7 +199,7 @@ void TerSpell::checkBlock(const QTextBlock& block) {
             QTextBlock owner = block;
             owner.setUserData(d);
         }
-        std::string bytes = blockBytes(block);
+        std::string bytes = m_model->blockBytes(block);
         std::vector<int> shown;
         const bool anyHidden = shownPositions(block, &shown);
         if (d->generation != m_generation || d->text != bytes || d->anyHidden != anyHidden ||

@@ -68,7 +68,6 @@ private:
     void commitLayout();
     // Checks waiting paragraphs for about budgetMs (all of them when negative).
     void idlePass(qint64 budgetMs);
-    std::string blockBytes(const QTextBlock& block) const;
     // True when the paragraph holds hidden text; then shown receives the paragraph positions of
     // the characters that are not hidden.
     bool shownPositions(const QTextBlock& block, std::vector<int>* shown) const;
