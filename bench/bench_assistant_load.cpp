@@ -1,6 +1,7 @@
 // Loading a large dictionary: 300,000 words and 10 million corpus ids. Prints the load
 // time, the peak memory of the load and the ratio to a baseline that only reads the file
 // into memory and sums its ids once.
+#include "benchmemory.h"
 #include "dictwriter.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
@@ -59,27 +60,6 @@ std::string MakeFile(const std::string& path, std::size_t& corpusOffset) {
     return path;
 }
 
-long PeakKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-long CurrentKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-// Resets the peak to the current resident size (Linux 4.0 and later).
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double Seconds(std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
@@ -97,7 +77,7 @@ int main() {
     long long sum = 0;
     long baselinePeak = 0, loadPeak = 0;
     for (int round = 0; round < 3; ++round) {
-        ResetPeak();
+        ResetPeak(false);
         long before = CurrentKb();
         auto t0 = std::chrono::steady_clock::now();
         {
@@ -117,7 +97,7 @@ int main() {
         baselinePeak = std::max(baselinePeak, PeakKb() - before);
 
         CTavrinDoc doc;
-        ResetPeak();
+        ResetPeak(false);
         before = CurrentKb();
         t0 = std::chrono::steady_clock::now();
         if (!doc.LoadDictionary(path)) {

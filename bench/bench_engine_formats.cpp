@@ -1,5 +1,6 @@
 // Load and save of a 200-page document in the three formats: throughput in MB/s of the format's
 // bytes and the peak memory (VmHWM) each step reaches, measured from a reset peak.
+#include "benchmemory.h"
 #include "documentformats.h"
 #include "textproperties.h"
 
@@ -9,39 +10,12 @@
 #include <QTextList>
 #include <QTextTable>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 namespace {
-
-// A memory figure of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current size).
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    return -1;
-}
-
-long peakKb() {
-    return statusKb("VmHWM:");
-}
-
-long currentKb() {
-    return statusKb("VmRSS:");
-}
-
-// Lets the next step's peak start from the memory in use now; freed memory goes back to the
-// system first, so that the step cannot hide its needs in memory freed before.
-void resetPeak() {
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // About 200 A4 pages: 2,000 paragraphs of some 300 characters in mixed formats, with a list and a
 // small table every 40 paragraphs.
@@ -119,22 +93,22 @@ int main(int argc, char** argv) {
             DocumentFormats::save(&doc, f.format, &bytes);
         });
         bytes = QByteArray();
-        resetPeak();
-        long before = currentKb();
+        ResetPeak(true);
+        long before = CurrentKb();
         DocumentFormats::save(&doc, f.format, &bytes);
-        const long savePeak = peakKb() - before;
+        const long savePeak = PeakKb() - before;
         const double mb = bytes.size() / 1e6;
         const double load = bestSeconds(3, [&] {
             QTextDocument back;
             DocumentFormats::load(&back, bytes, nullptr);
         });
-        resetPeak();
-        before = currentKb();
+        ResetPeak(true);
+        before = CurrentKb();
         {
             QTextDocument back;
             DocumentFormats::load(&back, bytes, nullptr);
         }
-        const long loadPeak = peakKb() - before;
+        const long loadPeak = PeakKb() - before;
         std::printf("%-8s %10lld %12.1f %12.1f %14.1f %14.1f\n", f.name, static_cast<long long>(bytes.size()),
                     mb / save, mb / load, savePeak / 1024.0, loadPeak / 1024.0);
     }
