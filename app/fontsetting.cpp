@@ -4,7 +4,7 @@
 #include "profilesettings.h"
 #include "runners.h"
 #include "stringtable.h"
-#include "utilities.h"
+#include "text/utilities.h"
 
 #include <QDialog>
 #include <QFontDialog>

@@ -2,7 +2,7 @@
 
 #include "codepage.h"
 #include "commandtable.h"
-#include "dictformat.h"
+#include "dictionary/dictformat.h"
 #include "doctemplate.h"
 #include "document.h"
 #include "editorview.h"

@@ -10,7 +10,7 @@
 #include "tavrinappstate.h"
 #include "terapi.h"
 #include "terview.h"
-#include "utilities.h"
+#include "text/utilities.h"
 #include "winapp.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // and the application commands; the word model sees only this part, with no window.
 #pragma once
 
-#include "wordfallback.h"
+#include "spelling/wordfallback.h"
 
 #include <cstdint>
 #include <functional>

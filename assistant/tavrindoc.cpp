@@ -1,6 +1,6 @@
 #include "tavrindoc.h"
 
-#include "hyphenpatterns.h"
+#include "hyphenation/hyphenpatterns.h"
 
 CTavrinDoc::CTavrinDoc()
     : m_pAbbreviations(std::make_unique<std::set<std::string, DictLessCmp>>()),

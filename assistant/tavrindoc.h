@@ -6,10 +6,10 @@
 // (loading, tokenizer, user dictionary, prediction, similar words, case, callbacks).
 #pragma once
 
-#include "charclass.h"
-#include "dictwordlist.h"
-#include "intarray.h"
-#include "wordindex.h"
+#include "dictionary/dictwordlist.h"
+#include "dictionary/intarray.h"
+#include "dictionary/wordindex.h"
+#include "text/charclass.h"
 
 #include <cstdint>
 #include <map>

@@ -8,14 +8,14 @@
 // dictionary writer from the system's German word list (wngerman). The token stream comes
 // from the German fortunes.
 #include "assistanthooks.h"
-#include "charclass.h"
 #include "codepage.h"
-#include "cp1252table.h"
-#include "dictwriter.h"
+#include "dictionary/dictwriter.h"
 #include "hunspellchecker.h"
-#include "spellcallbacks.h"
+#include "spelling/spellcallbacks.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
+#include "text/charclass.h"
+#include "text/cp1252table.h"
 
 #include <hunspell.hxx>
 

@@ -1,7 +1,7 @@
 // Words hyphenated per second by the project and by libhyphen on the same word list and
 // the same patterns, and the time of loading a large pattern block. Prints figures only.
-#include "dictwriter.h"
-#include "hyphenpatterns.h"
+#include "dictionary/dictwriter.h"
+#include "hyphenation/hyphenpatterns.h"
 #include "patternfiles.h"
 #include "tavrindoc.h"
 

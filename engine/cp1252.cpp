@@ -1,6 +1,6 @@
 #include "cp1252.h"
 
-#include "cp1252table.h"
+#include "text/cp1252table.h"
 
 namespace Cp1252 {
 char16_t toUnicode(unsigned char byte) {

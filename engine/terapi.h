@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "assistant/tercallbacks.h"
+#include "assistant/spelling/tercallbacks.h"
 #include "tercommands.h"
 #include "tereditor.h"
 

@@ -1,6 +1,6 @@
 #include "tercodec.h"
 
-#include "cp1252table.h"
+#include "text/cp1252table.h"
 
 namespace TerCodec {
 namespace {

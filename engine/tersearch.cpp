@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QTextCursor>
 
-#include "assistant/charclass.h"
+#include "assistant/text/charclass.h"
 #include "terapi.h"
 #include "tercodec.h"
 #include "tereditor.h"

@@ -1,6 +1,6 @@
 #include "codepage.h"
 
-#include "cp1252table.h"
+#include "text/cp1252table.h"
 
 QString QStringFromCp1252(const char* data, std::size_t length) {
     QString out;

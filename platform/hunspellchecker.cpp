@@ -1,6 +1,6 @@
 #include "hunspellchecker.h"
 
-#include "cp1252table.h"
+#include "text/cp1252table.h"
 
 #include <hunspell.hxx>
 

@@ -7,7 +7,7 @@
 // it fail, which switches the fallback off and touches nothing else.
 #pragma once
 
-#include "wordfallback.h"
+#include "spelling/wordfallback.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "assistanthooks.h"
-#include "correlationlist.h"
+#include "prediction/correlationlist.h"
 
 #include <string>
 #include <vector>

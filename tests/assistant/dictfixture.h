@@ -12,7 +12,7 @@
 // (a user dictionary, a damaged .dic) byte for byte.
 #pragma once
 
-#include "dictwriter.h"
+#include "dictionary/dictwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // counts in, the lower-case list in dictionary order with parallel keys and counts out.
 #pragma once
 
-#include "charclass.h"
-#include "phonetic.h"
+#include "similar/phonetic.h"
 #include "tavrindoc.h"
+#include "text/charclass.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, and damaged copies of a sound dictionary file, to the loader.
 // Whatever it accepts must be a consistent model; whatever it refuses must leave the
 // model it had untouched.
-#include "dictwriter.h"
+#include "dictionary/dictwriter.h"
 #include "tavrindoc.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 // to an end index, into a buffer of exactly the promised size, until no word is left) and
 // every word it returns to the spelling check.
 #include "assistanthooks.h"
-#include "charclass.h"
-#include "spellcallbacks.h"
+#include "spelling/spellcallbacks.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
+#include "text/charclass.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The shared code page table against an independent source: Qt's own windows-1252 codec.
-#include "cp1252table.h"
-#include "utilities.h"
+#include "text/cp1252table.h"
+#include "text/utilities.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>

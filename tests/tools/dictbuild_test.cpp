@@ -1,9 +1,9 @@
 // The dictionary builder as the data scripts run it.
 #include "../assistant/dictfixture.h"
-#include "hyphenpatterns.h"
+#include "hyphenation/hyphenpatterns.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
-#include "utilities.h"
+#include "text/utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The project's hyphenation against libhyphen on the same libhyphen pattern files, for
 // 20,000 words of each language's word list. English, French and Spanish must agree exactly.
 #include "assistant/dictfixture.h"
-#include "hyphenpatterns.h"
+#include "hyphenation/hyphenpatterns.h"
 #include "patternfiles.h"
 #include "tavrindoc.h"
 

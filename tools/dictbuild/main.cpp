@@ -10,13 +10,13 @@
 // corpus one paragraph or sentence per line. Patterns come as a hyph-utf8 list
 // (hyph-<lang>.pat.txt), a libhyphen file (hyph_<lang>.dic) or one cp1252 pattern a line.
 #include "assistanthooks.h"
-#include "cp1252table.h"
-#include "dictwriter.h"
-#include "hyphenpatterns.h"
+#include "dictionary/dictwriter.h"
+#include "hyphenation/hyphenpatterns.h"
 #include "patternfiles.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
-#include "utilities.h"
+#include "text/cp1252table.h"
+#include "text/utilities.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "patternfiles.h"
 
-#include "cp1252table.h"
+#include "text/cp1252table.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,90 @@
+// The phonetic neighbour search and what is built on it: spelling suggestions and the
+// display forms that the word bars show.
+#include "similar/similarwords.h"
+#include "similar/editdistance.h"
+#include "similar/phonetic.h"
+#include "similar/phoneticbuckets.h"
+#include "tavrindoc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint32_t CountOf(const CIntArray& counts, std::int32_t id) {
+    return id < counts.size() ? static_cast<std::uint32_t>(counts[id]) : 0;
+}
+
+} // namespace
+
+std::uint32_t FrequencyRankBonus(std::uint32_t nCount) {
+    return nCount == 0 ? 0 : static_cast<std::uint32_t>(10.0 * std::log(static_cast<double>(nCount)));
+}
+
+bool RanksBefore(const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
+    if (a.nRank != b.nRank) return a.nRank > b.nRank;
+    return a.nWordId < b.nWordId;
+}
+
+std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const std::string& strKey,
+                                                        unsigned int nBound, std::size_t nLimit) {
+    std::vector<PhoneticNeighbour> result;
+    if (!doc.m_pPhoneticKeys || doc.m_pPhoneticKeys->empty()) return result;
+    if (!doc.m_pPhoneticBuckets || !doc.m_pPhoneticBuckets->IsBuiltFrom(doc))
+        doc.m_pPhoneticBuckets = std::make_shared<CPhoneticBuckets>(doc);
+
+    const auto& keys = doc.m_pPhoneticKeys->m_words;
+    const unsigned char first = strKey.empty() ? 0 : static_cast<unsigned char>(strKey[0]);
+    const std::size_t len = strKey.size();
+    const std::size_t minLength = len > 4 ? len - 4 : 0;
+    unsigned int maxDistance = 0;
+    doc.m_pPhoneticBuckets->ForEachCandidate(first, minLength, len + 4, [&](std::int32_t id) {
+        const unsigned int d =
+            BoundedDamerauLevenshteinDistance(strKey, keys[static_cast<std::size_t>(id)], nBound);
+        if (d > nBound) return;
+        maxDistance = std::max(maxDistance, d);
+        result.push_back({id, d, 0});
+    });
+
+    const CIntArray* counts = doc.m_pWordCounts.get();
+    for (PhoneticNeighbour& e : result) {
+        const std::uint32_t count = counts ? CountOf(*counts, e.nWordId) : 0;
+        e.nRank = (maxDistance - e.nDistance) * 1000 + FrequencyRankBonus(count);
+    }
+    if (nLimit < result.size()) {
+        std::partial_sort(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(nLimit), result.end(),
+                          RanksBefore);
+        result.resize(nLimit);
+    } else {
+        std::sort(result.begin(), result.end(), RanksBefore);
+    }
+    return result;
+}
+
+std::vector<PhoneticNeighbour> CTavrinDoc::FindPhoneticNeighbours(const std::string& strKey,
+                                                                  unsigned int nBound) {
+    return SearchPhoneticNeighbours(*this, strKey, nBound, static_cast<std::size_t>(-1));
+}
+
+std::vector<SpellingSuggestion> CTavrinDoc::FindSpellingSuggestions(const std::string& strWord) {
+    std::vector<SpellingSuggestion> suggestions;
+    const bool capital = !strWord.empty() && IsUpperChar(static_cast<unsigned char>(strWord[0]));
+    std::string key = strWord;
+    MakeLowerWord(key);
+    MakePhoneticKey(key);
+    for (const PhoneticNeighbour& e :
+         SearchPhoneticNeighbours(*this, key, kSuggestionDistanceBound, kMaxSuggestions)) {
+        std::string text;
+        GetDisplayWord(e.nWordId, text);
+        if (capital && !(!text.empty() && IsUpperChar(static_cast<unsigned char>(text[0]))))
+            CapitalizeWords(text);
+        suggestions.push_back({e.nWordId, std::move(text)});
+    }
+    return suggestions;
+}
+
+int CTavrinDoc::GetDisplayWord(int nWordId, std::string& strWord) const {
+    if (!m_pDisplayWords || static_cast<unsigned int>(nWordId) >= m_pDisplayWords->size()) return 0;
+    strWord = (*m_pDisplayWords)[static_cast<std::size_t>(nWordId)];
+    return 1;
+}
