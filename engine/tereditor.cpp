@@ -17,14 +17,14 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include "layers/terhyphenation.h"
+#include "layers/terruler.h"
+#include "layers/tersearch.h"
+#include "layers/terspell.h"
 #include "terapi.h"
 #include "tercodec.h"
 #include "tercommands.h"
-#include "terhyphenation.h"
 #include "termodel.h"
-#include "terruler.h"
-#include "tersearch.h"
-#include "terspell.h"
 #include "tertextitem.h"
 #include "textproperties.h"
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "documentformats.h"
-#include "terpagecounter.h"
+#include "formats/documentformats.h"
+#include "layers/terpagecounter.h"
 
 class QGraphicsTextItem;
 class QTextDocument;

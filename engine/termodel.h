@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "documentformats.h"
+#include "formats/documentformats.h"
 
 class QTextDocument;
 

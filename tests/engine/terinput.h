@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "layers/terspell.h"
 #include "tereditor.h"
-#include "terspell.h"
 
 namespace terinput {
 

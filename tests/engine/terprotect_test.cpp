@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
+#include "layers/terspell.h"
 #include "terapi.h"
 #include "terinput.h"
 #include "termodel.h"
-#include "terspell.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Feeds damaged native documents to the reader: raw bytes, or a sound document with bytes changed
 // and cut off. Whatever the reader accepts must write back to bytes it accepts again.
-#include "nativeformat.h"
-#include "tests/engine/format_testutil.h"
+#include "formats/nativeformat.h"
+#include "tests/engine/formats/format_testutil.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

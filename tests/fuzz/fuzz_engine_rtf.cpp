@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader; whatever loads must write back as RTF that loads again.
-#include "rtfreader.h"
-#include "rtfwriter.h"
+#include "formats/rtfreader.h"
+#include "formats/rtfwriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "format_testutil.h"
-#include "formatmodel.h"
-#include "nativeformat.h"
+#include "formats/formatmodel.h"
+#include "formats/nativeformat.h"
 
 #include <gtest/gtest.h>
 

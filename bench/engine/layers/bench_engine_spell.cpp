@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "benchdocument.h"
+#include "engine/benchdocument.h"
+#include "layers/terspell.h"
 #include "terapi.h"
 #include "termodel.h"
-#include "terspell.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "cp1252.h"
-#include "textformat.h"
+#include "formats/cp1252.h"
+#include "formats/textformat.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

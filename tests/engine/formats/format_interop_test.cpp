@@ -2,8 +2,8 @@
 // sample RTF with the text it must show, and reads RTF that LibreOffice wrote. Without the
 // script's folders in the environment there is nothing to exchange with, and the tests skip.
 #include "format_testutil.h"
-#include "rtfreader.h"
-#include "rtfwriter.h"
+#include "formats/rtfreader.h"
+#include "formats/rtfwriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "documentformats.h"
 #include "format_testutil.h"
-#include "nativeformat.h"
-#include "rtfreader.h"
-#include "rtfwriter.h"
+#include "formats/documentformats.h"
+#include "formats/nativeformat.h"
+#include "formats/rtfreader.h"
+#include "formats/rtfwriter.h"
 
 #include <gtest/gtest.h>
 

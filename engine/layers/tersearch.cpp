@@ -1,4 +1,4 @@
-#include "tersearch.h"
+#include "layers/tersearch.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "format_testutil.h"
-#include "rtfreader.h"
-#include "rtfwriter.h"
+#include "formats/rtfreader.h"
+#include "formats/rtfwriter.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

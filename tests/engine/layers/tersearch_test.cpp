@@ -7,9 +7,9 @@
 #include <QTextDocument>
 #include <random>
 
+#include "layers/tersearch.h"
 #include "terapi.h"
 #include "termodel.h"
-#include "tersearch.h"
 
 namespace {
 

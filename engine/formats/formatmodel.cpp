@@ -1,4 +1,4 @@
-#include "formatmodel.h"
+#include "formats/formatmodel.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "textformat.h"
+#include "formats/textformat.h"
 
-#include "cp1252.h"
+#include "formats/cp1252.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "terspell.h"
+#include "layers/terspell.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

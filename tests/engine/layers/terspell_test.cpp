@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/terinput.h"
+#include "layers/terspell.h"
 #include "terapi.h"
-#include "terinput.h"
 #include "termodel.h"
-#include "terspell.h"
 
 namespace {
 

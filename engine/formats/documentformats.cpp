@@ -1,9 +1,9 @@
-#include "documentformats.h"
+#include "formats/documentformats.h"
 
-#include "nativeformat.h"
-#include "rtfreader.h"
-#include "rtfwriter.h"
-#include "textformat.h"
+#include "formats/nativeformat.h"
+#include "formats/rtfreader.h"
+#include "formats/rtfwriter.h"
+#include "formats/textformat.h"
 
 #include <QTextDocument>
 

@@ -11,9 +11,9 @@
 #include <QTextDocument>
 #include <cstdio>
 
-#include "benchdocument.h"
+#include "engine/benchdocument.h"
+#include "layers/terhyphenation.h"
 #include "terapi.h"
-#include "terhyphenation.h"
 #include "termodel.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <random>
 #include <set>
 
+#include "engine/terinput.h"
+#include "layers/terhyphenation.h"
 #include "terapi.h"
-#include "terhyphenation.h"
-#include "terinput.h"
 #include "termodel.h"
 
 namespace {

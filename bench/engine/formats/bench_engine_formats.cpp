@@ -1,7 +1,7 @@
 // Load and save of a 200-page document in the three formats: throughput in MB/s of the format's
 // bytes and the peak memory (VmHWM) each step reaches, measured from a reset peak.
 #include "benchmemory.h"
-#include "documentformats.h"
+#include "formats/documentformats.h"
 #include "textproperties.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "rtfreader.h"
+#include "formats/rtfreader.h"
 
-#include "cp1252.h"
-#include "formatmodel.h"
+#include "formats/cp1252.h"
+#include "formats/formatmodel.h"
 #include "textproperties.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "terpagecounter.h"
+#include "layers/terpagecounter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "terhyphenation.h"
+#include "layers/terhyphenation.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The spelling functions of the engine's programming interface (declared in terapi.h).
+#include "layers/terspell.h"
 #include "terapi.h"
-#include "terspell.h"
 
 bool TerRecheckSpelling(TerEditor* h) {
     if (!h) return false;

@@ -1,6 +1,6 @@
-#include "nativeformat.h"
+#include "formats/nativeformat.h"
 
-#include "formatmodel.h"
+#include "formats/formatmodel.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "terruler.h"
+#include "layers/terruler.h"
 
 #include <QPainter>
 #include <QScrollBar>

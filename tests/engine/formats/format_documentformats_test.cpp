@@ -1,5 +1,5 @@
-#include "documentformats.h"
 #include "format_testutil.h"
+#include "formats/documentformats.h"
 
 #include <gtest/gtest.h>
 
