@@ -8,9 +8,9 @@
 // dictionary writer from the system's German word list (wngerman). The token stream comes
 // from the German fortunes.
 #include "assistanthooks.h"
-#include "codepage.h"
 #include "dictionary/dictwriter.h"
-#include "hunspellchecker.h"
+#include "platform/codepage.h"
+#include "platform/hunspellchecker.h"
 #include "spelling/spellcallbacks.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"

@@ -2,8 +2,8 @@
 // the same patterns, and the time of loading a large pattern block. Prints figures only.
 #include "dictionary/dictwriter.h"
 #include "hyphenation/hyphenpatterns.h"
-#include "patternfiles.h"
 #include "tavrindoc.h"
+#include "tools/dictbuild/patternfiles.h"
 
 #ifdef TAVRIN_HAVE_LIBHYPHEN
 #include <hyphen.h>
