@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "assistant/spelling/tercallbacks.h"
+#include "assistant/tercallbacks.h"
 #include "tercommands.h"
 #include "tereditor.h"
 

@@ -2,7 +2,7 @@
 // loaded dictionary's patterns; 16-bit text is never broken.
 #pragma once
 
-#include "spelling/tercallbacks.h"
+#include "tercallbacks.h"
 
 // Fills nLength + 1 records; DASHES_RESULT_UNAVAILABLE (records untouched) while no
 // editor view with a loaded dictionary exists. A negative length writes nothing.

@@ -3,7 +3,7 @@
 // others it may call have nothing to do here and answer 0.
 #pragma once
 
-#include "spelling/tercallbacks.h"
+#include "tercallbacks.h"
 
 #include <cstdint>
 
