@@ -30,6 +30,16 @@ public:
     virtual void ResetContextAfterDictionaryChange() = 0;
     // Let the engine check the whole text again against the new word list.
     virtual void RecheckSpelling() = 0;
+    // Puts a word of a word bar or of the completion into the text. The flags, in order:
+    // complete what was typed, replace the word at the caret, '"' closes, keep the typed
+    // letters, add a blank, keep an undo record, show the tip afterwards, repaint.
+    // 1 when the word was written, 0 when it was refused.
+    virtual int InsertWord(std::string strWord, int bCompleteTyped, int bReplaceWord, int bQuoteCloses,
+                           int bKeepTyped, int bAddBlank, int bRecordUndo, int bShowTip, int bRepaint) {
+        (void)strWord, (void)bCompleteTyped, (void)bReplaceWord, (void)bQuoteCloses, (void)bKeepTyped;
+        (void)bAddBlank, (void)bRecordUndo, (void)bShowTip, (void)bRepaint;
+        return 0;
+    }
 };
 
 // Word bars held by the main frame.

@@ -52,6 +52,8 @@ const StringEntry kStrings[] = {
     {10068, u"Benutzerw\u00f6rterbuch speichern unter"},
     {10069, u"Das Benutzerw\u00f6rterbuch konnte nicht erstellt werden."},
     {10072, u"Rahmen"},
+    {10073, u"Dr\u00fccken Sie die ESC-Taste (eventuell auch mehrmals), um die automatische Worterg\u00e4nzung "
+            u"wieder r\u00fcckg\u00e4ngig zu machen."},
     {10079, u"Aktionen"},
     {32782, u"Schwarz"},
     {32783, u"Hellbraun"},
