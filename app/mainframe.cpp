@@ -5,7 +5,7 @@
 #include "dictionary/dictformat.h"
 #include "doctemplate.h"
 #include "document.h"
-#include "editorview.h"
+#include "correlationview.h"
 #include "fontsetting.h"
 #include "privatemessage.h"
 #include "profile.h"
@@ -14,7 +14,9 @@
 #include "stringtable.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
+#include "tavrinview.h"
 #include "terapi.h"
+#include "tipwnd.h"
 #include "winapp.h"
 
 #include <QAbstractItemView>
@@ -33,6 +35,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
+#include <QPalette>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -190,6 +194,7 @@ CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
 
 CMainFrame::~CMainFrame() {
     if (GetAssistantFrame() == this) SetAssistantFrame(nullptr);
+    if (GetViewFrame() == this) SetViewFrame(nullptr);
     if (qApp) qApp->removeEventFilter(this);
     if (CommandTable* t = GetCommandTable()) t->removeHandlers(this);
     // The status bar belongs to the window once it was created.
@@ -200,9 +205,64 @@ IProgressSink* CMainFrame::GetStatusBar() {
     return m_pStatusBar->parent() ? m_pStatusBar : nullptr;
 }
 
-CCorrelationList* CMainFrame::GetWordBar(WordBarId) {
-    // The word bars' views show no rows yet.
-    return nullptr;
+CCorrelationList* CMainFrame::GetWordBar(WordBarId id) {
+    CCorrelationView* view = id == WORDBAR_PRECEDING   ? m_pPrecedingWordsView
+                             : id == WORDBAR_FOLLOWING ? m_pFollowingWordsView
+                                                       : m_pSimilarWordsView;
+    return view ? &view->GetList() : nullptr;
+}
+
+bool CMainFrame::IsPaneClosed(int nPaneId) const {
+    QDockWidget* dock = GetPane(nPaneId);
+    return !dock || dock->isHidden();
+}
+
+void CMainFrame::SetMessageText(const QString& strText) {
+    if (m_pStatusBar->m_bProgress) return;
+    m_pStatusBar->SetPaneText(0, strText);
+    m_pStatusBar->repaint();
+}
+
+unsigned CMainFrame::GetThemeColor(int nIndex) const {
+    // The ruler face and the page shadow follow the window's palette.
+    const QColor c = nIndex == 30 ? palette().color(QPalette::Button) : palette().color(QPalette::Mid);
+    return static_cast<unsigned>(c.red()) | static_cast<unsigned>(c.green()) << 8 |
+           static_cast<unsigned>(c.blue()) << 16;
+}
+
+void CMainFrame::GetEditorFont(QString* pFace, int* pTenths, unsigned* pStyle, unsigned* pColor) const {
+    CFontSetting font(0x183);
+    font.LoadFromProfile(QStringLiteral("EditorFont"), QStringLiteral("Arial"), QStringLiteral("Standard"), 110,
+                         400, 0, 0);
+    if (pFace) *pFace = font.GetFaceName();
+    if (pTenths) *pTenths = font.m_nHeight;
+    if (pStyle)
+        *pStyle = (font.IsStrikeOut() ? 8u : 0u) | (font.IsItalic() ? 4u : 0u) | (font.IsBold() ? 2u : 0u) |
+                  (font.IsUnderline() ? 1u : 0u);
+    if (pColor) *pColor = font.m_crColor;
+}
+
+CTavrinDocument* CMainFrame::GetEditorDocument() const {
+    return m_pEditorView ? dynamic_cast<CTavrinDocument*>(m_pEditorView->CView::GetDocument()) : nullptr;
+}
+
+CCorrelationView* CMainFrame::CreateWordBar(QDockWidget* dock, const char* name) {
+    auto* doc = dynamic_cast<CTavrinDocument*>(m_pCreateDocument);
+    auto* view = new CCorrelationView(doc, dock);
+    view->setObjectName(QString::fromLatin1(name));
+    CFontSetting font(0x183);
+    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"), QStringLiteral("Standard"),
+                         100, 400, 0, 0);
+    const std::uint32_t c = font.m_crColor;
+    view->SetListFont(font.ToQFont(), QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    dock->setWidget(view);
+    return view;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* e) {
+    CFrameWnd::moveEvent(e);
+    // A shown tip stays at the caret while the window moves.
+    if (m_pEditorView) m_pEditorView->MoveTip(e->pos().x() - e->oldPos().x(), e->pos().y() - e->oldPos().y());
 }
 
 IEditorHooks* CMainFrame::GetEditorView() {
@@ -220,7 +280,7 @@ void CMainFrame::EndWaitCursor() {
 bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
     m_pCreateDocument = pContext ? pContext->m_pCurrentDoc : nullptr;
     const bool ok = CFrameWnd::OnCreateClient(pContext);
-    m_pEditorView = qobject_cast<CEditorView*>(centralWidget());
+    m_pEditorView = qobject_cast<CTavrinView*>(centralWidget());
     // A frame without a working editor cannot serve the program.
     return ok && m_pEditorView && m_pEditorView->GetEngineWindow();
 }
@@ -249,6 +309,7 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
         addAction(commandAction(id));
     qApp->installEventFilter(this);
     SetAssistantFrame(this);
+    SetViewFrame(this);
     GetCommandTable()->scheduleIdleUpdate();
     return 0;
 }
@@ -383,10 +444,7 @@ void CMainFrame::CreatePanes() {
     QDockWidget* following = CreatePane(ID_PANE_FOLLOWING_WORDS);
     addDockWidget(Qt::RightDockWidgetArea, following);
     // The following-words bar exists from the start; the other views when first shown.
-    m_pFollowingWordsView = new CView(following);
-    m_pFollowingWordsView->setObjectName(QStringLiteral("FollowingWordsView"));
-    if (m_pCreateDocument) m_pCreateDocument->AddView(m_pFollowingWordsView);
-    following->setWidget(m_pFollowingWordsView);
+    m_pFollowingWordsView = CreateWordBar(following, "FollowingWordsView");
     QDockWidget* similar = CreatePane(ID_PANE_SIMILAR_WORDS);
     splitDockWidget(preceding, similar, Qt::Vertical);
     QDockWidget* correction = CreatePane(ID_PANE_CORRECTION);
@@ -420,10 +478,10 @@ void CMainFrame::OnPaneShowing(int nID) {
         };
         switch (nID) {
         case ID_PANE_PRECEDING_WORDS:
-            if (!m_pPrecedingWordsView) m_pPrecedingWordsView = makeView("PrecedingWordsView");
+            if (!m_pPrecedingWordsView) m_pPrecedingWordsView = CreateWordBar(dock, "PrecedingWordsView");
             break;
         case ID_PANE_SIMILAR_WORDS:
-            if (!m_pSimilarWordsView) m_pSimilarWordsView = makeView("SimilarWordsView");
+            if (!m_pSimilarWordsView) m_pSimilarWordsView = CreateWordBar(dock, "SimilarWordsView");
             break;
         case ID_PANE_CORRECTION:
             if (!m_pErrorView) m_pErrorView = makeView("ErrorView");
@@ -444,6 +502,14 @@ void CMainFrame::OnPaneShowing(int nID) {
         default:
             break;
         }
+    }
+    // A word bar that comes up shows the words at the caret soon, not only after the next
+    // change of the text.
+    if ((nID == ID_PANE_PRECEDING_WORDS || nID == ID_PANE_FOLLOWING_WORDS || nID == ID_PANE_SIMILAR_WORDS) &&
+        m_pEditorView) {
+        m_pEditorView->m_nLastContextCaret = -1;
+        m_pEditorView->m_strLastContext.clear();
+        m_pEditorView->StartBarRefreshTimer(50);
     }
     // Any other pane coming up closes an open column chooser of the correction list.
     if (nID != ID_PANE_CORRECTION && nID != ID_PANE_COLUMN_CHOOSER && m_pErrorView)
@@ -605,7 +671,7 @@ std::intptr_t CMainFrame::OnDictionarySelected() {
     m_bSelecting = true;
     CTavrinApp::PumpWaitingMessages();
     if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size() && m_pEditorView) {
-        if (CTavrinDocument* doc = m_pEditorView->GetTavrinDocument())
+        if (CTavrinDocument* doc = GetEditorDocument())
             doc->SelectDictionary(m_arrDictionaryPaths.at(m_nDictionary).toStdString(), false);
     }
     m_bSelecting = false;
@@ -739,10 +805,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         if (w && w->window() == this) {
             auto* wheel = static_cast<QWheelEvent*>(e);
             // The word bars come first; the editor scrolls when none of them takes it.
-            for (CView* view : {m_pPrecedingWordsView, m_pFollowingWordsView, m_pSimilarWordsView}) {
-                auto* target = dynamic_cast<IMouseWheelTarget*>(view);
-                if (target && view->isVisible() &&
-                    target->HandleMouseWheel(static_cast<int>(wheel->modifiers()), wheel->angleDelta().y(),
+            for (CCorrelationView* view : {m_pPrecedingWordsView, m_pFollowingWordsView, m_pSimilarWordsView}) {
+                if (view && view->isVisible() &&
+                    view->HandleMouseWheel(static_cast<int>(wheel->modifiers()), wheel->angleDelta().y(),
                                              wheel->globalPosition().toPoint()))
                     return true;
             }

@@ -5,13 +5,16 @@
 
 #include "assistanthooks.h"
 #include "framewnd.h"
+#include "viewframe.h"
 
 #include <QString>
 #include <QStringList>
 #include <map>
 
+class CCorrelationView;
 class CDocument;
-class CEditorView;
+class CTavrinDocument;
+class CTavrinView;
 class CStatusBarEx;
 class CView;
 class QComboBox;
@@ -44,14 +47,6 @@ enum : int {
     ID_PANE_COLUMN_CHOOSER = 192,
 };
 
-// A pane view that wants mouse-wheel messages aimed at the frame.
-class IMouseWheelTarget {
-public:
-    virtual ~IMouseWheelTarget() = default;
-    // Non-zero when the view took the message.
-    virtual bool HandleMouseWheel(int nFlags, int nDelta, const QPoint& screenPoint) = 0;
-};
-
 // The folder that holds the program and its "Dict" folder; tests point it elsewhere.
 QString GetProgramFolder();
 void SetProgramFolder(const QString& folder);
@@ -60,7 +55,7 @@ void SetProgramFolder(const QString& folder);
 // dictionary of this program or whose header is damaged.
 bool ReadDictionaryTitle(const QString& path, QString* pTitle);
 
-class CMainFrame : public CFrameWnd, public IAssistantFrame {
+class CMainFrame : public CFrameWnd, public IAssistantFrame, public IViewFrame {
     Q_OBJECT
 public:
     CMainFrame();
@@ -72,6 +67,15 @@ public:
     IEditorHooks* GetEditorView() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+
+    // IViewFrame
+    bool IsPaneClosed(int nPaneId) const override;
+    void SetMessageText(const QString& strText) override;
+    unsigned GetThemeColor(int nIndex) const override;
+    void GetEditorFont(QString* pFace, int* pTenths, unsigned* pStyle, unsigned* pColor) const override;
+
+    // The document of the editor view.
+    CTavrinDocument* GetEditorDocument() const;
 
     void RestoreLayout();
     void FillDictionaryList();
@@ -92,10 +96,10 @@ public:
     int m_nAvgCharWidth = 0;
     QStringList m_arrDictionaryPaths;
     int m_nDictionary = 0;
-    CView* m_pPrecedingWordsView = nullptr;
-    CView* m_pFollowingWordsView = nullptr;
-    CView* m_pSimilarWordsView = nullptr;
-    CEditorView* m_pEditorView = nullptr;
+    CCorrelationView* m_pPrecedingWordsView = nullptr;
+    CCorrelationView* m_pFollowingWordsView = nullptr;
+    CCorrelationView* m_pSimilarWordsView = nullptr;
+    CTavrinView* m_pEditorView = nullptr;
     CView* m_pErrorView = nullptr;
     QWidget* m_pTaskPanel = nullptr;
     CDocument* m_pCreateDocument = nullptr;
@@ -110,6 +114,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     bool CreateStatusBar();
@@ -117,6 +122,8 @@ private:
     QToolBar* CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids);
     QWidget* OnCreateControl(int nID, int nBarID);
     void CreatePanes();
+    // A word bar for a pane, with the document's words and the word-list font.
+    CCorrelationView* CreateWordBar(QDockWidget* dock, const char* name);
     QDockWidget* CreatePane(int nID);
     void OnPaneShowing(int nID);
     bool LoadPaneLayout();

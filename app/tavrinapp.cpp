@@ -3,7 +3,7 @@
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
-#include "editorview.h"
+#include "tavrinview.h"
 #include "filedialogex.h"
 #include "hunspellchecker.h"
 #include "hyphenation/hyphenexports.h"
@@ -107,7 +107,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
 
     m_pDocTemplate = new CSingleDocTemplate(
         IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
-        [](QWidget* parent) { return CTerView::CreateView<CEditorView>(parent); });
+        [](QWidget* parent) { return CTerView::CreateView<CTavrinView>(parent); });
     AddDocTemplate(m_pDocTemplate);
 
     // The first frame is created hidden; the layout restore shows it.
@@ -174,7 +174,7 @@ void CTavrinApp::OnHelpLicenceTerms() {
     // A new untitled document first; a cancelled save question leaves everything as it is.
     if (!m_pDocTemplate || !m_pDocTemplate->OpenDocumentFile(QString())) return;
     auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
-    CEditorView* view = frame ? frame->m_pEditorView : nullptr;
+    CTavrinView* view = frame ? frame->m_pEditorView : nullptr;
     if (!view) return;
     view->LoadResourceDocument(ID_LICENCE_DOCUMENT);
     // Links in the text can be followed.

@@ -1,6 +1,6 @@
 // Start-up of the program: time until the main window is painted, and until the German
 // default dictionary is loaded (when it was built into the "Dict" folder). Prints figures.
-#include "app/editorview.h"
+#include "view/tavrinview.h"
 #include "app/mainframe.h"
 #include "app/statusbarex.h"
 #include "app/tavrinapp.h"
@@ -32,7 +32,7 @@ Run startOnce(const QString& dictFolder) {
     frame->repaint();
     r.painted = t.nsecsElapsed() / 1e6;
     if (!dictFolder.isEmpty() && !frame->m_arrDictionaryPaths.isEmpty()) {
-        auto* doc = frame->m_pEditorView->GetTavrinDocument();
+        auto* doc = frame->GetEditorDocument();
         while (doc->m_strDictionaryPath.empty() && t.elapsed() < 120000)
             QCoreApplication::processEvents();
         r.loaded = t.nsecsElapsed() / 1e6;

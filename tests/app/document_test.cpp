@@ -3,7 +3,7 @@
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
-#include "editorview.h"
+#include "tavrinview.h"
 #include "enginehost/permissions.h"
 #include "filedialogex.h"
 #include "mainframe.h"
@@ -53,7 +53,7 @@ protected:
     CTavrinDocument* doc() const {
         return dynamic_cast<CTavrinDocument*>(app->m_pDocTemplate->GetDocument());
     }
-    CEditorView* view() const { return frame ? frame->m_pEditorView : nullptr; }
+    CTavrinView* view() const { return frame ? frame->m_pEditorView : nullptr; }
     TerEditor* hwnd() const { return view()->GetEngineWindow(); }
     QString text() const { return hwnd()->document()->toPlainText(); }
     void type(const std::string& s) { ASSERT_TRUE(TerInsertTextAt(hwnd(), s, -1, -1, true)); }

@@ -2,7 +2,7 @@
 #include "assistant/dictfixture.h"
 #include "codepage.h"
 #include "dialogs.h"
-#include "editorview.h"
+#include "tavrinview.h"
 #include "engine/terinput.h"
 #include "hunspellchecker.h"
 #include "hyphenation/hyphenexports.h"
@@ -224,7 +224,7 @@ TEST_F(AppTest, SelectionLoadsWithProgressAndEndsReady) {
     auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
     ASSERT_NE(frame, nullptr);
     // Nothing is loaded before the event loop runs.
-    auto* doc = frame->m_pEditorView->GetTavrinDocument();
+    auto* doc = frame->GetEditorDocument();
     EXPECT_TRUE(doc->m_strDictionaryPath.empty());
 
     std::vector<std::string> events;
@@ -398,7 +398,7 @@ TEST_F(AppTest, DictionaryChangeRechecksTheMarks) {
     QComboBox* combo = frame->GetDictionaryCombo();
     emit combo->activated(1);
     settle();
-    ASSERT_EQ(frame->m_pEditorView->GetTavrinDocument()->m_strDictionaryTitle, "Zweites");
+    ASSERT_EQ(frame->GetEditorDocument()->m_strDictionaryTitle, "Zweites");
     EXPECT_EQ(marked(7), -1);
     EXPECT_EQ(marked(2), 0);
     closeFrame(frame);

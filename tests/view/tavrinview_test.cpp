@@ -1,0 +1,302 @@
+// Typing in the editor view with the assistant: the tip, the bars, acceptance by keys, ESC,
+// the completion list and word insertion, on a real engine window and a real word model.
+#include "popuplistbox.h"
+#include "tipwnd.h"
+#include "viewfixture.h"
+
+#include <random>
+
+namespace {
+
+class ScriptedList : public PopupListRunner {
+public:
+    int run(CXTPControlPopupListBox* list, const QPoint&, const QRect*) override {
+        rows.clear();
+        for (int i = 0; i < list->GetCount(); ++i)
+            rows.push_back(list->GetText(i));
+        ++shown;
+        return answer;
+    }
+    QStringList rows;
+    int shown = 0;
+    int answer = -1;
+};
+
+} // namespace
+
+TEST_F(ViewTest, TypingShowsTheRestOfTheWordAndFillsTheBars) {
+    Type("Hal");
+    EXPECT_EQ(Text(), "Hal");
+    EXPECT_EQ(Selected(), "Hallo");
+    EXPECT_EQ(frame->bars[WORDBAR_FOLLOWING].GetPrefix(), "Hal");
+    EXPECT_TRUE(view->IsTipVisible());
+    EXPECT_EQ(TipText(), QStringLiteral("lo"));
+    EXPECT_GT(frame->bars[WORDBAR_SIMILAR].GetItemCount(), 0);
+}
+
+TEST_F(ViewTest, SpaceAcceptsKeepingTheTypedCaseAndEscTakesItBack) {
+    struct Case {
+        const char* typed;
+        const char* accepted;
+    } cases[] = {{"Hal", "Hallo "}, {"hal", "hallo "}};
+    for (const Case& c : cases) {
+        view->NewDocument();
+        Type(c.typed);
+        ASSERT_TRUE(view->IsTipVisible()) << c.typed;
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Text(), c.accepted) << c.typed;
+        EXPECT_EQ(Caret(), static_cast<int>(std::string(c.accepted).size()));
+        EXPECT_FALSE(frame->message.isEmpty());
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Text(), std::string(c.typed) + " ") << c.typed;
+        EXPECT_EQ(Caret(), static_cast<int>(std::string(c.typed).size()) + 1);
+        EXPECT_TRUE(frame->message.isEmpty());
+    }
+}
+
+TEST_F(ViewTest, CommaAfterAWordAcceptsAndTheNextProposalShows) {
+    Type("Hal");
+    Type(",");
+    EXPECT_EQ(Text(), "Hallo,");
+    EXPECT_EQ(Caret(), 6);
+    // ESC restores what was typed, the comma included.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(), "Hal,");
+}
+
+TEST_F(ViewTest, SpaceAfterAnAcceptedWordShowsTheFollowingWord) {
+    Type("Hal");
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Text(), "Hallo ");
+    EXPECT_EQ(Selected(), "Welt");
+    EXPECT_EQ(TipText(), QStringLiteral("Welt"));
+}
+
+TEST_F(ViewTest, EnterAcceptsWithoutANewParagraph) {
+    Type("Hal");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(), "Hallo");
+    // Enter right after a word and a blank drops the blank and then starts the paragraph.
+    Type(" ");
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text().substr(0, 6), "Hallo\r");
+}
+
+TEST_F(ViewTest, TabAcceptsAndEscTakesBackWordAndTab) {
+    Type("Hal");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text(), "Hallo\t");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(), "Hal\t");
+    EXPECT_EQ(Caret(), 4);
+}
+
+TEST_F(ViewTest, CtrlSpaceListsUpToFifteenWordsAndInsertsTheChoice) {
+    ScriptedList list;
+    SetPopupListRunner(&list);
+    Type("Hal");
+    list.answer = 0;
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    SetPopupListRunner(nullptr);
+    ASSERT_EQ(list.shown, 1);
+    EXPECT_LE(list.rows.size(), 15);
+    // The tip shows the selected word, so the list offers the others.
+    EXPECT_FALSE(list.rows.contains(QStringLiteral("Hallo")));
+    ASSERT_FALSE(list.rows.isEmpty());
+    EXPECT_EQ(QString::fromLatin1(Text().c_str()), list.rows.first() + QLatin1Char(' '));
+}
+
+TEST_F(ViewTest, EscAfterOpeningAnotherDocumentChangesNothing) {
+    Type("Hal");
+    Key(Qt::Key_Space);
+    ASSERT_EQ(Text(), "Hallo ");
+    view->NewDocument();
+    ASSERT_TRUE(TerInsertTextAt(h(), "Ein ganz anderer Text", 0, 0, true));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(), "Ein ganz anderer Text");
+}
+
+TEST_F(ViewTest, EscAfterAnEditInsideTheCompletionChangesNothing) {
+    Type("Hal");
+    Key(Qt::Key_Space);
+    ASSERT_EQ(Text(), "Hallo ");
+    // Text typed in front of the completion moves its range along.
+    ASSERT_TRUE(TerInsertTextAt(h(), "Ja ", 0, -1, true));
+    ASSERT_TRUE(TerSetCaretPos(h(), 9, -1, true));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(), "Ja Hal ");
+    // An edit inside the completion ends the record.
+    view->NewDocument();
+    Type("Hal");
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(TerReplaceRange(h(), "XYZ", 0, 1, 1, true));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Text(), "HXYZllo ");
+}
+
+TEST_F(ViewTest, OneRecomputationPerLetterNoneForReleasesOrUnchangedContext) {
+    const int before = view->GetContextRecomputeCount();
+    Type("Hund");
+    EXPECT_EQ(view->GetContextRecomputeCount() - before, 4);
+    const int typed = view->GetContextRecomputeCount();
+    // Shift, Ctrl and the function keys change nothing.
+    Key(Qt::Key_Shift);
+    Key(Qt::Key_F5);
+    view->UpdateContext(true);
+    EXPECT_EQ(view->GetContextRecomputeCount(), typed);
+    // A caret move is a new context.
+    Key(Qt::Key_Left);
+    EXPECT_EQ(view->GetContextRecomputeCount(), typed + 1);
+}
+
+TEST_F(ViewTest, BackspaceAndCursorKeysHideTheTip) {
+    Type("Hal");
+    ASSERT_TRUE(view->IsTipVisible());
+    Key(Qt::Key_Backspace);
+    EXPECT_FALSE(view->IsTipVisible());
+    Type("l");
+    ASSERT_TRUE(view->IsTipVisible());
+    Key(Qt::Key_Left);
+    EXPECT_FALSE(view->IsTipVisible());
+}
+
+TEST_F(ViewTest, ContextLeavesOutHiddenTextAndOptionalHyphens) {
+    // "Hal" + optional hyphen + "lo" reads as one word, a non-breaking hyphen as '-'; the hidden
+    // "X Y " is not part of the context and does not move the caret index.
+    ASSERT_TRUE(TerInsertTextAt(h(), "Hund X Y Hal\x06lo a\x17" "b", 0, 0, true));
+    ASSERT_TRUE(TerSelectRange(h(), 0, 5, 0, 9, true));
+    ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_HIDDEN, true, true));
+    TerSetCaretPos(h(), 15, -1, true);
+    view->UpdateContext(false);
+    EXPECT_EQ(view->m_strLastContext, "Hund Hallo a-b");
+    EXPECT_EQ(view->m_nLastContextCaret, 10);
+}
+
+TEST_F(ViewTest, DictionaryChangeEmptiesEveryBar) {
+    frame->closed = {10057};
+    Type("Hal");
+    ASSERT_GT(frame->bars[WORDBAR_FOLLOWING].GetItemCount(), 0);
+    frame->bars[WORDBAR_PRECEDING].ResetItems(2);
+    frame->bars[WORDBAR_PRECEDING].AddItem(1, 0, 0.5);
+    TestDict other;
+    other.words = {"Baum", "Blatt"};
+    other.sentences = {"Der Baum hat ein Blatt."};
+    ASSERT_TRUE(doc.SelectDictionary(folder.WriteDict(other, "other.dic"), true));
+    // The closed bar keeps no ids of the old word list.
+    EXPECT_EQ(frame->bars[WORDBAR_PRECEDING].GetItemCount(), 0);
+    EXPECT_EQ(view->m_strLastContext, "Hal");
+}
+
+struct InsertCase {
+    const char* name;
+    const char* text; // before; '|' marks the caret
+    const char* word;
+    int f[8];
+    const char* after; // '|' marks the caret
+};
+
+class InsertWordTest : public ViewTest, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertWordTest, Table) {
+    const InsertCase& c = GetParam();
+    std::string text = c.text;
+    const auto bar = text.find('|');
+    text.erase(bar, 1);
+    if (!text.empty()) {
+        ASSERT_TRUE(TerInsertTextAt(h(), text, 0, 0, true));
+    }
+    TerSetCaretPos(h(), static_cast<int>(bar), -1, true);
+    const int* f = c.f;
+    EXPECT_EQ(view->InsertWord(c.word, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]), 1);
+    std::string got = Text();
+    got.insert(static_cast<std::size_t>(Caret()), "|");
+    EXPECT_EQ(got, c.after);
+}
+
+// Flags: complete typed, replace word, quote closes, keep typed, add blank, record undo, tip, repaint.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertWordTest,
+    ::testing::Values(
+        InsertCase{"SentenceStartCapitalises",
+                   "Der Hund. ha|",
+                   "hallo",
+                   {1, 0, 0, 0, 1, 0, 0, 1},
+                   "Der Hund. Hallo |"},
+        InsertCase{"AfterAbbreviationNoCapital",
+                   "Ein Hund, z.B. ha|",
+                   "hallo",
+                   {1, 0, 0, 0, 1, 0, 0, 1},
+                   "Ein Hund, z.B. hallo |"},
+        InsertCase{"AfterCommaNoCapital", "Ja, ha|", "hallo", {1, 0, 0, 0, 1, 0, 0, 1}, "Ja, hallo |"},
+        InsertCase{"KeepTypedLetters", "hal|", "Hallo", {1, 0, 0, 1, 1, 1, 1, 1}, "hallo |"},
+        InsertCase{"CommaReplacesTheBlank", "Hallo |", ",", {1, 0, 1, 1, 0, 0, 1, 1}, "Hallo,|"},
+        InsertCase{"BracketSwallowsTheBlank", "Ja |", "(", {1, 0, 0, 1, 0, 0, 1, 1}, "Ja (|"},
+        InsertCase{"PrecedingWordGoesInFront",
+                   "Der |Hund",
+                   "gro\xDF"
+                   "e",
+                   {0, 0, 0, 0, 1, 0, 0, 1},
+                   "Der |gro\xDF"
+                   "e Hund"},
+        InsertCase{"PrecedingWordReplacesAWordAtTheEnd",
+                   "Der Hund|",
+                   "Garten",
+                   {0, 0, 0, 0, 1, 0, 0, 1},
+                   "Der Garten |"},
+        InsertCase{
+            "SimilarWordReplacesTheWordBefore", "Der Hnud |", "Hund", {0, 1, 0, 0, 1, 0, 0, 1}, "Der Hund| "},
+        InsertCase{
+            "WordBeforeSentencePunctuation", "Hallo.|", "Welt", {1, 0, 0, 0, 1, 0, 0, 1}, "Hallo Welt |."}),
+    [](const ::testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewTest, ProtectedTextRefusesTheInsertion) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "Hal", 0, 0, true));
+    TerSelectRange(h(), 0, 0, 0, 3, true);
+    ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_PROTECTED));
+    TerSetCaretPos(h(), 3, -1, true);
+    EXPECT_EQ(view->InsertWord("Hallo", 1, 0, 0, 1, 1, 1, 1, 1), 0);
+    EXPECT_EQ(Text(), "Hal");
+    EXPECT_LT(view->m_nUndoStart, 0);
+}
+
+// A few thousand keys of typing with accepts and ESC: whatever the assistant did, the final text
+// is what the keys mean when every acceptance and every ESC is replayed on a plain string.
+TEST_F(ViewTest, RandomTypingLosesNothing) {
+    std::mt19937 rng(1234);
+    const char* words[] = {"Hal", "Hund", "ist", "sch", "Gar", "das", "Welt", "gro", "und"};
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        const std::string w = words[rng() % std::size(words)];
+        for (char ch : w) {
+            Type(std::string(1, ch).c_str());
+            expected.push_back(ch);
+        }
+        ASSERT_EQ(Text(), expected) << "after typing " << w;
+        const int action = static_cast<int>(rng() % 4);
+        if (action == 0) {
+            // Space: accepted completions replace the typed word, ESC brings it back.
+            Key(Qt::Key_Space);
+            Key(Qt::Key_Escape);
+            Key(Qt::Key_Escape);
+            expected.push_back(' ');
+        } else if (action == 1) {
+            Type(",");
+            Key(Qt::Key_Escape);
+            Key(Qt::Key_Escape);
+            expected.push_back(',');
+            Key(Qt::Key_Escape);
+            Type(" ");
+            expected.push_back(' ');
+            // A blank after punctuation never accepts.
+        } else {
+            Key(Qt::Key_Escape);
+            Type(" ");
+            expected.push_back(' ');
+        }
+        ASSERT_EQ(Text(), expected) << "step " << i << " action " << action;
+    }
+}
