@@ -1,0 +1,93 @@
+// Typing in the program's main window: the frame's three word bars follow the caret, a click in
+// a bar puts its word into the text and the keyboard stays with the editor.
+#include "appfixture.h"
+#include "assistant/dictfixture.h"
+#include "correlationview.h"
+#include "engine/formats/cp1252.h"
+#include "mainframe.h"
+#include "tavrindocument.h"
+#include "tavrinview.h"
+#include "terapi.h"
+
+#include <QDockWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+class TypingTest : public ProgramFolderTest {
+protected:
+    CMainFrame* start() {
+        TestDict d;
+        d.words = {"Hallo", "Welt", "Hund", "Haus", "ist", "sch\xF6n"};
+        for (int i = 0; i < 5; ++i)
+            d.sentences.push_back("Hallo Welt, das ist sch\xF6n.");
+        d.sentences.push_back("Der Hund ist im Haus.");
+        const CDictWriter w = MakeTestWriter(d);
+        std::string err;
+        EXPECT_TRUE(w.WriteFile(dir.filePath("test.dic").toStdString(), err)) << err;
+        app = std::make_unique<CTavrinApp>();
+        if (!app->InitInstance({"tavrin-desk", "-nologo"})) return nullptr;
+        auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+        settle();
+        return frame;
+    }
+    void settle(int ms = 0) {
+        if (ms > 0) QTest::qWait(ms);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    static std::string Text(CMainFrame* frame) {
+        const QByteArray b =
+            Cp1252::encode(frame->m_pEditorView->GetEngineWindow()->document()->toPlainText());
+        return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+};
+
+TEST_F(TypingTest, BarsFollowTheCaretAndAClickInsertsTheWord) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->GetEditorDocument()->m_strDictionaryPath.empty());
+    CTavrinView* view = frame->m_pEditorView;
+    TerEditor* h = view->GetEngineWindow();
+    QTest::keyClicks(h, QStringLiteral("Hal"));
+    settle();
+
+    std::string word;
+    ASSERT_TRUE(frame->m_pFollowingWordsView->GetSelectedWord(word));
+    EXPECT_EQ(word, "Hallo");
+    EXPECT_TRUE(view->IsTipVisible());
+    EXPECT_GT(frame->m_pSimilarWordsView->GetList().GetItemCount(), 0);
+    EXPECT_GT(frame->m_pPrecedingWordsView->GetList().GetItemCount(), 0);
+
+    // A click on the selected row of the following words completes the typed word.
+    CCorrelationView* bar = frame->m_pFollowingWordsView;
+    const int row = bar->GetList().m_nSelected;
+    const QPoint p(20,
+                   row * bar->GetRowHeight() + bar->GetRowHeight() / 2 - bar->verticalScrollBar()->value());
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    settle();
+    EXPECT_EQ(Text(frame), "Hallo ");
+    // The bar never keeps the keyboard: typing goes on in the text.
+    QTest::keyClicks(h, QStringLiteral("W"));
+    EXPECT_EQ(Text(frame), "Hallo W");
+}
+
+TEST_F(TypingTest, AShownBarGetsTheWordsAtTheCaret) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    QDockWidget* similar = frame->GetPane(ID_PANE_SIMILAR_WORDS);
+    similar->close();
+    settle();
+    QTest::keyClicks(frame->m_pEditorView->GetEngineWindow(), QStringLiteral("Hund"));
+    settle();
+    frame->m_pSimilarWordsView->GetList().ResetItems(0);
+    similar->show();
+    settle(120);
+    std::string word;
+    ASSERT_TRUE(frame->m_pSimilarWordsView->GetSelectedWord(word));
+    EXPECT_EQ(word, "Hund");
+}
+
+} // namespace
