@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
@@ -124,10 +125,15 @@ void CXTPControlPopupListBox::PrepareDisplay(const QPoint& screenPoint, const QR
     const int nRows = nCount < 1 ? 1 : std::min(nCount, kMaxRowsShown);
     const int nHeight = GetItemHeight() * nRows + 2 * kFrame;
 
+    // Room for the longest word with 10 pixels to spare, beside what the list itself takes: its
+    // frame, the margins around an item's text and, with more rows than shown, the scroll bar.
     const QFontMetrics fm(m_pList->font());
+    const int nMargins =
+        2 * kFrame + 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) +
+        (nCount > kMaxRowsShown ? m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
     int nWidth = m_nMinWidth;
     for (int i = 0; i < nCount; ++i)
-        nWidth = std::max(nWidth, fm.horizontalAdvance(m_pList->item(i)->text()) + 10);
+        nWidth = std::max(nWidth, fm.horizontalAdvance(m_pList->item(i)->text()) + 10 + nMargins);
 
     const QScreen* screen = QGuiApplication::screenAt(screenPoint);
     if (!screen && parentWidget()) screen = parentWidget()->screen();
