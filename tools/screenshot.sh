@@ -44,6 +44,6 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   "$5/xshot.sh" "$3/shot.png"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-' _ "$program" "$wait_seconds" "$profile" "$typed"
-xwdtopnm "$profile/shot.xwd" 2>/dev/null | pnmtopng > "$out"
+' _ "$program" "$wait_seconds" "$profile" "$typed" "$(pwd)/tools"
+cp "$profile/shot.png" "$out"
 echo "saved $out"
