@@ -962,11 +962,12 @@ bool CTavrinView::OnChar(int ch, bool bShift) {
     return ok;
 }
 
-void CTavrinView::ForwardToEngine(QEvent* e) {
+void CTavrinView::ForwardToEngine(QEvent* e, bool bViewport) {
     TerEditor* h = GetEngineWindow();
     if (!h) return;
     m_bForwarding = true;
-    QCoreApplication::sendEvent(h, e);
+    // Mouse events belong to the window's viewport; the window itself ignores them.
+    QCoreApplication::sendEvent(bViewport ? static_cast<QObject*>(h->viewport()) : h, e);
     m_bForwarding = false;
 }
 
@@ -1086,7 +1087,7 @@ bool CTavrinView::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
                 // The engine ends its selection first.
-                ForwardToEngine(e);
+                ForwardToEngine(e, true);
                 OnLButtonUp();
                 return true;
             }

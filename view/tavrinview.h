@@ -112,7 +112,7 @@ private:
     bool OnKeyPress(QKeyEvent* e);
     bool OnInputMethod(QInputMethodEvent* e);
     // Hands the event to the engine window without passing this view's filter again.
-    void ForwardToEngine(QEvent* e);
+    void ForwardToEngine(QEvent* e, bool bViewport = false);
     void SetMessageText(const QString& text);
     void ClearUndoRecord();
     // The undo record's range follows a change of the text [pos, pos + removed) -> added.

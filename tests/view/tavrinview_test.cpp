@@ -1,5 +1,6 @@
 // Typing in the editor view with the assistant: the tip, the bars, acceptance by keys, ESC,
 // the completion list and word insertion, on a real engine window and a real word model.
+#include "enginehost/linkopener.h"
 #include "popuplistbox.h"
 #include "tipwnd.h"
 #include "viewfixture.h"
@@ -167,7 +168,10 @@ TEST_F(ViewTest, BackspaceAndCursorKeysHideTheTip) {
 TEST_F(ViewTest, ContextLeavesOutHiddenTextAndOptionalHyphens) {
     // "Hal" + optional hyphen + "lo" reads as one word, a non-breaking hyphen as '-'; the hidden
     // "X Y " is not part of the context and does not move the caret index.
-    ASSERT_TRUE(TerInsertTextAt(h(), "Hund X Y Hal\x06lo a\x17" "b", 0, 0, true));
+    ASSERT_TRUE(TerInsertTextAt(h(),
+                                "Hund X Y Hal\x06lo a\x17"
+                                "b",
+                                0, 0, true));
     ASSERT_TRUE(TerSelectRange(h(), 0, 5, 0, 9, true));
     ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_HIDDEN, true, true));
     TerSetCaretPos(h(), 15, -1, true);
@@ -299,4 +303,43 @@ TEST_F(ViewTest, RandomTypingLosesNothing) {
         }
         ASSERT_EQ(Text(), expected) << "step " << i << " action " << action;
     }
+}
+
+TEST_F(ViewTest, AClickPlacesTheCaretEndsTheSelectionAndUpdatesTheContext) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "Hallo Welt", 0, 0, true));
+    int x = 0, y = 0;
+    ASSERT_TRUE(TerLineColToPoint(h(), 1, 0, 8, &x, &y));
+    const QPoint p(x + 1, y + TerGetCaretHeight(h()) / 2);
+    QTest::mouseClick(h()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(Caret(), 8);
+    EXPECT_EQ(view->m_nLastContextCaret, 8);
+    // The engine saw the release: moving the mouse afterwards selects nothing.
+    int x2 = 0, y2 = 0;
+    ASSERT_TRUE(TerLineColToPoint(h(), 1, 0, 2, &x2, &y2));
+    QTest::mouseMove(h()->viewport(), QPoint(x2 + 1, p.y()));
+    EXPECT_FALSE(TerGetSelectedText(h()).has_value());
+}
+
+// The view looks at the release after the engine has had it: a link still opens on a click.
+TEST_F(ViewTest, AClickOnALinkStillOpensIt) {
+    struct Opener : LinkOpener {
+        bool open(const QUrl& url) override {
+            opened.push_back(url.toString());
+            return true;
+        }
+        QStringList opened;
+    } opener;
+    SetLinkOpener(&opener);
+    ASSERT_TRUE(TerSetDocumentBuffer(h(),
+                                     "{\\rtf1\\ansi Vorher {\\field{\\*\\fldinst HYPERLINK "
+                                     "\"https://example.org/seite\"}{\\fldrslt Beispielseite}} danach.}",
+                                     "x.rtf", 0));
+    if (!view->IsCommandChecked(TER_CMD_HYPERLINK_CURSOR)) view->SendEngineCommand(TER_CMD_HYPERLINK_CURSOR);
+    const int pos = static_cast<int>(h()->document()->toPlainText().indexOf(QLatin1String("Beispiel"))) + 2;
+    int x = 0, y = 0;
+    ASSERT_TRUE(TerLineColToPoint(h(), 1, pos, -1, &x, &y));
+    QTest::mouseClick(h()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x + 1, y + TerGetCaretHeight(h()) / 2));
+    SetLinkOpener(nullptr);
+    EXPECT_EQ(opener.opened, QStringList{QStringLiteral("https://example.org/seite")});
 }
