@@ -30,8 +30,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -396,7 +398,11 @@ QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
         combo->setFixedWidth(30 * m_nAvgCharWidth);
         combo->setToolTip(CommandTitle(nID));
         combo->setStatusTip(CommandPrompt(nID));
-        connect(combo, &QComboBox::activated, this, [this](int index) { OnDictionarySelEndOk(index); });
+        connect(combo, &QComboBox::activated, this, [this](int index) {
+            OnDictionarySelEndOk(index);
+            // Typing goes on in the text, not in the box (where letters would pick another entry).
+            ReturnFocusToEditor();
+        });
         m_pDictionaryCombo = combo;
         return combo;
     }
@@ -413,6 +419,7 @@ QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
         for (int p : {100, 110, 120, 130, 140, 150, 175, 200, 225, 250, 275, 300})
             rows << QStringLiteral("%1%").arg(p);
         combo->addItems(rows);
+        connect(combo, &QComboBox::activated, this, [this](int) { ReturnFocusToEditor(); });
         m_pZoomCombo = combo;
         return combo;
     }
@@ -463,6 +470,12 @@ void CMainFrame::CreatePanes() {
     chooser->close();
     for (int id : {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS})
         GetPane(id)->resize(200, 120);
+    // Wide enough that every pane's title shows whole beside its two buttons.
+    int width = 200;
+    const QFontMetrics fm(font());
+    for (const auto& [id, dock] : m_panes)
+        width = std::max(width, fm.horizontalAdvance(dock->windowTitle()) + 4 * fm.height() + 16);
+    resizeDocks({preceding, following}, {width, width}, Qt::Horizontal);
 }
 
 void CMainFrame::OnPaneShowing(int nID) {
@@ -799,7 +812,24 @@ bool CMainFrame::event(QEvent* e) {
     return CFrameWnd::event(e);
 }
 
+void CMainFrame::ReturnFocusToEditor() {
+    if (m_pEditorView && m_pEditorView->GetEngineWindow()) m_pEditorView->GetEngineWindow()->setFocus();
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        // ESC in a box of the command bars leaves it unchanged and goes back to the text; an
+        // open list closes first, on its own.
+        auto* w = qobject_cast<QWidget*>(watched);
+        for (QComboBox* box : {m_pDictionaryCombo, m_pZoomCombo}) {
+            if (!box || !w || (w != box && !box->isAncestorOf(w)) || box->view()->isVisible()) continue;
+            if (box == m_pDictionaryCombo && m_nDictionary >= 0 && m_nDictionary < box->count())
+                box->setCurrentIndex(m_nDictionary);
+            GetCommandTable()->scheduleIdleUpdate();
+            ReturnFocusToEditor();
+            return true;
+        }
+    }
     if (e->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {

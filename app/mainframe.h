@@ -138,6 +138,8 @@ private:
     void OnUpdateIndicatorOvr(class CCmdUI* pCmdUI);
     void RegisterCommands();
     void SetIdleText();
+    // Gives the keyboard back to the text after a choice in a box of the command bars.
+    void ReturnFocusToEditor();
 
     std::map<int, QDockWidget*> m_panes;
     QComboBox* m_pDictionaryCombo = nullptr;

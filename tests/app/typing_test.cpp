@@ -9,6 +9,8 @@
 #include "tavrinview.h"
 #include "terapi.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -88,6 +90,38 @@ TEST_F(TypingTest, AShownBarGetsTheWordsAtTheCaret) {
     std::string word;
     ASSERT_TRUE(frame->m_pSimilarWordsView->GetSelectedWord(word));
     EXPECT_EQ(word, "Hund");
+}
+
+TEST_F(TypingTest, ABoxGivesTheKeyboardBackToTheText) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    // Wide enough that the box is on its toolbar, not in the overflow menu.
+    frame->showNormal();
+    frame->resize(1800, 900);
+    settle();
+    QApplication::setActiveWindow(frame);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    QComboBox* combo = frame->GetDictionaryCombo();
+    ASSERT_TRUE(combo->isVisible());
+    ASSERT_GE(combo->count(), 1);
+    const std::string path = frame->GetEditorDocument()->m_strDictionaryPath;
+
+    // A choice, then typing: the letters go into the text and the dictionary stays.
+    combo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    emit combo->activated(0);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), h);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Das"));
+    settle();
+    EXPECT_EQ(Text(frame), "Das");
+    EXPECT_EQ(frame->GetEditorDocument()->m_strDictionaryPath, path);
+
+    // ESC in a box leaves it as it was and returns to the text.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), h);
+    EXPECT_EQ(combo->currentIndex(), frame->m_nDictionary);
 }
 
 } // namespace
