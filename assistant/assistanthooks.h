@@ -40,6 +40,17 @@ public:
         (void)bAddBlank, (void)bRecordUndo, (void)bShowTip, (void)bRepaint;
         return 0;
     }
+    // The refreshes after a change the view did not see as typing: the correction list (forced:
+    // neither postponed nor replaced by later requests) and the word bars.
+    virtual void StartErrorListTimer(unsigned nElapse, bool bForced) { (void)nElapse, (void)bForced; }
+    virtual void StartBarRefreshTimer(unsigned nElapse) { (void)nElapse; }
+    // The editor's text line by line (engine lines: paragraphs, table cells one by one), code
+    // page 1252 with the engine's codes and each line's terminator; -1 past the last line.
+    virtual int GetTextLineCount() { return 0; }
+    virtual int GetTextLine(int nLine, std::string& strText) {
+        (void)nLine, (void)strText;
+        return -1;
+    }
 };
 
 // Word bars held by the main frame.

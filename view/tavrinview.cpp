@@ -348,6 +348,17 @@ void CTavrinView::RecheckSpelling() {
     if (TerEditor* h = GetEngineWindow()) TerRecheckSpelling(h);
 }
 
+int CTavrinView::GetTextLineCount() {
+    TerEditor* h = GetEngineWindow();
+    TerStateRecord state;
+    return h && TerGetState(h, state) ? state[TER_STATE_LINE_COUNT] : 0;
+}
+
+int CTavrinView::GetTextLine(int nLine, std::string& strText) {
+    TerEditor* h = GetEngineWindow();
+    return h ? TerGetLineText(h, nLine, &strText) : -1;
+}
+
 void CTavrinView::OnEditChange() {
     CTerView::OnEditChange();
     StartErrorListTimer(1000, false);
@@ -936,7 +947,9 @@ bool CTavrinView::OnChar(int ch, bool bShift) {
                 f5 = 0;
         }
         if (!InsertWord(w, 1, 0, 0, 1, f5, 1, 0, 0)) return false;
-        if (m_nUndoStart >= 0 && !bEndsWithCh) m_strUndoText.push_back(static_cast<char>(ch));
+        // ESC gives back what was typed, this key included, also when the word already ends
+        // with it and the key adds nothing of its own.
+        if (m_nUndoStart >= 0) m_strUndoText.push_back(static_cast<char>(ch));
         if (bEndsWithCh) {
             UpdateContext(true);
             return true;
@@ -1085,6 +1098,8 @@ bool CTavrinView::eventFilter(QObject* watched, QEvent* e) {
             HideTip();
             break;
         case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+                return OnRButtonUp(static_cast<QMouseEvent*>(e)->position().toPoint());
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
                 // The engine ends its selection first.
                 ForwardToEngine(e, true);

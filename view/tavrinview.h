@@ -43,9 +43,13 @@ public:
                    int bKeepTyped, int bAddBlank, int bRecordUndo, int bShowTip, int bRepaint) override;
 
     // Context update and refresh timers.
+    int GetTextLineCount() override;
+    int GetTextLine(int nLine, std::string& strText) override;
+
+    // Context update and refresh timers.
     void UpdateContext(bool bShowTip);
-    void StartErrorListTimer(unsigned nElapse, bool bForced);
-    void StartBarRefreshTimer(unsigned nElapse);
+    void StartErrorListTimer(unsigned nElapse, bool bForced) override;
+    void StartBarRefreshTimer(unsigned nElapse) override;
     void SelectErrorAtCaret();
 
     // The completion tip and list.
@@ -65,6 +69,10 @@ public:
     void OnEditRedo();
     // Mouse button release in the text: the assistant follows the caret.
     void OnLButtonUp();
+    // Right button release at a client point of the engine window: spelling suggestions for a
+    // misspelled word there, else the edit menu. True when the release was used up (the
+    // engine does not see it).
+    bool OnRButtonUp(const QPoint& ptClient);
 
     // How often the word bars were recomputed (a changed context); tests and benchmarks read it.
     int GetContextRecomputeCount() const { return m_nContextRecomputes; }
