@@ -19,6 +19,8 @@ namespace {
 constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_DICTIONARY_INFO = 32810;
+constexpr int ID_ADD_DOCUMENT_TO_USER_DICTIONARY = 32813;
+constexpr int ID_EDIT_USER_DICTIONARY = 32814;
 } // namespace
 
 CTavrinDocument::CTavrinDocument() : m_pCommandOwner(std::make_unique<QObject>()) {
@@ -31,6 +33,12 @@ CTavrinDocument::CTavrinDocument() : m_pCommandOwner(std::make_unique<QObject>()
     t->setHandler(ID_DICTIONARY_INFO, owner, route, [this] { OnDictionaryInfo(); });
     t->setUpdateHandler(ID_DICTIONARY_INFO, owner, route,
                         [this](CCmdUI* ui) { ui->Enable(CanShowDictionaryInfo()); });
+    t->setHandler(ID_ADD_DOCUMENT_TO_USER_DICTIONARY, owner, route,
+                  [this] { OnAddDocumentToUserDictionary(); });
+    t->setUpdateHandler(ID_ADD_DOCUMENT_TO_USER_DICTIONARY, owner, route, [](CCmdUI* ui) { ui->Enable(); });
+    t->setHandler(ID_EDIT_USER_DICTIONARY, owner, route, [this] { OnEditUserDictionary(); });
+    t->setUpdateHandler(ID_EDIT_USER_DICTIONARY, owner, route,
+                        [this](CCmdUI* ui) { OnUpdateEditUserDictionary(ui); });
 }
 
 CTavrinDocument::~CTavrinDocument() = default;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CCmdUI;
 class CTerView;
 class QObject;
 
@@ -42,6 +43,13 @@ public:
     void OnDictionaryInfo();
     // Enabled while a dictionary with words is loaded.
     bool CanShowDictionaryInfo() const;
+
+    // The user dictionary of the loaded dictionary's language (userdictcommands.cpp): the
+    // document's new sentences are appended to it and the dictionary is reloaded; or it is
+    // opened in the desktop's text editor, which is offered once the language has one.
+    void OnAddDocumentToUserDictionary();
+    void OnEditUserDictionary();
+    void OnUpdateEditUserDictionary(CCmdUI* pCmdUI);
 
     // The editor view that holds the document's text: the first engine view of the document.
     CTerView* GetTerView() const;

@@ -1,0 +1,253 @@
+#include "assistant/dictfixture.h"
+#include "dictionary/userdictappend.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace {
+
+using Sentences = std::vector<std::string>;
+
+// Lines of an editor text; '[' and ']' in a line's markup mark hidden text and are not part of
+// the line's bytes.
+class LinesSource : public IUserDictTextSource {
+public:
+    LinesSource(std::vector<std::string> lines, int nCount = -2) : m_nCount(nCount) {
+        for (const std::string& markup : lines) {
+            std::string text;
+            std::vector<bool> hidden;
+            bool bHidden = false;
+            for (char c : markup) {
+                if (c == '[' || c == ']') {
+                    bHidden = c == '[';
+                    continue;
+                }
+                text.push_back(c);
+                hidden.push_back(bHidden);
+            }
+            m_lines.push_back(text);
+            m_hidden.push_back(hidden);
+        }
+    }
+    int GetLineCount() override { return m_nCount == -2 ? static_cast<int>(m_lines.size()) : m_nCount; }
+    bool GetLine(int nLine, std::string& strText, std::vector<bool>& hidden) override {
+        if (m_unreadable.count(nLine)) {
+            strText = "Verloren.";
+            return false;
+        }
+        if (nLine < 0 || nLine >= static_cast<int>(m_lines.size())) return false;
+        strText = m_lines[static_cast<std::size_t>(nLine)];
+        hidden = m_hidden[static_cast<std::size_t>(nLine)];
+        return true;
+    }
+    std::set<int> m_unreadable;
+
+private:
+    std::vector<std::string> m_lines;
+    std::vector<std::vector<bool>> m_hidden;
+    int m_nCount;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(CollectUserDictSentences, Table) {
+    const AbbreviationSet abbreviations = {"z.b", "bzw", "3"};
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        bool bAbbreviations;
+        Sentences expected;
+    } cases[] = {
+        {"abbreviation keeps the sentence",
+         {"Wir kommen z.B. morgen.\r", "Gut."},
+         true,
+         {"Wir kommen z.B. morgen.", "Gut."}},
+        {"unknown abbreviation ends it",
+         {"Wir kommen z.B. morgen.\r"},
+         false,
+         {"Wir kommen z.B.", "morgen."}},
+        {"ordinal number from the list", {"Am 3. Mai kam er.\r"}, true, {"Am 3. Mai kam er."}},
+        {"a line without terminator runs on",
+         {"Der Hund ", "ist im Garten.\r", "Ende."},
+         false,
+         {"Der Hund ist im Garten.", "Ende."}},
+        {"paragraph end ends a sentence",
+         {"Der Hund\r", "ist hier.\r", ""},
+         false,
+         {"Der Hund", "ist hier."}},
+        {"heading at the document end",
+         {"Erster Satz. Kapitel zwei"},
+         false,
+         {"Erster Satz.", "Kapitel zwei"}},
+        {"digits and signs only", {"1.-3. 4711\r", "Text."}, false, {"Text."}},
+        {"tab and other control codes become blanks",
+         {"Name\tWert und\x01mehr\x1F"
+          "da.\r"},
+         false,
+         {"Name Wert und mehr da."}},
+        {"a trailing tab leaves no blank", {"Titel\t\r"}, false, {"Titel"}},
+        {"optional and non-breaking hyphens",
+         {"Rosen\x06garten und Nord\x17S\xFC"
+          "d.\r"},
+         false,
+         {"Rosengarten und Nord-S\xFC"
+          "d."}},
+        {"sentence marks", {"Ja! Nein? Gut; dann: los.\r"}, false, {"Ja!", "Nein?", "Gut;", "dann:", "los."}},
+        {"'.' and ':' inside a word",
+         {"Es stand 3:1 auf www.example.org heute.\r"},
+         false,
+         {"Es stand 3:1 auf www.example.org heute."}},
+        {"line break, cell and row ends",
+         {"Zeile eins\nZeile zwei\x0f", "Zelle\x10", "Rest\x0c"},
+         false,
+         {"Zeile eins", "Zeile zwei", "Zelle", "Rest"}},
+        {"quotes before the first word are skipped",
+         {"\x84Hallo Welt.\x93 Und dann.\r"},
+         false,
+         {"Hallo Welt.", "Und dann."}},
+        {"hidden text is left out", {"Das ist [geheim ]sichtbar.\r"}, false, {"Das ist sichtbar."}},
+        {"hidden text starts no sentence", {"[Verborgen.] Offen.\r"}, false, {"Offen."}},
+        {"nothing but hidden text", {"[Alles verborgen.]\r"}, false, {}},
+        {"empty text", {}, false, {}},
+        {"empty lines", {"", "\r", "", "Wort"}, false, {"Wort"}},
+        {"signs without a word", {"-- / --\r"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        LinesSource source(c.lines);
+        EXPECT_EQ(CollectUserDictSentences(source, c.bAbbreviations ? &abbreviations : nullptr), c.expected)
+            << c.name;
+    }
+}
+
+TEST(CollectUserDictSentences, UnreadableLinesAndNoCountGiveNothingOfThem) {
+    LinesSource source({"Erster Satz.\r", "Zweiter Satz.\r", "Dritter Satz."});
+    source.m_unreadable = {1};
+    EXPECT_EQ(CollectUserDictSentences(source, nullptr), (Sentences{"Erster Satz.", "Dritter Satz."}));
+    LinesSource none({"Satz."}, -1);
+    EXPECT_TRUE(CollectUserDictSentences(none, nullptr).empty());
+}
+
+TEST(UserDictLineHashes, EveryNonEmptyLineAtCrOrLf) {
+    const auto hashes = UserDictLineHashes("eins\r\nzwei\n\n\rdrei  \rvier");
+    EXPECT_EQ(hashes.size(), 4u);
+    for (const char* line : {"eins", "zwei", "drei", "vier"})
+        EXPECT_EQ(hashes.count(UserDictLineHash(line)), 1u) << line;
+    EXPECT_NE(UserDictLineHash("eins"), UserDictLineHash("Eins"));
+    EXPECT_TRUE(UserDictLineHashes("\r\n\n").empty());
+}
+
+TEST(AppendDocumentToUserDictionary, CreatesTheFileAndWritesEachSentenceOnce) {
+    CTestFolder folder;
+    const std::string path = folder.Path("UserDictGer.txt");
+    LinesSource source({"Der Hund bellt. Die Katze schl\xE4"
+                        "ft.\r",
+                        "Der Hund bellt.\r", "Ende"});
+    const UserDictAppendResult first = AppendDocumentToUserDictionary(path, source, nullptr);
+    EXPECT_EQ(first.status, UserDictAppendStatus::Appended);
+    EXPECT_EQ(first.nWritten, 3);
+    const std::string expected = "Der Hund bellt.\r\nDie Katze schl\xE4"
+                                 "ft.\r\nEnde\r\n";
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // The same document again adds nothing.
+    const UserDictAppendResult second = AppendDocumentToUserDictionary(path, source, nullptr);
+    EXPECT_EQ(second.status, UserDictAppendStatus::Appended);
+    EXPECT_EQ(second.nWritten, 0);
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // A grown document adds only its new sentence, after the old lines.
+    LinesSource grown({"Der Hund bellt. Neu ist das.\r", "Ende"});
+    EXPECT_EQ(AppendDocumentToUserDictionary(path, grown, nullptr).nWritten, 1);
+    EXPECT_EQ(ReadFile(path), expected + "Neu ist das.\r\n");
+}
+
+TEST(AppendDocumentToUserDictionary, LinesOfAnEditedFileCountAsPresent) {
+    CTestFolder folder;
+    // Unix line ends, a trailing blank and no final line end, as a text editor may leave them.
+    const std::string old = "Der Hund bellt.\nDie Katze schl\xE4"
+                            "ft.  \nLetzte Zeile";
+    const std::string path = folder.WriteText("user.txt", old);
+    LinesSource source({"Die Katze schl\xE4"
+                        "ft. Der Hund bellt. Letzte Zeile\r",
+                        "Neuer Satz."});
+    const UserDictAppendResult r = AppendDocumentToUserDictionary(path, source, nullptr);
+    EXPECT_EQ(r.status, UserDictAppendStatus::Appended);
+    EXPECT_EQ(r.nWritten, 1);
+    // The old last line keeps its own line.
+    EXPECT_EQ(ReadFile(path), old + "\r\nNeuer Satz.\r\n");
+}
+
+TEST(AppendDocumentToUserDictionary, NoTextLeavesTheFileAlone) {
+    CTestFolder folder;
+    const std::string path = folder.WriteText("user.txt", "Alt.\r\n");
+    LinesSource source({"Neu."}, -1);
+    const UserDictAppendResult r = AppendDocumentToUserDictionary(path, source, nullptr);
+    EXPECT_EQ(r.status, UserDictAppendStatus::NoText);
+    EXPECT_EQ(ReadFile(path), "Alt.\r\n");
+}
+
+TEST(AppendDocumentToUserDictionary, PathsThatCannotBeWrittenFail) {
+    CTestFolder folder;
+    LinesSource source({"Neu."});
+    for (const std::string& path : {folder.Path("fehlt/user.txt"), folder.Path("")}) {
+        const UserDictAppendResult r = AppendDocumentToUserDictionary(path, source, nullptr);
+        EXPECT_EQ(r.status, UserDictAppendStatus::Failed) << path;
+        EXPECT_EQ(r.nWritten, 0) << path;
+    }
+}
+
+// The process may write files only up to a size limit while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        m_bSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool IsSet() const { return m_bSet; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_bSet = false;
+};
+
+TEST(AppendDocumentToUserDictionary, AFailedWriteLeavesTheFileAsItWas) {
+    CTestFolder folder;
+    const std::string old = "Erster alter Satz.\r\nZweiter alter Satz.\r\n";
+    const std::string path = folder.WriteText("user.txt", old);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 50; ++i)
+        lines.push_back("Das ist der neue Satz Nummer " + std::to_string(i) + ".\r");
+    LinesSource source(lines);
+    UserDictAppendResult r;
+    {
+        // Room for part of the first new sentence only: the write breaks off in the middle.
+        FileSizeLimit limit(old.size() + 10);
+        ASSERT_TRUE(limit.IsSet());
+        r = AppendDocumentToUserDictionary(path, source, nullptr);
+    }
+    EXPECT_EQ(r.status, UserDictAppendStatus::Failed);
+    EXPECT_EQ(r.nWritten, 0);
+    EXPECT_EQ(ReadFile(path), old);
+    // Once there is room again, the same document goes in whole.
+    r = AppendDocumentToUserDictionary(path, source, nullptr);
+    EXPECT_EQ(r.status, UserDictAppendStatus::Appended);
+    EXPECT_EQ(r.nWritten, 50);
+    EXPECT_EQ(ReadFile(path).substr(0, old.size()), old);
+}
+
+} // namespace
