@@ -6,6 +6,7 @@
 #include "doctemplate.h"
 #include "document.h"
 #include "correlationview.h"
+#include "errorview.h"
 #include "fontsetting.h"
 #include "privatemessage.h"
 #include "profile.h"
@@ -248,6 +249,44 @@ CTavrinDocument* CMainFrame::GetEditorDocument() const {
     return m_pEditorView ? dynamic_cast<CTavrinDocument*>(m_pEditorView->CView::GetDocument()) : nullptr;
 }
 
+void CMainFrame::CreateErrorView(QDockWidget* dock) {
+    auto* view = new CErrorView(dock);
+    view->setObjectName(QStringLiteral("ErrorView"));
+    if (m_pCreateDocument) m_pCreateDocument->AddView(view);
+    CFontSetting font(0x183);
+    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"), QStringLiteral("Standard"),
+                         100, 400, 0, 0);
+    view->SetListFont(font.ToQFont());
+    dock->setWidget(view);
+    m_pErrorView = view;
+    if (QDockWidget* chooser = GetPane(ID_PANE_COLUMN_CHOOSER)) {
+        chooser->setWidget(view->GetColumnChooser());
+        connect(view, &CErrorView::columnChooserRequested, this, [this, chooser](bool bShow) {
+            if (!bShow) {
+                chooser->close();
+                return;
+            }
+            chooser->setFloating(true);
+            if (m_pErrorView) chooser->setGeometry(m_pErrorView->GetColumnChooserRect());
+            chooser->show();
+            chooser->raise();
+        });
+    }
+}
+
+bool CMainFrame::HasErrorList() const {
+    // A closed list is not rebuilt: nobody would see the result of the scan.
+    return m_pErrorView && !IsPaneClosed(ID_PANE_CORRECTION);
+}
+
+void CMainFrame::RebuildErrorList(CTavrinView* pView, bool bApplyLayout) {
+    if (HasErrorList()) m_pErrorView->RebuildList(pView, bApplyLayout);
+}
+
+void CMainFrame::SelectErrorAtPosition(int nPos) {
+    if (HasErrorList()) m_pErrorView->SelectErrorAtPosition(nPos);
+}
+
 CCorrelationView* CMainFrame::CreateWordBar(QDockWidget* dock, const char* name) {
     auto* doc = dynamic_cast<CTavrinDocument*>(m_pCreateDocument);
     auto* view = new CCorrelationView(doc, dock);
@@ -482,13 +521,6 @@ void CMainFrame::OnPaneShowing(int nID) {
     QDockWidget* dock = GetPane(nID);
     if (!dock) return;
     if (!dock->widget()) {
-        auto makeView = [this, dock](const char* name) {
-            auto* view = new CView(dock);
-            view->setObjectName(QString::fromLatin1(name));
-            if (m_pCreateDocument) m_pCreateDocument->AddView(view);
-            dock->setWidget(view);
-            return view;
-        };
         switch (nID) {
         case ID_PANE_PRECEDING_WORDS:
             if (!m_pPrecedingWordsView) m_pPrecedingWordsView = CreateWordBar(dock, "PrecedingWordsView");
@@ -497,7 +529,7 @@ void CMainFrame::OnPaneShowing(int nID) {
             if (!m_pSimilarWordsView) m_pSimilarWordsView = CreateWordBar(dock, "SimilarWordsView");
             break;
         case ID_PANE_CORRECTION:
-            if (!m_pErrorView) m_pErrorView = makeView("ErrorView");
+            if (!m_pErrorView) CreateErrorView(dock);
             break;
         case ID_PANE_ACTIONS:
             if (!m_pTaskPanel) {
@@ -506,12 +538,11 @@ void CMainFrame::OnPaneShowing(int nID) {
                 dock->setWidget(m_pTaskPanel);
             }
             break;
-        case ID_PANE_COLUMN_CHOOSER: {
-            auto* chooser = new QWidget(dock);
-            chooser->setObjectName(QStringLiteral("ColumnChooser"));
-            dock->setWidget(chooser);
+        case ID_PANE_COLUMN_CHOOSER:
+            // The chooser lists the correction list's hidden columns, so it comes with that list.
+            if (!m_pErrorView)
+                if (QDockWidget* correction = GetPane(ID_PANE_CORRECTION)) CreateErrorView(correction);
             break;
-        }
         default:
             break;
         }
@@ -524,6 +555,8 @@ void CMainFrame::OnPaneShowing(int nID) {
         m_pEditorView->m_strLastContext.clear();
         m_pEditorView->StartBarRefreshTimer(50);
     }
+    // An opened correction list shows the text's errors soon.
+    if (nID == ID_PANE_CORRECTION && m_pEditorView) m_pEditorView->StartErrorListTimer(50, true);
     // Any other pane coming up closes an open column chooser of the correction list.
     if (nID != ID_PANE_CORRECTION && nID != ID_PANE_COLUMN_CHOOSER && m_pErrorView)
         if (QDockWidget* chooser = GetPane(ID_PANE_COLUMN_CHOOSER)) chooser->close();

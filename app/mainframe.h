@@ -13,6 +13,7 @@
 
 class CCorrelationView;
 class CDocument;
+class CErrorView;
 class CTavrinDocument;
 class CTavrinView;
 class CStatusBarEx;
@@ -72,6 +73,9 @@ public:
     bool IsPaneClosed(int nPaneId) const override;
     void SetMessageText(const QString& strText) override;
     unsigned GetThemeColor(int nIndex) const override;
+    bool HasErrorList() const override;
+    void RebuildErrorList(CTavrinView* pView, bool bApplyLayout) override;
+    void SelectErrorAtPosition(int nPos) override;
     void GetEditorFont(QString* pFace, int* pTenths, unsigned* pStyle, unsigned* pColor) const override;
 
     // The document of the editor view.
@@ -100,7 +104,7 @@ public:
     CCorrelationView* m_pFollowingWordsView = nullptr;
     CCorrelationView* m_pSimilarWordsView = nullptr;
     CTavrinView* m_pEditorView = nullptr;
-    CView* m_pErrorView = nullptr;
+    CErrorView* m_pErrorView = nullptr;
     QWidget* m_pTaskPanel = nullptr;
     CDocument* m_pCreateDocument = nullptr;
     int m_nTheme = 2;
@@ -124,6 +128,8 @@ private:
     void CreatePanes();
     // A word bar for a pane, with the document's words and the word-list font.
     CCorrelationView* CreateWordBar(QDockWidget* dock, const char* name);
+    // The correction list in its pane, with the column chooser in the chooser's pane.
+    void CreateErrorView(QDockWidget* dock);
     QDockWidget* CreatePane(int nID);
     void OnPaneShowing(int nID);
     bool LoadPaneLayout();
