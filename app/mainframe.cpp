@@ -260,6 +260,7 @@ void CMainFrame::CreateErrorView(QDockWidget* dock) {
     dock->setWidget(view);
     m_pErrorView = view;
     if (QDockWidget* chooser = GetPane(ID_PANE_COLUMN_CHOOSER)) {
+        if (QWidget* placeholder = chooser->widget()) placeholder->deleteLater();
         chooser->setWidget(view->GetColumnChooser());
         connect(view, &CErrorView::columnChooserRequested, this, [this, chooser](bool bShow) {
             if (!bShow) {
@@ -538,11 +539,13 @@ void CMainFrame::OnPaneShowing(int nID) {
                 dock->setWidget(m_pTaskPanel);
             }
             break;
-        case ID_PANE_COLUMN_CHOOSER:
-            // The chooser lists the correction list's hidden columns, so it comes with that list.
-            if (!m_pErrorView)
-                if (QDockWidget* correction = GetPane(ID_PANE_CORRECTION)) CreateErrorView(correction);
+        case ID_PANE_COLUMN_CHOOSER: {
+            // The chooser lists the correction list's hidden columns; it gets them with that list.
+            auto* chooser = new QWidget(dock);
+            chooser->setObjectName(QStringLiteral("ColumnChooser"));
+            dock->setWidget(chooser);
             break;
+        }
         default:
             break;
         }
