@@ -17,9 +17,10 @@ Format detect(const QByteArray& bytes) {
     return Text;
 }
 
-bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat) {
+bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat, TextFormat::Style* textStyle) {
     const Format f = detect(bytes);
     if (loadedFormat) *loadedFormat = f;
+    TextFormat::Style style;
     bool ok = true;
     switch (f) {
     case Native:
@@ -29,15 +30,18 @@ bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat) {
         ok = RtfReader::read(doc, bytes);
         break;
     default:
-        TextFormat::read(doc, bytes);
+        style = TextFormat::read(doc, bytes);
         break;
     }
+    if (ok && textStyle) *textStyle = style;
     return ok;
 }
 
-bool save(const QTextDocument* doc, Format format, QByteArray* out) {
+bool save(const QTextDocument* doc, Format format, QByteArray* out, const TextFormat::Style& textStyle,
+          TextFormat::Style* writtenTextStyle) {
     if (!doc || !out) return false;
     QByteArray bytes;
+    TextFormat::Style written = textStyle;
     try {
         switch (format) {
         case Native:
@@ -47,7 +51,7 @@ bool save(const QTextDocument* doc, Format format, QByteArray* out) {
             bytes = RtfWriter::write(doc);
             break;
         case Text:
-            bytes = TextFormat::write(doc);
+            bytes = TextFormat::write(doc, textStyle, &written);
             break;
         default:
             // "As loaded" is the engine's to resolve; anything else has no writer.
@@ -59,6 +63,7 @@ bool save(const QTextDocument* doc, Format format, QByteArray* out) {
     // Every writer produces at least a header or a paragraph end; nothing at all means it failed.
     if (bytes.isEmpty()) return false;
     *out = std::move(bytes);
+    if (writtenTextStyle) *writtenTextStyle = written;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // The editor engine's document-buffer calls use these; they know nothing of windows.
 #pragma once
 
+#include "formats/textformat.h"
+
 #include <QByteArray>
 
 class QTextDocument;
@@ -15,11 +17,17 @@ enum Format { Native = 0, Text = 1, Rtf = 3, AsLoaded = 4 };
 Format detect(const QByteArray& bytes);
 
 // Replaces the document's contents with the bytes. Returns false when the bytes are refused
-// (the document is then left as it was). *loadedFormat receives the detected format.
-bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat);
+// (the document is then left as it was). *loadedFormat receives the detected format; *textStyle
+// the style to write the document back in as text (a new file's style unless text was loaded).
+bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat,
+          TextFormat::Style* textStyle = nullptr);
 
 // Produces the document in a format (Native, Text or Rtf). Returns false on failure; the
-// caller must then treat the save as failed and write nothing.
-bool save(const QTextDocument* doc, Format format, QByteArray* out);
+// caller must then treat the save as failed and write nothing. Text is written in textStyle;
+// *writtenTextStyle receives the style used, which differs from textStyle only when a text needed
+// UTF-8 to keep every character (for the other formats it is textStyle).
+bool save(const QTextDocument* doc, Format format, QByteArray* out,
+          const TextFormat::Style& textStyle = TextFormat::Style(),
+          TextFormat::Style* writtenTextStyle = nullptr);
 
 } // namespace DocumentFormats

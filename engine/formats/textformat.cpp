@@ -7,8 +7,96 @@
 
 namespace TextFormat {
 
-bool isValidUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+namespace {
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LeMark[] = "\xFF\xFE";
+constexpr char kUtf16BeMark[] = "\xFE\xFF";
+
+bool isUtf16(Encoding e) {
+    return e == Encoding::Utf16Le || e == Encoding::Utf16Be;
+}
+
+qsizetype markLength(Encoding e) {
+    switch (e) {
+    case Encoding::Utf8WithMark:
+        return 3;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+Encoding detectEncoding(QByteArrayView bytes) {
+    if (bytes.startsWith(QByteArrayView(kUtf16LeMark, 2))) return Encoding::Utf16Le;
+    if (bytes.startsWith(QByteArrayView(kUtf16BeMark, 2))) return Encoding::Utf16Be;
+    if (bytes.startsWith(QByteArrayView(kUtf8Mark, 3))) return Encoding::Utf8WithMark;
+    // Plain ASCII counts as UTF-8, so that the umlauts typed into it later reach other programs intact.
+    return isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+char16_t utf16Unit(const unsigned char* p, bool bigEndian) {
+    return bigEndian ? char16_t((p[0] << 8) | p[1]) : char16_t((p[1] << 8) | p[0]);
+}
+
+// Unit for unit, so that even an unpaired surrogate comes back when the file is written again.
+QString decodeUtf16(QByteArrayView body, bool bigEndian) {
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+    const qsizetype units = body.size() / 2;
+    QString out;
+    out.reserve(units + 1);
+    for (qsizetype i = 0; i < units; ++i)
+        out.append(QChar(utf16Unit(p + 2 * i, bigEndian)));
+    // Half a unit at the end has no character.
+    if (body.size() % 2) out.append(QChar(QChar::ReplacementCharacter));
+    return out;
+}
+
+QByteArray encodeUtf16(QStringView text, bool bigEndian) {
+    QByteArray out(2 + 2 * text.size(), Qt::Uninitialized);
+    char* p = out.data();
+    const auto put = [&p, bigEndian](char16_t u) {
+        *p++ = char(bigEndian ? u >> 8 : u & 0xFF);
+        *p++ = char(bigEndian ? u & 0xFF : u >> 8);
+    };
+    put(0xFEFF);
+    for (QChar c : text)
+        put(c.unicode());
+    return out;
+}
+
+LineEnd firstLineEnd(QByteArrayView body, Encoding e) {
+    if (isUtf16(e)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+        const bool bigEndian = e == Encoding::Utf16Be;
+        const qsizetype units = body.size() / 2;
+        for (qsizetype i = 0; i < units; ++i) {
+            const char16_t u = utf16Unit(p + 2 * i, bigEndian);
+            if (u == u'\n') return LineEnd::Lf;
+            if (u == u'\r')
+                return i + 1 < units && utf16Unit(p + 2 * (i + 1), bigEndian) == u'\n' ? LineEnd::CrLf
+                                                                                       : LineEnd::Lf;
+        }
+        return LineEnd::Lf;
+    }
+    // CR and LF are single bytes in UTF-8 and code page 1252 alike and never part of a sequence.
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] == '\n') return LineEnd::Lf;
+        if (body[i] == '\r') return i + 1 < body.size() && body[i + 1] == '\n' ? LineEnd::CrLf : LineEnd::Lf;
+    }
+    return LineEnd::Lf;
+}
+
+bool canHold(Encoding e, QStringView text) {
+    return e != Encoding::Windows1252 || Cp1252::canEncode(text);
+}
+
+} // namespace
+
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
@@ -44,19 +132,30 @@ bool isValidUtf8(const QByteArray& bytes) {
     return true;
 }
 
-QString decode(const QByteArray& bytes) {
+Style detectStyle(QByteArrayView bytes) {
+    Style style;
+    style.encoding = detectEncoding(bytes);
+    style.lineEnd = firstLineEnd(bytes.sliced(markLength(style.encoding)), style.encoding);
+    return style;
+}
+
+QString decode(const QByteArray& bytes, Style* style) {
+    const Style found = detectStyle(bytes);
+    if (style) *style = found;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(markLength(found.encoding));
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else {
-        bool ascii = true;
-        for (char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        }
-        text = (!ascii && isValidUtf8(bytes)) ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+    switch (found.encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8WithMark:
+        text = QString::fromUtf8(body);
+        break;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        text = decodeUtf16(body, found.encoding == Encoding::Utf16Be);
+        break;
+    case Encoding::Windows1252:
+        text = Cp1252::decode(body);
+        break;
     }
     QString out;
     out.reserve(text.size());
@@ -75,18 +174,22 @@ QString decode(const QByteArray& bytes) {
     return out;
 }
 
-void read(QTextDocument* doc, const QByteArray& bytes) {
+Style read(QTextDocument* doc, const QByteArray& bytes) {
+    Style style;
+    const QString text = decode(bytes, &style);
     doc->clear();
-    doc->setPlainText(decode(bytes));
+    doc->setPlainText(text);
+    return style;
 }
 
-QByteArray write(const QTextDocument* doc) {
+QByteArray write(const QTextDocument* doc, const Style& style, Style* written) {
+    const QStringView lineEnd = style.lineEnd == LineEnd::CrLf ? QStringView(u"\r\n") : QStringView(u"\n");
     QString text;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QString t = b.text();
         for (QChar c : t) {
             if (c == QChar::LineSeparator) {
-                text.append(u"\r\n");
+                text.append(lineEnd);
             } else if (c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 ||
                        c.unicode() == 0xFDD1) {
                 // Pictures and table markers have no text form.
@@ -94,10 +197,23 @@ QByteArray write(const QTextDocument* doc) {
                 text.append(c);
             }
         }
-        text.append(u"\r\n");
+        text.append(lineEnd);
     }
-    if (Cp1252::canEncode(text)) return Cp1252::encode(text);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    Style used = style;
+    if (!canHold(used.encoding, text)) used.encoding = Encoding::Utf8;
+    if (written) *written = used;
+    switch (used.encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf8WithMark:
+        return QByteArray(kUtf8Mark) + text.toUtf8();
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        return encodeUtf16(text, used.encoding == Encoding::Utf16Be);
+    case Encoding::Windows1252:
+        break;
+    }
+    return Cp1252::encode(text);
 }
 
 } // namespace TextFormat

@@ -63,8 +63,8 @@ TEST(DocumentFormats, SaveProducesTheChosenFormatOrNothing) {
     } cases[] = {
         {DocumentFormats::Native, true, QByteArray("\x89TDOC")},
         {DocumentFormats::Text, true,
-         QByteArray("Gr\xFC\xDF"
-                    "e\r\n")},
+         QByteArray("Gr\xC3\xBC\xC3\x9F"
+                    "e\n")},
         {DocumentFormats::Rtf, true, QByteArray("{\\rtf1")},
         {DocumentFormats::AsLoaded, false, QByteArray()},
         {2, false, QByteArray()},
@@ -79,6 +79,67 @@ TEST(DocumentFormats, SaveProducesTheChosenFormatOrNothing) {
             EXPECT_EQ(out, "alt") << c.format;
         }
     }
+}
+
+TEST(DocumentFormats, TextKeepsTheStyleItWasLoadedIn) {
+    using TextFormat::Encoding;
+    using TextFormat::LineEnd;
+    QTextDocument rich;
+    FormatTest::fillRichDocument(&rich);
+    QByteArray rtf;
+    ASSERT_TRUE(DocumentFormats::save(&rich, DocumentFormats::Rtf, &rtf));
+    const TextFormat::Style old{Encoding::Windows1252, LineEnd::CrLf};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextFormat::Style style;
+    } cases[] = {
+        {"cp1252 text",
+         "Gr\xFC\xDF"
+         "e\r\n",
+         old},
+        {"utf16 text",
+         QByteArray("\xFF\xFE"
+                    "a\0\n\0",
+                    6),
+         {Encoding::Utf16Le, LineEnd::Lf}},
+        {"new document", "\r", {}},
+        // A document that was no text becomes a new text file when saved as text.
+        {"rtf", rtf, {}},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        TextFormat::Style style{Encoding::Utf16Be, LineEnd::CrLf};
+        ASSERT_TRUE(DocumentFormats::load(&doc, c.bytes, nullptr, &style)) << c.name;
+        EXPECT_TRUE(style == c.style) << c.name;
+    }
+
+    // A refused document leaves the style as it was, as it leaves the document.
+    QTextDocument doc;
+    TextFormat::Style style = old;
+    EXPECT_FALSE(DocumentFormats::load(
+        &doc, QByteArray("\x89TDOC\r\n\x1A\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 16), nullptr, &style));
+    EXPECT_TRUE(style == old);
+
+    ASSERT_TRUE(DocumentFormats::load(&doc,
+                                      "Gr\xFC\xDF"
+                                      "e\r\n",
+                                      nullptr, &style));
+    QByteArray out;
+    TextFormat::Style written;
+    ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Text, &out, style, &written));
+    EXPECT_EQ(out, "Gr\xFC\xDF"
+                   "e\r\n");
+    EXPECT_TRUE(written == old);
+    QTextCursor(&doc).insertText(QString::fromUtf8("Ł"));
+    ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Text, &out, style, &written));
+    EXPECT_EQ(out, "\xC5\x81Gr\xC3\xBC\xC3\x9F"
+                   "e\r\n");
+    EXPECT_TRUE(written == (TextFormat::Style{Encoding::Utf8, LineEnd::CrLf}));
+    // The other formats hold every character; the text style passes through untouched.
+    written = {};
+    ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Rtf, &out, style, &written));
+    EXPECT_TRUE(written == old);
 }
 
 } // namespace
