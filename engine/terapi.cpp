@@ -564,9 +564,9 @@ bool TerInsertTextAt(TerEditor* h, const std::string& text, int lineOrPos, int c
         c = QTextCursor(h->document());
         c.setPosition(pos);
     }
-    c.beginEditBlock();
+    h->model()->beginApiStep(c);
     h->model()->insertBytes(c, text);
-    c.endEditBlock();
+    h->model()->endApiStep(c);
     if (atCaret) h->setTextCursor(c, repaint);
     return true;
 }
@@ -813,4 +813,8 @@ bool TerSetModified(TerEditor* h, bool modified) {
     if (!h) return false;
     h->document()->setModified(modified);
     return true;
+}
+
+bool TerTextSavedAsUtf8(TerEditor* h) {
+    return h && h->textSavedAsUtf8();
 }

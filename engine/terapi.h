@@ -192,6 +192,9 @@ bool TerGetSectionColumns(TerEditor* h, int* columns, int* v2, int* v3, int* v4)
 
 // Replaces positions start..endInclusive (endInclusive = start - 1 inserts; "" deletes) as one
 // undo step with one change notification. False for a range outside the text.
+// Undo steps: the edits made through these functions (and TerSearchReplace) in one pass of the
+// event loop are one step, so that a replace-all or a completion with the punctuation after it
+// is taken back at once; a key, a click or a command in the window starts a new step.
 bool TerReplaceRange(TerEditor* h, const std::string& text, int reserved, int start, int endInclusive,
                      bool repaint);
 // Inserts at (line, col), at a position (col -1) or at the caret ((-1, -1)); the caret follows
@@ -252,6 +255,9 @@ std::optional<QByteArray> TerGetDocumentBuffer(TerEditor* h);
 bool TerSetSaveFormat(TerEditor* h, int format);
 int TerGetDocumentFormat(TerEditor* h);
 bool TerSetModified(TerEditor* h, bool modified);
+// True when the last TerGetDocumentBuffer wrote a text opened as Windows-1252 as UTF-8, because
+// it holds characters Windows-1252 lacks.
+bool TerTextSavedAsUtf8(TerEditor* h);
 
 // ---- Search, language, hyphenation ----------------------------------------------------------
 

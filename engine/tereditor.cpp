@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
 
 #include "layers/terhyphenation.h"
 #include "layers/terruler.h"
@@ -32,6 +33,24 @@ namespace {
 constexpr double kPad = 8;         // white space around the text body in draft and fit views
 constexpr double kPageGap = 16;    // workspace between pages in the page view
 constexpr double kIndentStep = 48; // 720 twips at 96 dpi
+
+constexpr int kShadowDepth = 5;      // pixels of the page shadow, right and below
+constexpr qint64 kRunPauseMs = 1000; // a pause this long starts a new undo step while typing
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The selected cells of a table, or the caret's cell when no cells are selected.
 void selectedCellsOrCaretCell(QTextTable* t, const QTextCursor& c, int* row, int* rows, int* col, int* cols) {
@@ -151,6 +170,8 @@ QTextCursor TerEditor::textCursor() const {
 }
 
 void TerEditor::setTextCursor(const QTextCursor& cursor, bool ensureVisible) {
+    const QTextCursor before = m_item->textCursor();
+    if (cursor.position() != before.position() || cursor.anchor() != before.anchor()) endTypingRun();
     m_item->setTextCursor(cursor);
     bumpState();
     if (ensureVisible) {
@@ -336,20 +357,37 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
     const double pageW = pixelsOfTwips(m_page.widthTwips);
     const double pageH = pixelsOfTwips(m_page.heightTwips);
     const int pages = std::max(1, document()->pageCount());
+    // Frame and shadow are drawn in whole device pixels, so that the border is one even line on
+    // all four sides at every zoom.
+    const QTransform toDevice = painter->worldTransform();
+    const QRectF exposed = toDevice.mapRect(rect);
+    painter->save();
+    painter->resetTransform();
+    const QColor border = m_pageShadow.darker(140);
     for (int k = 0; k < pages; ++k) {
         // Pages follow each other without a gap in the layout; the text never reaches into the
         // margins at a page joint, so the joint shows a band of workspace.
         QRectF page(item.left(), item.top() + k * pageH, pageW, pageH);
         if (k > 0) page.setTop(page.top() + kPageGap / 2);
         if (k < pages - 1) page.setBottom(page.bottom() - kPageGap / 2);
-        if (!page.adjusted(0, 0, 4, 4).intersects(rect)) continue;
+        const QRectF d = toDevice.mapRect(page);
+        const QRect r(QPoint(qRound(d.left()), qRound(d.top())),
+                      QPoint(qRound(d.right()) - 1, qRound(d.bottom()) - 1));
+        if (!QRectF(r.adjusted(-1, -1, kShadowDepth + 1, kShadowDepth + 1)).intersects(exposed)) continue;
         if (m_pageViewOption) {
-            painter->fillRect(page.translated(3, 3), m_pageShadow);
-            painter->setPen(QPen(m_pageShadow, 0));
-            painter->drawRect(page);
+            // A soft shadow: layers offset down and right, darkest next to the page.
+            for (int i = kShadowDepth; i >= 1; --i)
+                painter->fillRect(r.translated(i, i), QColor(0, 0, 0, 30));
         }
-        painter->fillRect(page, Qt::white);
+        painter->fillRect(r, Qt::white);
+        if (m_pageViewOption) {
+            painter->fillRect(QRect(r.left() - 1, r.top() - 1, r.width() + 2, 1), border);
+            painter->fillRect(QRect(r.left() - 1, r.bottom() + 1, r.width() + 2, 1), border);
+            painter->fillRect(QRect(r.left() - 1, r.top(), 1, r.height()), border);
+            painter->fillRect(QRect(r.right() + 1, r.top(), 1, r.height()), border);
+        }
     }
+    painter->restore();
 }
 
 void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
@@ -461,6 +499,32 @@ int TerEditor::clientToPosition(QPoint client) const {
     return document()->documentLayout()->hitTest(itemPt, Qt::FuzzyHit);
 }
 
+bool TerEditor::nearestTextPoint(QPoint client, QPoint* target) const {
+    // A few pixels inside the text area, in item units: clear of rounding on the way back.
+    const double inset = 3 / (m_zoom / 100.0);
+    const QPointF p = m_item->mapFromScene(mapToScene(client));
+    const QRectF box = m_item->boundingRect();
+    const QTextBlock last = document()->lastBlock();
+    const QRectF lastRect = document()->documentLayout()->blockBoundingRect(last); // lays it out
+    const QTextLayout* layout = last.layout();
+    if (!layout || layout->lineCount() == 0) return false;
+    QPointF q = p;
+    if (p.y() >= lastRect.bottom()) {
+        // Below the text: the end of the last line, wherever across the page the click was.
+        const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+        const QPointF origin = lastRect.topLeft() - layout->boundingRect().topLeft();
+        q = QPointF(box.right() - inset, origin.y() + line.y() + line.height() / 2);
+    } else {
+        // Beside the page or the text body: onto the text area at the same height, where the
+        // text's own hit test finds the nearest position of that line.
+        q.setX(std::clamp(p.x(), box.left() + inset, std::max(box.left() + inset, box.right() - inset)));
+        q.setY(std::max(p.y(), box.top() + inset));
+    }
+    if (q == p) return false;
+    *target = mapFromScene(m_item->mapToScene(q));
+    return true;
+}
+
 QPoint TerEditor::caretClientPos() const {
     QPoint p;
     positionToClient(textCursor().position(), &p, nullptr, nullptr);
@@ -553,19 +617,142 @@ bool TerEditor::focusNextPrevChild(bool) {
     return false;
 }
 
+int TerEditor::undoRedoCommandOf(const QKeyEvent* e) {
+    if (e->matches(QKeySequence::Undo)) return TER_CMD_UNDO;
+    if (e->matches(QKeySequence::Redo)) return TER_CMD_REDO;
+    // The menu shows Ctrl+Y, other programs on this desktop use Ctrl+Shift+Z: both redo here,
+    // whatever the platform's key bindings say.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_Z) return TER_CMD_UNDO;
+    if ((mods == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
+        (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z))
+        return TER_CMD_REDO;
+    return 0;
+}
+
+bool TerEditor::event(QEvent* e) {
+    // Undo and redo belong to the window: no shortcut of the host takes them away from it, and
+    // they go through the same steps as the commands.
+    if (e->type() == QEvent::ShortcutOverride && undoRedoCommandOf(static_cast<QKeyEvent*>(e)) != 0) {
+        e->accept();
+        return true;
+    }
+    return QGraphicsView::event(e);
+}
+
+TerEditor::RunKind TerEditor::runKindOf(const QKeyEvent* e, QString* typed) {
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::DeleteStartOfWord) || e->matches(QKeySequence::DeleteEndOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine))
+        return RunKind::None;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        return mods == Qt::NoModifier ? RunKind::DeleteBack : RunKind::None;
+    case Qt::Key_Delete:
+        return mods == Qt::NoModifier ? RunKind::DeleteForward : RunKind::None;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        if (mods != Qt::NoModifier) return RunKind::None;
+        *typed = e->key() == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\n");
+        return RunKind::Insert;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (ctrl && !alt)) return RunKind::None;
+    *typed = text;
+    return RunKind::Insert;
+}
+
+bool TerEditor::continuesRun(RunKind kind, const QString& typed) const {
+    if (kind == RunKind::None || kind != m_run.kind) return false;
+    const QTextCursor c = textCursor();
+    // The caret moved, something else was edited or undone, the format changed or the writer
+    // paused: a new step.
+    if (c.hasSelection() || c.position() != m_run.caret) return false;
+    const QTextDocument* doc = document();
+    if (m_model->undoAdds() != m_run.adds || doc->availableUndoSteps() != m_run.steps ||
+        doc->isRedoAvailable())
+        return false;
+    if (!m_run.clock.isValid() || m_run.clock.elapsed() >= kRunPauseMs) return false;
+    if (c.charFormat() != m_run.format) return false;
+    // A word begun after a blank or punctuation is the next step; the blank stays with the word
+    // before it, and blanks before the run's first word go with that word.
+    if (kind == RunKind::Insert && m_run.hasWord && m_run.wordEnded && !typed.isEmpty() &&
+        typed.at(0).isLetterOrNumber())
+        return false;
+    return true;
+}
+
+template <typename F> void TerEditor::typingStep(RunKind kind, const QString& typed, F&& handle) {
+    const bool join = continuesRun(kind, typed);
+    const QTextCursor before = textCursor();
+    const quint64 addsBefore = m_model->undoAdds();
+    // The step starts at the caret: undo puts the caret back there, not at the document start.
+    QTextCursor step = before;
+    if (join)
+        step.joinPreviousEditBlock();
+    else
+        step.beginEditBlock();
+    handle();
+    step.endEditBlock();
+    const bool edited = m_model->undoAdds() != addsBefore;
+    const QTextCursor after = textCursor();
+    if (kind != RunKind::None && (edited || join)) {
+        m_run.kind = kind;
+        if (!join) m_run.hasWord = false;
+        if (!typed.isEmpty()) {
+            m_run.hasWord = m_run.hasWord || std::any_of(typed.begin(), typed.end(),
+                                                         [](QChar ch) { return ch.isLetterOrNumber(); });
+            m_run.wordEnded = !typed.back().isLetterOrNumber();
+        }
+        m_run.caret = after.position();
+        m_run.adds = m_model->undoAdds();
+        m_run.steps = document()->availableUndoSteps();
+        m_run.format = after.charFormat();
+        m_run.clock.start();
+    } else if (edited || after.position() != before.position() || after.anchor() != before.anchor()) {
+        endTypingRun();
+    }
+    if (edited) {
+        // The text's own scrolling ran before the step ended, on a layout not yet updated.
+        int h = 0, a = 0;
+        QPoint client;
+        if (m_item->hasFocus() && positionToClient(after.position(), &client, &h, &a))
+            ensureVisible(QRectF(mapToScene(client), QSizeF(1, h / (m_zoom / 100.0))), 0, 0);
+    }
+}
+
 void TerEditor::keyPressEvent(QKeyEvent* e) {
     bumpState();
+    m_model->closeApiStep();
+    if (const int cmd = undoRedoCommandOf(e)) {
+        executeCommand(cmd);
+        e->accept();
+        return;
+    }
     if (keyRefused(e)) {
         e->accept();
         return;
     }
     stripProtectedTyping();
     TerModel::Batch batch(m_model);
-    QGraphicsView::keyPressEvent(e);
+    if (isModifierKey(e->key()) && e->text().isEmpty()) {
+        QGraphicsView::keyPressEvent(e);
+        return;
+    }
+    QString typed;
+    const RunKind kind = runKindOf(e, &typed);
+    typingStep(kind, typed, [this, e] { QGraphicsView::keyPressEvent(e); });
 }
 
 void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
     bumpState();
+    m_model->closeApiStep();
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
         const QTextCursor c = textCursor();
         int from = c.selectionStart(), to = c.selectionEnd();
@@ -580,7 +767,8 @@ void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
     }
     stripProtectedTyping();
     TerModel::Batch batch(m_model);
-    QGraphicsView::inputMethodEvent(e);
+    const QString committed = e->replacementLength() > 0 ? QString() : e->commitString();
+    typingStep(runKindOf(committed), committed, [this, e] { QGraphicsView::inputMethodEvent(e); });
 }
 
 void TerEditor::dropEvent(QDropEvent* e) {
@@ -595,7 +783,13 @@ void TerEditor::dropEvent(QDropEvent* e) {
     if (e->source() && (e->source() == this || e->source() == viewport()) && editRefused())
         e->setDropAction(Qt::CopyAction);
     TerModel::Batch batch(m_model);
+    m_model->closeApiStep();
+    endTypingRun();
+    // A moved text is removed and inserted: one step.
+    QTextCursor step = textCursor();
+    step.beginEditBlock();
     QGraphicsView::dropEvent(e);
+    step.endEditBlock();
 }
 
 bool TerEditor::linkAt(QPoint client, QString* target, int* pos) const {
@@ -615,14 +809,41 @@ bool TerEditor::linkAt(QPoint client, QString* target, int* pos) const {
     return false;
 }
 
+template <typename F> void TerEditor::mouseOnText(QMouseEvent* e, bool leftButton, F&& handle) {
+    QPoint target;
+    if (!leftButton || !nearestTextPoint(e->position().toPoint(), &target)) {
+        handle(e);
+        return;
+    }
+    // The text item sees the click where the nearest text is: it places the caret, starts a
+    // selection and keeps the focus as for a click on the text itself.
+    const QPointF at(target);
+    QMouseEvent moved(e->type(), at, at, viewport()->mapToGlobal(at), e->button(), e->buttons(),
+                      e->modifiers(), e->pointingDevice());
+    moved.setTimestamp(e->timestamp());
+    handle(&moved);
+    e->setAccepted(moved.isAccepted());
+}
+
+void TerEditor::keepTextFocus() {
+    // The scene takes the focus from its item for a click on nothing; in this window every
+    // click belongs to the text, so the caret stays.
+    if (scene() && scene()->focusItem() != m_item) scene()->setFocusItem(m_item, Qt::MouseFocusReason);
+}
+
 void TerEditor::mousePressEvent(QMouseEvent* e) {
     m_pressPos = e->pos();
     bumpState();
-    QGraphicsView::mousePressEvent(e);
+    endTypingRun();
+    m_model->closeApiStep();
+    mouseOnText(e, e->button() == Qt::LeftButton,
+                [this](QMouseEvent* m) { QGraphicsView::mousePressEvent(m); });
+    keepTextFocus();
 }
 
 void TerEditor::mouseReleaseEvent(QMouseEvent* e) {
-    QGraphicsView::mouseReleaseEvent(e);
+    mouseOnText(e, e->button() == Qt::LeftButton,
+                [this](QMouseEvent* m) { QGraphicsView::mouseReleaseEvent(m); });
     bumpState();
     if (e->button() != Qt::LeftButton || !m_hyperlinkCursor) return;
     if ((e->pos() - m_pressPos).manhattanLength() > 3) return;
@@ -634,7 +855,9 @@ void TerEditor::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TerEditor::mouseMoveEvent(QMouseEvent* e) {
-    QGraphicsView::mouseMoveEvent(e);
+    // A selection dragged beside or below the text follows the nearest text position.
+    mouseOnText(e, (e->buttons() & Qt::LeftButton) != 0,
+                [this](QMouseEvent* m) { QGraphicsView::mouseMoveEvent(m); });
     if (e->buttons() != Qt::NoButton) {
         bumpState();
         return;
@@ -649,7 +872,10 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
     const std::intptr_t point =
         ((static_cast<std::intptr_t>(e->pos().y()) & 0xFFFF) << 16) | (e->pos().x() & 0xFFFF);
     bumpState();
-    QGraphicsView::mouseDoubleClickEvent(e);
+    endTypingRun();
+    mouseOnText(e, e->button() == Qt::LeftButton,
+                [this](QMouseEvent* m) { QGraphicsView::mouseDoubleClickEvent(m); });
+    keepTextFocus();
     notify(TER_NOTIFY_MOUSE_EVENT, TER_MOUSE_LEFT_DOUBLE_CLICK, point);
 }
 
@@ -660,6 +886,9 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     DocumentFormats::Format f = DocumentFormats::Text;
     if (!m_model->load(bytes, &f)) return false;
     m_loadedFormat = f;
+    // A text file is saved back in the encoding and line ends it came with.
+    m_textStyle = f == DocumentFormats::Text ? TextFormat::detectStyle(bytes) : TextFormat::Style();
+    endTypingRun();
     readPageRecord();
     applyPageMargins();
     document()->clearUndoRedoStacks();
@@ -676,7 +905,10 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
 bool TerEditor::documentBuffer(QByteArray* out) const {
     const DocumentFormats::Format f =
         m_saveFormat == DocumentFormats::AsLoaded ? m_loadedFormat : m_saveFormat;
-    return DocumentFormats::save(document(), f, out);
+    TextFormat::Style written = m_textStyle;
+    const bool ok = DocumentFormats::save(document(), f, out, m_textStyle, &written);
+    m_textSavedAsUtf8 = ok && !(written == m_textStyle);
+    return ok;
 }
 
 void TerEditor::setDefaultFont(const QFont& font, QColor color) {
@@ -930,7 +1162,19 @@ bool TerEditor::executeCommand(int cmd) {
     if ((cmd == TER_CMD_DELETE_ROWS || cmd == TER_CMD_DELETE_COLUMNS) &&
         tableDeletionTouchesProtected(m_model, textCursor(), cmd == TER_CMD_DELETE_ROWS))
         return false;
-    const bool done = runCommand(cmd);
+    // Every command is a step of its own: it ends the typing run and the API step, and its edits
+    // never merge with the step before.
+    m_model->closeApiStep();
+    endTypingRun();
+    bool done = false;
+    if (cmd == TER_CMD_UNDO || cmd == TER_CMD_REDO) {
+        done = runCommand(cmd);
+    } else {
+        QTextCursor step = textCursor();
+        step.beginEditBlock();
+        done = runCommand(cmd);
+        step.endEditBlock();
+    }
     bumpState();
     return done;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "formats/documentformats.h"
+#include "formats/textformat.h"
 #include "layers/terpagecounter.h"
 
 class QGraphicsTextItem;
@@ -129,12 +130,16 @@ public:
     void setSaveFormat(DocumentFormats::Format f) { m_saveFormat = f; }
     DocumentFormats::Format loadedFormat() const { return m_loadedFormat; }
     void setDefaultFont(const QFont& font, QColor color);
+    // The last documentBuffer wrote a text opened as Windows-1252 as UTF-8, because the text
+    // now holds characters that Windows-1252 has not.
+    bool textSavedAsUtf8() const { return m_textSavedAsUtf8; }
 
 signals:
     // A real text change (the window's change notification); never for loading.
     void changed();
 
 protected:
+    bool event(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -166,6 +171,34 @@ private:
     bool keyRefused(QKeyEvent* e) const;
     void stripProtectedTyping();
 
+    // Typing runs: the keys of one run are one undo step.
+    enum class RunKind { None, Insert, DeleteBack, DeleteForward };
+    struct TypingRun {
+        RunKind kind = RunKind::None;
+        bool hasWord = false;   // the run holds a letter or digit
+        bool wordEnded = false; // the run's last character is no letter or digit
+        int caret = -1;
+        quint64 adds = 0;
+        int steps = 0;
+        QTextCharFormat format;
+        QElapsedTimer clock;
+    };
+    static RunKind runKindOf(const QKeyEvent* e, QString* typed);
+    static RunKind runKindOf(const QString& committed) {
+        return committed.isEmpty() ? RunKind::None : RunKind::Insert;
+    }
+    bool continuesRun(RunKind kind, const QString& typed) const;
+    // Runs an input event's own handling inside one undo step, which continues the typing run
+    // when the input does.
+    template <typename F> void typingStep(RunKind kind, const QString& typed, F&& handle);
+    void endTypingRun() { m_run.kind = RunKind::None; }
+    static int undoRedoCommandOf(const QKeyEvent* e);
+
+    // Mouse input beside or below the text goes to the nearest text position.
+    bool nearestTextPoint(QPoint client, QPoint* target) const;
+    template <typename F> void mouseOnText(QMouseEvent* e, bool leftButton, F&& handle);
+    void keepTextFocus();
+
     TerModel* m_model;
     TerSpell* m_spell = nullptr;
     TerTextItem* m_item;
@@ -189,7 +222,10 @@ private:
     PageRecord m_page;
     DocumentFormats::Format m_loadedFormat = DocumentFormats::Text;
     DocumentFormats::Format m_saveFormat = DocumentFormats::AsLoaded;
+    TextFormat::Style m_textStyle;
+    mutable bool m_textSavedAsUtf8 = false;
     QPoint m_pressPos;
+    TypingRun m_run;
     quint64 m_stateGeneration = 0;
     struct CommandCache;
     CommandCache* m_cache;

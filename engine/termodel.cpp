@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 
 #include "tercodec.h"
 #include "textproperties.h"
@@ -12,6 +13,11 @@ TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(t
     // Qt reports content changes only once a layout exists; the model needs them from the start.
     m_doc->documentLayout();
     connect(m_doc, &QTextDocument::contentsChange, this, &TerModel::onContentsChange);
+    connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { ++m_undoAdds; });
+    m_apiStepEnd = new QTimer(this);
+    m_apiStepEnd->setSingleShot(true);
+    m_apiStepEnd->setInterval(0);
+    connect(m_apiStepEnd, &QTimer::timeout, this, &TerModel::closeApiStep);
 }
 
 TerModel::~TerModel() = default;
@@ -250,21 +256,45 @@ void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
     flush();
 }
 
+void TerModel::beginApiStep(QTextCursor& cursor) {
+    // Only a step that is still the last one on the undo stack is continued: anything undone,
+    // typed or formatted since has a step of its own.
+    const bool join = m_apiStep.open && m_apiStep.adds == m_undoAdds &&
+                      m_apiStep.steps == m_doc->availableUndoSteps() && !m_doc->isRedoAvailable();
+    if (join)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    m_apiStep.open = join;
+}
+
+void TerModel::endApiStep(QTextCursor& cursor) {
+    const quint64 before = m_undoAdds;
+    cursor.endEditBlock();
+    // An edit that changed nothing leaves the last step to whoever made it.
+    if (!m_apiStep.open && m_undoAdds == before) return;
+    m_apiStep.open = true;
+    m_apiStep.adds = m_undoAdds;
+    m_apiStep.steps = m_doc->availableUndoSteps();
+    m_apiStepEnd->start();
+}
+
 bool TerModel::replaceRange(int start, int endInclusive, const std::string& bytes) {
     const int end = endInclusive + 1;
     if (start < 0 || end < start || end > endPosition()) return false;
     if (touchesProtected(start, end)) return false;
     Batch batch(this);
     QTextCursor c(m_doc);
-    c.beginEditBlock();
+    // Positioned before the step begins: undo puts the caret where the change was.
+    c.setPosition(start);
+    beginApiStep(c);
     QTextCharFormat fmt;
     const bool haveFormat = end > start && charFormatOf(fontIdAt(start), &fmt);
-    c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     if (c.hasSelection()) c.removeSelectedText();
     if (haveFormat) c.setCharFormat(fmt);
     insertBytes(c, bytes);
-    c.endEditBlock();
+    endApiStep(c);
     return true;
 }
 
@@ -276,6 +306,7 @@ bool TerModel::load(const QByteArray& bytes, DocumentFormats::Format* loaded) {
     }
     if (!ok) return false;
     ++m_revision;
+    closeApiStep();
     m_doc->clearUndoRedoStacks();
     m_doc->setModified(false);
     return true;

@@ -16,6 +16,7 @@
 #include "formats/documentformats.h"
 
 class QTextDocument;
+class QTimer;
 
 class TerModel : public QObject {
     Q_OBJECT
@@ -52,7 +53,8 @@ public:
     // The character format of a font id; false for an id that is no character format.
     bool charFormatOf(int id, QTextCharFormat* format) const;
 
-    // Replaces the positions start..endInclusive by the decoded bytes as one undo step;
+    // Replaces the positions start..endInclusive by the decoded bytes as one undo step (joined
+    // with the other API edits of the same pass, see beginApiStep);
     // endInclusive = start - 1 inserts. The inserted text takes the format of the first
     // replaced character. False (and no change) for a range outside the text or one that
     // touches protected text.
@@ -60,6 +62,19 @@ public:
     // Inserts decoded bytes at the cursor: 13 and 12 end paragraphs, the other engine codes
     // become their characters. New text is never protected, also next to protected text.
     void insertBytes(QTextCursor& cursor, const std::string& bytes);
+
+    // Undo steps of edits made through the API. The API edits of one pass of the event loop are
+    // one step: a replace-all is a loop of replacements, a completion may write the word and
+    // then the punctuation after it, and the writer takes either back at once. The step ends
+    // when control returns to the event loop, or earlier through closeApiStep (the window calls
+    // it for every key, click and command). Edits between beginApiStep and endApiStep on the
+    // cursor form the step.
+    void beginApiStep(QTextCursor& cursor);
+    void endApiStep(QTextCursor& cursor);
+    void closeApiStep() { m_apiStep.open = false; }
+    // Counts the undo steps the document has added or extended: a step is continued only when
+    // no other one came in between.
+    quint64 undoAdds() const { return m_undoAdds; }
 
     // Loads document bytes: nothing is notified, undo history and modified flag are reset.
     bool load(const QByteArray& bytes, DocumentFormats::Format* loaded);
@@ -110,6 +125,13 @@ private:
 
     QTextDocument* m_doc;
     quint64 m_revision = 0;
+    quint64 m_undoAdds = 0;
+    struct ApiStep {
+        bool open = false;
+        quint64 adds = 0; // undoAdds() after the step's last edit
+        int steps = 0;    // the document's undo steps after it
+    } m_apiStep;
+    QTimer* m_apiStepEnd;
     int m_batch = 0;
     int m_silent = 0;
     bool m_pending = false;

@@ -2,6 +2,7 @@
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QKeyEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 
 #include "tercommands.h"
@@ -9,6 +10,14 @@
 
 TerTextItem::TerTextItem(TerEditor* editor) : m_editor(editor) {
     setTextInteractionFlags(Qt::TextEditorInteraction);
+}
+
+void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    // Qt draws a dashed frame around a focused or selected item; the caret already shows where
+    // the focus is.
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+    QGraphicsTextItem::paint(painter, &plain, widget);
 }
 
 void TerTextItem::keyPressEvent(QKeyEvent* e) {
