@@ -11,6 +11,7 @@
 #include "terapi.h"
 #include "terview.h"
 #include "text/utilities.h"
+#include "viewframe.h"
 #include "winapp.h"
 
 #include <QObject>
@@ -116,7 +117,15 @@ bool CTavrinDocument::OnSaveDocument(const QString& path) {
     if (!CDocument::OnSaveDocument(path)) return false;
     // Only a file that is safely on disk clears the engine's flag; a failed write keeps the
     // text marked modified.
-    if (CTerView* view = GetTerView()) view->SetModify(false);
+    if (CTerView* view = GetTerView()) {
+        view->SetModify(false);
+        // The text now holds characters its Windows-1252 file could not: it went to disk as
+        // UTF-8 rather than losing them, and the writer should know.
+        if (TerTextSavedAsUtf8(view->GetEngineWindow()))
+            if (IViewFrame* frame = GetViewFrame())
+                frame->SetMessageText(QStringLiteral("Die Datei enth\u00E4lt Zeichen, die es in Windows-1252 nicht "
+                                                     "gibt, und wurde deshalb als UTF-8 gespeichert."));
+    }
     return true;
 }
 
