@@ -152,12 +152,12 @@ CAboutDlg::~CAboutDlg() {
     if (!m_pLogo->parent()) delete m_pLogo;
 }
 
-void CAboutDlg::showEvent(QShowEvent* e) {
-    if (!m_bInitialised) {
+void CAboutDlg::setVisible(bool visible) {
+    if (visible && !m_bInitialised) {
         m_bInitialised = true;
         OnInitDialog();
     }
-    QDialog::showEvent(e);
+    QDialog::setVisible(visible);
 }
 
 void CAboutDlg::OnInitDialog() {

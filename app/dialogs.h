@@ -60,8 +60,10 @@ public:
     CLogoButton* m_pLogo;
     int m_nDialogId;
 
-protected:
-    void showEvent(QShowEvent* e) override;
+    // Builds the contents on the first show, before the window appears: the owner sets
+    // the version text after construction, and children made once the dialog is visible
+    // would stay hidden.
+    void setVisible(bool visible) override;
 
 private:
     void OnInitDialog();

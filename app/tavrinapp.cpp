@@ -3,7 +3,6 @@
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
-#include "tavrinview.h"
 #include "filedialogex.h"
 #include "hunspellchecker.h"
 #include "hyphenation/hyphenexports.h"
@@ -14,12 +13,18 @@
 #include "spelling/spellcallbacks.h"
 #include "stringtable.h"
 #include "tavrindocument.h"
+#include "tavrinview.h"
 #include "terapi.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -30,6 +35,13 @@ constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_LICENCE_DOCUMENT = 135;
 constexpr int ID_HELP_LICENCE_TERMS = 32777;
 constexpr int ID_USE_OFFICE_DICTIONARY = 32838;
+
+// Shown, not minimised, and not yet on screen.
+bool IsAwaitingExpose(const QWidget* w) {
+    const QWindow* window = w ? w->windowHandle() : nullptr;
+    return w && window && w->isVisible() && !w->isMinimized() && !window->isExposed();
+}
+
 } // namespace
 
 CTavrinApp* GetTavrinQtApp() {
@@ -80,6 +92,12 @@ bool CTavrinApp::InitInstance() {
 }
 
 bool CTavrinApp::InitInstance(const QStringList& arguments) {
+    // Before any window: Qt's dialogs and questions are built with the texts in effect.
+    if (!m_pQtTranslator) {
+        m_pQtTranslator = new QTranslator(this);
+        if (LoadQtTranslations(*m_pQtTranslator)) QCoreApplication::installTranslator(m_pQtTranslator);
+    }
+
     CTavrinCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo, arguments);
 
@@ -89,7 +107,9 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
         m_pSplash->CreateModeless(nullptr)) {
         m_pSplash->show();
         m_pSplash->raise();
-        m_pSplash->repaint();
+        // The rest of the start-up runs without an event loop: the splash must be on screen
+        // and painted now, or it never shows.
+        PaintShownWindows();
         qApp->installEventFilter(this);
     }
 
@@ -123,8 +143,28 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
     }
     frame->RestoreLayout();
     frame->setAcceptDrops(true);
-    DestroySplash();
+    // The layout restore posted the first dictionary load; the splash covers it too.
+    if (m_pSplash && m_pSplash->isVisible())
+        QMetaObject::invokeMethod(this, &CTavrinApp::DestroySplashAfterFirstLoad, Qt::QueuedConnection);
+    else
+        DestroySplash();
     return true;
+}
+
+void CTavrinApp::DestroySplashAfterFirstLoad() {
+    // Queued behind the load, but reached early when the load pumps messages before its
+    // work: then it is queued again once that pump is over, behind the work.
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    if (frame && frame->IsSelectingDictionary()) {
+        m_bSplashWaitsForLoad = true;
+        return;
+    }
+    DestroySplash();
+}
+
+bool CTavrinApp::LoadQtTranslations(QTranslator& translator) {
+    // The program speaks German whatever the user's locale, and so do Qt's own texts.
+    return translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 bool CTavrinApp::DestroySplash() {
@@ -136,6 +176,36 @@ bool CTavrinApp::DestroySplash() {
 
 void CTavrinApp::PumpWaitingMessages() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A window shown just before is not on screen yet; it must be painted before the work.
+    PaintShownWindows();
+    CTavrinApp* app = GetTavrinQtApp();
+    if (app && app->m_bSplashWaitsForLoad) {
+        app->m_bSplashWaitsForLoad = false;
+        QMetaObject::invokeMethod(app, &CTavrinApp::DestroySplashAfterFirstLoad, Qt::QueuedConnection);
+    }
+}
+
+void CTavrinApp::PaintShownWindows() {
+    QList<QPointer<QWidget>> waiting;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsAwaitingExpose(w)) waiting.append(w);
+    if (waiting.isEmpty()) return;
+    const auto anyWaiting = [&waiting] {
+        return std::any_of(waiting.cbegin(), waiting.cend(),
+                           [](const QPointer<QWidget>& w) { return IsAwaitingExpose(w); });
+    };
+    // The tick wakes the wait below when the window system stays silent.
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    // Each expose on the way paints its window at once.
+    while (anyWaiting() && clock.elapsed() < kShowWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    // The window manager's resize to the final size leaves an update queued; the new
+    // windows are painted whole now, before the caller blocks.
+    for (const QPointer<QWidget>& w : waiting)
+        if (w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) w->repaint();
 }
 
 void CTavrinApp::SetTopLevelItems(int n) {
@@ -155,6 +225,13 @@ bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
             DestroySplash();
             if (atSplash) return true;
         }
+        break;
+    case QEvent::Show:
+        // A question or dialog during start-up (a damaged dictionary, say) would open under
+        // the splash, which stays on top; the splash makes way for it.
+        if (m_pSplash && m_pSplash->isVisible() && watched != m_pSplash && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && static_cast<QWidget*>(watched)->isModal())
+            DestroySplash();
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "winapp.h"
 
 class CSplashDlg;
+class QTranslator;
 
 class CTavrinCommandLineInfo : public CCommandLineInfo {
 public:
@@ -31,6 +32,14 @@ public:
     // Handles what is already queued, except user input, then returns. Long work calls it
     // first so that windows repaint; no click or key can start other work in between.
     static void PumpWaitingMessages();
+    // Waits until every window that is shown but not yet on screen is there, at most
+    // kShowWaitMs, then paints it completely. The window system maps a shown window some
+    // time after show(); work that blocks before then leaves a black rectangle.
+    static void PaintShownWindows();
+    static constexpr int kShowWaitMs = 1000;
+    // Loads Qt's German texts (standard buttons, file dialogs and their questions) into
+    // translator; false when the translations are not installed.
+    static bool LoadQtTranslations(QTranslator& translator);
     // The number of top-ranked words, kept within 3..250 like the stored setting.
     void SetTopLevelItems(int n);
 
@@ -42,9 +51,17 @@ public:
 
     CSingleDocTemplate* m_pDocTemplate = nullptr;
     CSplashDlg* m_pSplash = nullptr;
+    // Qt's German texts, installed on the application from the start of InitInstance
+    // while this object lives.
+    QTranslator* m_pQtTranslator = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Ends the splash once the first dictionary load, posted by the layout restore, is over.
+    void DestroySplashAfterFirstLoad();
+    bool m_bSplashWaitsForLoad = false;
 };
 
 // The running application object, or null.
