@@ -1,11 +1,11 @@
 // Start-up of the program: time until the main window is painted, and until the German
 // default dictionary is loaded (when it was built into the "Dict" folder). Prints figures.
-#include "view/tavrinview.h"
 #include "app/mainframe.h"
 #include "app/statusbarex.h"
 #include "app/tavrinapp.h"
 #include "app/tavrindocument.h"
 #include "platform/profile.h"
+#include "view/tavrinview.h"
 
 #include <QApplication>
 #include <QDir>

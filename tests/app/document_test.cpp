@@ -3,15 +3,16 @@
 #include "commandtable.h"
 #include "dialogs.h"
 #include "doctemplate.h"
-#include "tavrinview.h"
 #include "enginehost/permissions.h"
 #include "filedialogex.h"
 #include "mainframe.h"
 #include "profile.h"
 #include "recentfilelist.h"
 #include "runners.h"
+#include "statusbarex.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
+#include "tavrinview.h"
 #include "terapi.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,21 @@ TEST_F(DocumentTest, ANativeFormatChosenInSaveAsIsKept) {
     doc()->OnFileSaveAs();
     ASSERT_EQ(files.asked.size(), 1);
     EXPECT_EQ(files.asked.first().selectedFilter, 1);
+}
+
+TEST_F(DocumentTest, ATextFileKeepsItsEncodingUnlessItCannotHoldTheText) {
+    const QString path = write("brief.txt", QByteArray("Gr\xFC\xDF" "e\r\n"));
+    ASSERT_TRUE(open(path));
+    type("Liebe ");
+    doc()->OnFileSave();
+    EXPECT_EQ(read(path), QByteArray("Liebe Gr\xFC\xDF" "e\r\n"));
+    EXPECT_FALSE(frame->m_pStatusBar->GetPaneText(0).contains(QLatin1String("UTF-8")));
+
+    // A Polish L with stroke, which Windows-1252 has not: the file becomes UTF-8, and says so.
+    hwnd()->textCursor().insertText(QString::fromUtf8("\xC5\x81"));
+    doc()->OnFileSave();
+    EXPECT_EQ(read(path), QByteArray("Liebe \xC5\x81Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+    EXPECT_TRUE(frame->m_pStatusBar->GetPaneText(0).contains(QLatin1String("UTF-8")));
 }
 
 TEST_F(DocumentTest, OpeningOrCreatingADocumentForgetsTheIgnoredWords) {

@@ -2,7 +2,6 @@
 #include "assistant/dictfixture.h"
 #include "codepage.h"
 #include "dialogs.h"
-#include "tavrinview.h"
 #include "engine/terinput.h"
 #include "hunspellchecker.h"
 #include "hyphenation/hyphenexports.h"
@@ -13,6 +12,7 @@
 #include "statusbarex.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
+#include "tavrinview.h"
 #include "terapi.h"
 
 #include <QApplication>
