@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Saves a PNG of the whole X screen in $DISPLAY. Popups that bypass the window manager (the
-# completion tip, the completion list, menus) come out black in a plain root capture of a
-# virtual X server, so each of them is captured on its own and pasted in its place.
+# Saves a PNG of the whole X screen in $DISPLAY. Some windows (the completion tip and list,
+# menus, the splash) come out black in a plain root capture of a virtual X server, so every
+# window on the screen is captured on its own and pasted in its place, bottom to top.
 # Usage: tools/xshot.sh output.png
 set -euo pipefail
 out=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 xwd -root -silent | xwdtopnm 2>/dev/null > "$tmp/screen.pnm"
-for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
+# xwininfo lists the top window first: paste from the bottom up.
+for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}' | tac); do
   info=$(xwininfo -id "$id" 2>/dev/null) || continue
   grep -q "Map State: IsViewable" <<<"$info" || continue
-  grep -q "Override Redirect State: yes" <<<"$info" || continue
   x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
   w=$(awk '/Width:/ {print $2}' <<<"$info")
