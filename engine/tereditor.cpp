@@ -831,6 +831,13 @@ void TerEditor::keepTextFocus() {
     if (scene() && scene()->focusItem() != m_item) scene()->setFocusItem(m_item, Qt::MouseFocusReason);
 }
 
+void TerEditor::focusInEvent(QFocusEvent* e) {
+    QGraphicsView::focusInEvent(e);
+    // Back from a menu or another window, the scene does not always give the focus back to its
+    // item: the keys typed next would go nowhere.
+    keepTextFocus();
+}
+
 void TerEditor::mousePressEvent(QMouseEvent* e) {
     m_pressPos = e->pos();
     bumpState();

@@ -141,6 +141,7 @@ signals:
 protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
