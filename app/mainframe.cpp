@@ -574,6 +574,8 @@ void CMainFrame::TogglePane(int nID) {
     } else {
         dock->close();
     }
+    // Showing or hiding a pane is no reason to stop typing: the keyboard stays with the text.
+    ReturnFocusToEditor();
 }
 
 bool CMainFrame::LoadPaneLayout() {

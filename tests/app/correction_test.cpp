@@ -2,6 +2,7 @@
 // after typing stops, and the editor's right click and keys find their rows.
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
+#include "commandtable.h"
 #include "errorlistmodel.h"
 #include "errorscan.h"
 #include "errorview.h"
@@ -10,6 +11,7 @@
 #include "tavrinview.h"
 #include "terapi.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QTest>
 
@@ -41,9 +43,13 @@ protected:
 TEST_F(CorrectionTest, TheOpenedPaneListsWhatWasTypedWrongAfterAPause) {
     CMainFrame* frame = start();
     ASSERT_NE(frame, nullptr);
-    frame->GetPane(ID_PANE_CORRECTION)->show();
+    // Opened from the menu, the pane leaves the keyboard with the text.
+    QApplication::setActiveWindow(frame);
+    frame->m_pEditorView->GetEngineWindow()->setFocus();
+    EXPECT_TRUE(GetCommandTable()->execute(ID_VIEW_CORRECTION_BAR));
     QTest::qWait(100);
     ASSERT_NE(frame->m_pErrorView, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), frame->m_pEditorView->GetEngineWindow());
     EXPECT_EQ(frame->GetPane(ID_PANE_COLUMN_CHOOSER)->widget(), frame->m_pErrorView->GetColumnChooser());
 
     QTest::keyClicks(frame->m_pEditorView->GetEngineWindow(), QStringLiteral("Der Hnud ist im Huas"));
