@@ -14,6 +14,7 @@
 #include "viewframe.h"
 #include "winapp.h"
 
+#include <QFileInfo>
 #include <QObject>
 
 namespace {
@@ -63,6 +64,16 @@ int CTavrinDocument::PreselectedSaveFilter(int nSaveFormat, int nDocumentFormat)
     default:
         return FilterRtf;
     }
+}
+
+int CTavrinDocument::SaveFormatOfName(const QString& path, int nCurrent) {
+    // A name typed with a known extension says what the file is; writing another format under
+    // it would leave a file that no program reads as what its name claims.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("rtf")) return SaveRtf;
+    if (suffix == QLatin1String("td")) return SaveNative;
+    if (suffix == QLatin1String("txt")) return SaveText;
+    return nCurrent;
 }
 
 int CTavrinDocument::SaveFormatOfFilter(int nFilterIndex, int nCurrent) {
@@ -168,8 +179,8 @@ bool CTavrinDocument::DoSave(const QString& path, bool bReplace) {
             m_nSaveFormat == SaveAsLoaded && view ? TerGetDocumentFormat(view->GetEngineWindow()) : -1;
         dlg.m_ofn.nFilterIndex = PreselectedSaveFilter(m_nSaveFormat, nDocumentFormat);
         if (dlg.DoModal() != IDOK) return false;
-        m_nSaveFormat = SaveFormatOfFilter(dlg.m_ofn.nFilterIndex, m_nSaveFormat);
         newName = dlg.GetPathName();
+        m_nSaveFormat = SaveFormatOfName(newName, SaveFormatOfFilter(dlg.m_ofn.nFilterIndex, m_nSaveFormat));
     }
     CWaitCursor wait;
     CTerView* view = GetTerView();

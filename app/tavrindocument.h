@@ -28,6 +28,9 @@ public:
     static int PreselectedSaveFilter(int nSaveFormat, int nDocumentFormat);
     // The save format a chosen filter stands for; any other index keeps nCurrent.
     static int SaveFormatOfFilter(int nFilterIndex, int nCurrent);
+    // The save format a file name's extension stands for (.rtf, .td, .txt); nCurrent for any
+    // other name.
+    static int SaveFormatOfName(const QString& path, int nCurrent);
     // The name offered for an untitled document: the title up to the first blank, '#', '%',
     // ';' or slash, with ".rtf".
     static QString UntitledSaveName(const QString& strTitle);

@@ -270,6 +270,25 @@ TEST_F(DocumentTest, ANativeFormatChosenInSaveAsIsKept) {
     EXPECT_EQ(files.asked.first().selectedFilter, 1);
 }
 
+TEST_F(DocumentTest, ATypedExtensionDecidesTheFormatWhateverTheTypeBox) {
+    const struct {
+        const char* name;
+        int filter; // 0-based: RTF, native, text
+        int format;
+    } cases[] = {
+        {"x.rtf", 1, TER_FORMAT_RTF},   {"y.td", 0, TER_FORMAT_NATIVE}, {"z.TXT", 0, TER_FORMAT_TEXT},
+        {"w.Rtf", 2, TER_FORMAT_RTF},   {"v.td", 1, TER_FORMAT_NATIVE}, {"u.dat", 1, TER_FORMAT_NATIVE},
+    };
+    type("Hallo Welt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name));
+        answerFileDialog(target, c.filter);
+        doc()->OnFileSaveAs();
+        EXPECT_EQ(formatOf(target), c.format);
+    }
+}
+
 TEST_F(DocumentTest, ATextFileKeepsItsEncodingUnlessItCannotHoldTheText) {
     const QString path = write("brief.txt", QByteArray("Gr\xFC\xDF" "e\r\n"));
     ASSERT_TRUE(open(path));
