@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -35,6 +36,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -196,6 +198,8 @@ CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
 }
 
 CMainFrame::~CMainFrame() {
+    // The focus moves while the windows go; the zoom box must not apply anything then.
+    disconnect(m_zoomFocusConnection);
     if (GetAssistantFrame() == this) SetAssistantFrame(nullptr);
     if (GetViewFrame() == this) SetViewFrame(nullptr);
     if (qApp) qApp->removeEventFilter(this);
@@ -459,7 +463,19 @@ QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
         for (int p : {100, 110, 120, 130, 140, 150, 175, 200, 225, 250, 275, 300})
             rows << QStringLiteral("%1%").arg(p);
         combo->addItems(rows);
+        // A choice from the list, or Enter after typing, applies the value and goes back to the
+        // text; so does leaving the box.
         connect(combo, &QComboBox::activated, this, [this](int) { ReturnFocusToEditor(); });
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { ReturnFocusToEditor(); });
+        m_zoomFocusConnection =
+            connect(qApp, &QApplication::focusChanged, combo, [this, combo](QWidget* from, QWidget* to) {
+                const bool wasInBox = from && (from == combo || combo->isAncestorOf(from));
+                const bool stillInBox =
+                    to && (to == combo || combo->isAncestorOf(to) || to->window() != this);
+                if (wasInBox && !stillInBox && m_pEditorView && !m_bZoomEscaped)
+                    m_pEditorView->OnZoomKillFocus(combo->currentText());
+                m_bZoomEscaped = false;
+            });
         m_pZoomCombo = combo;
         return combo;
     }
@@ -863,6 +879,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
             if (!box || !w || (w != box && !box->isAncestorOf(w)) || box->view()->isVisible()) continue;
             if (box == m_pDictionaryCombo && m_nDictionary >= 0 && m_nDictionary < box->count())
                 box->setCurrentIndex(m_nDictionary);
+            if (box == m_pZoomCombo) m_bZoomEscaped = true;
             GetCommandTable()->scheduleIdleUpdate();
             ReturnFocusToEditor();
             return true;

@@ -153,5 +153,7 @@ private:
     bool m_bSelecting = false;
     bool m_bSelectionPending = false;
     bool m_bCloseRequested = false;
+    bool m_bZoomEscaped = false; // ESC left the zoom box: its text is not applied
+    QMetaObject::Connection m_zoomFocusConnection;
     int m_nWaitCursor = 0;
 };

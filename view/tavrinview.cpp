@@ -18,7 +18,9 @@
 #include "platform/profile.h"
 #include "platform/stringtable.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -214,8 +216,54 @@ void CTavrinView::RegisterCommands() {
         t->setHandler(id, this, route, [this, handler] { (this->*handler)(); });
         t->setUpdateHandler(id, this, route, [this, cmd](CCmdUI* ui) { ui->Enable(IsCommandEnabled(cmd)); });
     }
+    // Zoom: the box shows the engine's zoom; the buttons step through the box's values.
+    t->setUpdateHandler(32815, this, route, [this](CCmdUI* ui) {
+        auto* box = qobject_cast<QComboBox*>(ui->m_pControl);
+        TerEditor* h = GetEngineWindow();
+        if (box && h && !box->hasFocus() && !box->view()->isVisible())
+            box->setEditText(QStringLiteral("%1%").arg(TerSetZoom(h, -2)));
+        ui->Enable(true);
+    });
+    t->setHandler(32816, this, route, [this] { OnZoomIn(); });
+    t->setUpdateHandler(32816, this, route, [this](CCmdUI* ui) {
+        ui->Enable(GetEngineWindow() && TerSetZoom(GetEngineWindow(), -2) < 300);
+    });
+    t->setHandler(32817, this, route, [this] { OnZoomOut(); });
+    t->setUpdateHandler(32817, this, route, [this](CCmdUI* ui) {
+        ui->Enable(GetEngineWindow() && TerSetZoom(GetEngineWindow(), -2) > 10);
+    });
     t->setHandler(32805, this, route, [this] { OnAutoComplete(); });
     t->setUpdateHandler(32805, this, route, [this](CCmdUI* ui) { ui->SetCheck(m_bAutoComplete ? 1 : 0); });
+}
+
+void CTavrinView::OnZoomIn() {
+    TerEditor* h = GetEngineWindow();
+    if (!h) return;
+    const int z = TerSetZoom(h, -2);
+    const int next = std::min(z < 100 ? z + 5 : z < 150 ? z + 10 : z + 25, 300);
+    if (next != z) TerSetZoom(h, next);
+}
+
+void CTavrinView::OnZoomOut() {
+    TerEditor* h = GetEngineWindow();
+    if (!h) return;
+    const int z = TerSetZoom(h, -2);
+    const int next = std::max(z > 150 ? z - 25 : z > 100 ? z - 10 : z - 5, 10);
+    if (next != z) TerSetZoom(h, next);
+}
+
+void CTavrinView::OnZoomKillFocus(const QString& strText) {
+    TerEditor* h = GetEngineWindow();
+    if (!h) return;
+    // The number at the start counts ("80%", " 120 %"); a text without one means 100 %.
+    const QString t = strText.trimmed();
+    int n = 0;
+    while (n < t.size() &&
+           (t.at(n).isDigit() || (n == 0 && (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')))))
+        ++n;
+    bool ok = false;
+    const int value = t.left(n).toInt(&ok);
+    TerSetZoom(h, ok ? value : 100);
 }
 
 void CTavrinView::OnAutoComplete() {

@@ -61,6 +61,10 @@ public:
     void AcceptCompletion() override;
     // The automatic completion switch (Ctrl+W).
     void OnAutoComplete();
+    // Zoom buttons (one step of the zoom box's values) and the value typed or chosen in the box.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomKillFocus(const QString& strText);
 
     // Cut, paste, undo and redo through the engine, then the assistant follows the new text.
     void OnEditCut();

@@ -2,6 +2,7 @@
 // a bar puts its word into the text and the keyboard stays with the editor.
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
+#include "commandtable.h"
 #include "correlationview.h"
 #include "engine/formats/cp1252.h"
 #include "mainframe.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -122,6 +124,58 @@ TEST_F(TypingTest, ABoxGivesTheKeyboardBackToTheText) {
     QTest::keyClick(combo, Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), h);
     EXPECT_EQ(combo->currentIndex(), frame->m_nDictionary);
+}
+
+TEST_F(TypingTest, TheZoomBoxShowsAndSetsTheEnginesZoom) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    frame->showNormal();
+    frame->resize(1800, 900);
+    settle();
+    QApplication::setActiveWindow(frame);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    QComboBox* box = frame->GetZoomCombo();
+    ASSERT_TRUE(box->isVisible());
+    h->setFocus();
+    GetCommandTable()->updateAll();
+    EXPECT_EQ(box->currentText(), QStringLiteral("100%"));
+    EXPECT_TRUE(box->isEnabled());
+
+    // Typed and confirmed, typed and left, not a number, ESC.
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        int zoom;
+    } cases[] = {{"80%", Qt::Key_Return, 80},
+                 {" 120 %", Qt::Key_Tab, 120},
+                 {"abc", Qt::Key_Return, 100},
+                 {"55", Qt::Key_Escape, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.typed));
+        if (c.key == Qt::Key_Tab)
+            h->setFocus();
+        else
+            QTest::keyClick(box->lineEdit(), c.key);
+        settle();
+        EXPECT_EQ(TerSetZoom(h, -2), c.zoom);
+        EXPECT_EQ(QApplication::focusWidget(), h);
+    }
+
+    // The buttons run through the box's values.
+    const struct {
+        int from;
+        int command;
+        int to;
+    } steps[] = {{95, 32816, 100},  {100, 32816, 110}, {150, 32816, 175}, {290, 32816, 300},
+                 {175, 32817, 150}, {105, 32817, 95},  {12, 32817, 10}};
+    for (const auto& st : steps) {
+        TerSetZoom(h, st.from);
+        EXPECT_TRUE(GetCommandTable()->execute(st.command));
+        EXPECT_EQ(TerSetZoom(h, -2), st.to) << st.from;
+    }
 }
 
 } // namespace
