@@ -2,10 +2,10 @@
 
 #include "codepage.h"
 #include "commandtable.h"
+#include "correlationview.h"
 #include "dictionary/dictformat.h"
 #include "doctemplate.h"
 #include "document.h"
-#include "correlationview.h"
 #include "errorview.h"
 #include "fontsetting.h"
 #include "privatemessage.h"
@@ -239,8 +239,8 @@ unsigned CMainFrame::GetThemeColor(int nIndex) const {
 
 void CMainFrame::GetEditorFont(QString* pFace, int* pTenths, unsigned* pStyle, unsigned* pColor) const {
     CFontSetting font(0x183);
-    font.LoadFromProfile(QStringLiteral("EditorFont"), QStringLiteral("Arial"), QStringLiteral("Standard"), 110,
-                         400, 0, 0);
+    font.LoadFromProfile(QStringLiteral("EditorFont"), QStringLiteral("Arial"), QStringLiteral("Standard"),
+                         110, 400, 0, 0);
     if (pFace) *pFace = font.GetFaceName();
     if (pTenths) *pTenths = font.m_nHeight;
     if (pStyle)
@@ -258,8 +258,8 @@ void CMainFrame::CreateErrorView(QDockWidget* dock) {
     view->setObjectName(QStringLiteral("ErrorView"));
     if (m_pCreateDocument) m_pCreateDocument->AddView(view);
     CFontSetting font(0x183);
-    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"), QStringLiteral("Standard"),
-                         100, 400, 0, 0);
+    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"),
+                         QStringLiteral("Standard"), 100, 400, 0, 0);
     view->SetListFont(font.ToQFont());
     dock->setWidget(view);
     m_pErrorView = view;
@@ -297,8 +297,8 @@ CCorrelationView* CMainFrame::CreateWordBar(QDockWidget* dock, const char* name)
     auto* view = new CCorrelationView(doc, dock);
     view->setObjectName(QString::fromLatin1(name));
     CFontSetting font(0x183);
-    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"), QStringLiteral("Standard"),
-                         100, 400, 0, 0);
+    font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"),
+                         QStringLiteral("Standard"), 100, 400, 0, 0);
     const std::uint32_t c = font.m_crColor;
     view->SetListFont(font.ToQFont(), QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     dock->setWidget(view);
@@ -890,10 +890,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         if (w && w->window() == this) {
             auto* wheel = static_cast<QWheelEvent*>(e);
             // The word bars come first; the editor scrolls when none of them takes it.
-            for (CCorrelationView* view : {m_pPrecedingWordsView, m_pFollowingWordsView, m_pSimilarWordsView}) {
+            for (CCorrelationView* view :
+                 {m_pPrecedingWordsView, m_pFollowingWordsView, m_pSimilarWordsView}) {
                 if (view && view->isVisible() &&
                     view->HandleMouseWheel(static_cast<int>(wheel->modifiers()), wheel->angleDelta().y(),
-                                             wheel->globalPosition().toPoint()))
+                                           wheel->globalPosition().toPoint()))
                     return true;
             }
         }

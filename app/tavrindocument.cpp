@@ -134,8 +134,9 @@ bool CTavrinDocument::OnSaveDocument(const QString& path) {
         // UTF-8 rather than losing them, and the writer should know.
         if (TerTextSavedAsUtf8(view->GetEngineWindow()))
             if (IViewFrame* frame = GetViewFrame())
-                frame->SetMessageText(QStringLiteral("Die Datei enth\u00E4lt Zeichen, die es in Windows-1252 nicht "
-                                                     "gibt, und wurde deshalb als UTF-8 gespeichert."));
+                frame->SetMessageText(
+                    QStringLiteral("Die Datei enth\u00E4lt Zeichen, die es in Windows-1252 nicht "
+                                   "gibt, und wurde deshalb als UTF-8 gespeichert."));
     }
     return true;
 }

@@ -58,8 +58,9 @@ const StringEntry kStrings[] = {
     {10070, u"Zeile"},
     {10071, u"Spalte"},
     {10072, u"Rahmen"},
-    {10073, u"Dr\u00fccken Sie die ESC-Taste (eventuell auch mehrmals), um die automatische Worterg\u00e4nzung "
-            u"wieder r\u00fcckg\u00e4ngig zu machen."},
+    {10073,
+     u"Dr\u00fccken Sie die ESC-Taste (eventuell auch mehrmals), um die automatische Worterg\u00e4nzung "
+     u"wieder r\u00fcckg\u00e4ngig zu machen."},
     {10077, u"&Ignorieren  (Entf)"},
     {10078, u"Zeichen"},
     {10079, u"Aktionen"},

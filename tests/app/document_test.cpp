@@ -276,8 +276,8 @@ TEST_F(DocumentTest, ATypedExtensionDecidesTheFormatWhateverTheTypeBox) {
         int filter; // 0-based: RTF, native, text
         int format;
     } cases[] = {
-        {"x.rtf", 1, TER_FORMAT_RTF},   {"y.td", 0, TER_FORMAT_NATIVE}, {"z.TXT", 0, TER_FORMAT_TEXT},
-        {"w.Rtf", 2, TER_FORMAT_RTF},   {"v.td", 1, TER_FORMAT_NATIVE}, {"u.dat", 1, TER_FORMAT_NATIVE},
+        {"x.rtf", 1, TER_FORMAT_RTF}, {"y.td", 0, TER_FORMAT_NATIVE}, {"z.TXT", 0, TER_FORMAT_TEXT},
+        {"w.Rtf", 2, TER_FORMAT_RTF}, {"v.td", 1, TER_FORMAT_NATIVE}, {"u.dat", 1, TER_FORMAT_NATIVE},
     };
     type("Hallo Welt");
     for (const auto& c : cases) {
@@ -290,17 +290,20 @@ TEST_F(DocumentTest, ATypedExtensionDecidesTheFormatWhateverTheTypeBox) {
 }
 
 TEST_F(DocumentTest, ATextFileKeepsItsEncodingUnlessItCannotHoldTheText) {
-    const QString path = write("brief.txt", QByteArray("Gr\xFC\xDF" "e\r\n"));
+    const QString path = write("brief.txt", QByteArray("Gr\xFC\xDF"
+                                                       "e\r\n"));
     ASSERT_TRUE(open(path));
     type("Liebe ");
     doc()->OnFileSave();
-    EXPECT_EQ(read(path), QByteArray("Liebe Gr\xFC\xDF" "e\r\n"));
+    EXPECT_EQ(read(path), QByteArray("Liebe Gr\xFC\xDF"
+                                     "e\r\n"));
     EXPECT_FALSE(frame->m_pStatusBar->GetPaneText(0).contains(QLatin1String("UTF-8")));
 
     // A Polish L with stroke, which Windows-1252 has not: the file becomes UTF-8, and says so.
     hwnd()->textCursor().insertText(QString::fromUtf8("\xC5\x81"));
     doc()->OnFileSave();
-    EXPECT_EQ(read(path), QByteArray("Liebe \xC5\x81Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+    EXPECT_EQ(read(path), QByteArray("Liebe \xC5\x81Gr\xC3\xBC\xC3\x9F"
+                                     "e\r\n"));
     EXPECT_TRUE(frame->m_pStatusBar->GetPaneText(0).contains(QLatin1String("UTF-8")));
 }
 
