@@ -37,6 +37,17 @@ protected:
         settle();
         return frame;
     }
+    // The active window, wide enough that the toolbar boxes are on their bars, not in the
+    // overflow menu.
+    CMainFrame* startActive() {
+        CMainFrame* frame = start();
+        if (!frame) return nullptr;
+        frame->showNormal();
+        frame->resize(1800, 900);
+        settle();
+        QApplication::setActiveWindow(frame);
+        return frame;
+    }
     void settle(int ms = 0) {
         if (ms > 0) QTest::qWait(ms);
         for (int i = 0; i < 5; ++i)
@@ -95,13 +106,8 @@ TEST_F(TypingTest, AShownBarGetsTheWordsAtTheCaret) {
 }
 
 TEST_F(TypingTest, ABoxGivesTheKeyboardBackToTheText) {
-    CMainFrame* frame = start();
+    CMainFrame* frame = startActive();
     ASSERT_NE(frame, nullptr);
-    // Wide enough that the box is on its toolbar, not in the overflow menu.
-    frame->showNormal();
-    frame->resize(1800, 900);
-    settle();
-    QApplication::setActiveWindow(frame);
     TerEditor* h = frame->m_pEditorView->GetEngineWindow();
     QComboBox* combo = frame->GetDictionaryCombo();
     ASSERT_TRUE(combo->isVisible());
@@ -127,12 +133,8 @@ TEST_F(TypingTest, ABoxGivesTheKeyboardBackToTheText) {
 }
 
 TEST_F(TypingTest, TheZoomBoxShowsAndSetsTheEnginesZoom) {
-    CMainFrame* frame = start();
+    CMainFrame* frame = startActive();
     ASSERT_NE(frame, nullptr);
-    frame->showNormal();
-    frame->resize(1800, 900);
-    settle();
-    QApplication::setActiveWindow(frame);
     TerEditor* h = frame->m_pEditorView->GetEngineWindow();
     QComboBox* box = frame->GetZoomCombo();
     ASSERT_TRUE(box->isVisible());

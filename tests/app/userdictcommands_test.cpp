@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
+#include "assistant/filesizelimit.h"
 #include "commandtable.h"
 #include "doctemplate.h"
 #include "linkopener.h"
@@ -18,10 +19,8 @@
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QUrl>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -178,28 +177,6 @@ TEST_F(UserDictCommandTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(GetTavrinApp().m_strUserWordsFileNameGer, dir.filePath("weg/user.txt").toStdString());
     EXPECT_FALSE(knows("quorx"));
 }
-
-// The process may write files only up to a size limit while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t nBytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        m_bSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_bSet; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_bSet = false;
-};
 
 TEST_F(UserDictCommandTest, AFailedAppendIsReportedAndLeavesFileAndModelAlone) {
     const QByteArray old = "Er wohnt im Haus.\r\n";

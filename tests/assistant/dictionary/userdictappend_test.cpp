@@ -1,12 +1,11 @@
 #include "assistant/dictfixture.h"
+#include "assistant/filesizelimit.h"
 #include "dictionary/userdictappend.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 
 namespace {
 
@@ -202,28 +201,6 @@ TEST(AppendDocumentToUserDictionary, PathsThatCannotBeWrittenFail) {
         EXPECT_EQ(r.nWritten, 0) << path;
     }
 }
-
-// The process may write files only up to a size limit while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t nBytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        m_bSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_bSet; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_bSet = false;
-};
 
 TEST(AppendDocumentToUserDictionary, AFailedWriteLeavesTheFileAsItWas) {
     CTestFolder folder;
