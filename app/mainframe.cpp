@@ -643,8 +643,11 @@ void CMainFrame::RestoreLayout() {
     // 2. Placement, shown before any dictionary is loaded.
     WINDOWPLACEMENT wp;
     CProfileSettings settings;
-    if (settings.ReadWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp,
-                                     DefaultWindowPlacement())) {
+    const WINDOWPLACEMENT def = DefaultWindowPlacement();
+    if (settings.ReadWindowPlacement(kSettings, QStringLiteral("MainWindowPlacement"), wp, def)) {
+        // A damaged or hand-edited value must neither overflow nor ask for a window of
+        // terabytes, and a window left on a screen that is gone must come back into sight.
+        wp = CheckWindowPlacement(wp, def);
         const QRect normal(QPoint(wp.rcNormalLeft, wp.rcNormalTop),
                            QPoint(wp.rcNormalRight - 1, wp.rcNormalBottom - 1));
         if (normal.isValid()) setGeometry(normal);

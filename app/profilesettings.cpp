@@ -7,10 +7,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
 const QString kSettings = QStringLiteral("Settings");
+
+// Show commands a stored placement may hold: from the normal one (1) to forced minimising (11).
+constexpr std::uint32_t kShowNormal = 1;
+constexpr std::uint32_t kLastShowCommand = 11;
+
+// A rectangle in 64 bits, right and bottom exclusive, so no corner of a stored one overflows.
+struct Span {
+    std::int64_t left, top, right, bottom;
+    std::int64_t width() const { return right - left; }
+    std::int64_t height() const { return bottom - top; }
+};
+
+Span SpanOf(const QRect& r) {
+    return {r.left(), r.top(), std::int64_t{r.left()} + r.width(), std::int64_t{r.top()} + r.height()};
+}
+
+// Both sides stay within int range here, so the product fits.
+std::int64_t OverlapArea(const Span& a, const Span& b) {
+    const std::int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const std::int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
 } // namespace
 
 WINDOWPLACEMENT DefaultWindowPlacement(int screenWidth, int screenHeight) {
@@ -29,6 +52,56 @@ WINDOWPLACEMENT DefaultWindowPlacement() {
     QSize size(1024, 768);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) size = screen->size();
     return DefaultWindowPlacement(size.width(), size.height());
+}
+
+WINDOWPLACEMENT CheckWindowPlacement(const WINDOWPLACEMENT& wp, const WINDOWPLACEMENT& def,
+                                     const QList<QRect>& screens) {
+    WINDOWPLACEMENT out = wp;
+    if (out.showCmd < kShowNormal || out.showCmd > kLastShowCommand) out.showCmd = kShowNormal;
+    const auto useDefaultRect = [&] {
+        out.rcNormalLeft = def.rcNormalLeft;
+        out.rcNormalTop = def.rcNormalTop;
+        out.rcNormalRight = def.rcNormalRight;
+        out.rcNormalBottom = def.rcNormalBottom;
+        return out;
+    };
+    const Span rect{wp.rcNormalLeft, wp.rcNormalTop, wp.rcNormalRight, wp.rcNormalBottom};
+    constexpr std::int64_t kMaxSide = std::numeric_limits<int>::max();
+    if (rect.width() <= 0 || rect.height() <= 0 || rect.width() > kMaxSide || rect.height() > kMaxSide)
+        return useDefaultRect();
+    // The screens of a desktop do not overlap, so their shares add up to what can be seen.
+    const std::int64_t area = rect.width() * rect.height();
+    std::int64_t visible = 0, bestShare = 0;
+    const QRect* best = nullptr;
+    for (const QRect& screen : screens) {
+        if (screen.isEmpty()) continue;
+        const std::int64_t share = OverlapArea(rect, SpanOf(screen));
+        visible = std::min(area, visible + share);
+        if (share > bestShare) {
+            bestShare = share;
+            best = &screen;
+        }
+    }
+    if (!best) return useDefaultRect();
+    if (visible * 2 >= area) return out;
+    // Mostly off the screens: no larger than the screen that holds most of it, and on it.
+    const Span screen = SpanOf(*best);
+    const std::int64_t w = std::min(rect.width(), screen.width());
+    const std::int64_t h = std::min(rect.height(), screen.height());
+    const std::int64_t left = std::clamp(rect.left, screen.left, screen.right - w);
+    const std::int64_t top = std::clamp(rect.top, screen.top, screen.bottom - h);
+    out.rcNormalLeft = static_cast<int>(left);
+    out.rcNormalTop = static_cast<int>(top);
+    out.rcNormalRight = static_cast<int>(left + w);
+    out.rcNormalBottom = static_cast<int>(top + h);
+    return out;
+}
+
+WINDOWPLACEMENT CheckWindowPlacement(const WINDOWPLACEMENT& wp, const WINDOWPLACEMENT& def) {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return CheckWindowPlacement(wp, def, areas);
 }
 
 QString FormatWindowPlacement(const WINDOWPLACEMENT& wp) {

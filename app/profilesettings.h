@@ -2,6 +2,7 @@
 // integers. Each operation reads or writes one value; callers make a temporary instance.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -66,6 +67,16 @@ public:
     QRect GetProfileRect(const QString& section, const QString& value, const QRect& def);
     bool WriteProfileRect(const QString& section, const QString& value, const QRect& rect);
 };
+
+// A placement read from the settings, made safe to show on the given screens (their available
+// areas): a show command a placement cannot hold (also hiding) becomes the normal one; a normal
+// rectangle that is empty or wider or higher than an int can say gets the default's rectangle, as
+// does one that lies on no screen; one that lies mostly off the screens is fitted to the screen
+// that holds most of it. A rectangle mostly on the screens is kept exactly.
+WINDOWPLACEMENT CheckWindowPlacement(const WINDOWPLACEMENT& wp, const WINDOWPLACEMENT& def,
+                                     const QList<QRect>& screens);
+// The same on the screens the program runs on now.
+WINDOWPLACEMENT CheckWindowPlacement(const WINDOWPLACEMENT& wp, const WINDOWPLACEMENT& def);
 
 // The text forms, also used on their own.
 QString FormatWindowPlacement(const WINDOWPLACEMENT& wp);
