@@ -4,6 +4,8 @@
 #include "commandtable.h"
 #include "correlationview.h"
 #include "dictionary/dictformat.h"
+#include "dictionary/dictheader.h"
+#include "dictionary/regularfile.h"
 #include "doctemplate.h"
 #include "document.h"
 #include "errorview.h"
@@ -11,6 +13,7 @@
 #include "privatemessage.h"
 #include "profile.h"
 #include "profilesettings.h"
+#include "runners.h"
 #include "statusbarex.h"
 #include "stringtable.h"
 #include "tavrinapp.h"
@@ -47,6 +50,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -711,6 +715,11 @@ void CMainFrame::ScanDictionaryFolder(const QString& folder, QComboBox* pCombo) 
 }
 
 bool CMainFrame::AddDictionaryFile(const QString& path, QComboBox* pCombo) {
+    // A pipe or device named *.dic would block the header read; only a regular file,
+    // opened without waiting, is looked at.
+    std::string head;
+    if (ReadRegularFile(QFile::encodeName(path).toStdString(), head, 16) != RegularFileResult::Ok)
+        return false;
     QString title;
     if (!ReadDictionaryTitle(path, &title)) return false;
     m_arrDictionaryPaths.append(path);
@@ -740,9 +749,48 @@ std::intptr_t CMainFrame::OnDictionarySelected() {
     }
     m_bSelecting = true;
     CTavrinApp::PumpWaitingMessages();
-    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size() && m_pEditorView) {
-        if (CTavrinDocument* doc = GetEditorDocument())
-            doc->SelectDictionary(m_arrDictionaryPaths.at(m_nDictionary).toStdString(), false);
+    CTavrinDocument* doc = GetEditorDocument();
+    if (m_nDictionary >= 0 && m_nDictionary < m_arrDictionaryPaths.size() && m_pEditorView && doc) {
+        auto pathOf = [this](int i) { return QFile::encodeName(m_arrDictionaryPaths.at(i)).toStdString(); };
+        const bool bNoneLoaded = doc->m_strDictionaryPath.empty();
+        const int nRefused = m_nDictionary;
+        if (!doc->SelectDictionary(pathOf(nRefused), false)) {
+            const QString strReason = QStringFromCp1252(doc->m_strLoadError);
+            if (bNoneLoaded) {
+                // At start the remembered dictionary failed: working without one while good
+                // ones lie in the folder would only leave the next start in the same state.
+                // German comes first, then the list order.
+                std::vector<int> order;
+                for (int pass = 0; pass < 2; ++pass) {
+                    for (int i = 0; i < m_arrDictionaryPaths.size(); ++i) {
+                        std::int32_t nLanguage = -1;
+                        const bool bGerman = ReadDictionaryLanguage(pathOf(i), nLanguage) && nLanguage == 0;
+                        if (i != nRefused && bGerman == (pass == 0)) order.push_back(i);
+                    }
+                }
+                m_nDictionary = -1;
+                for (int i : order) {
+                    if (doc->SelectDictionary(pathOf(i), false)) {
+                        m_nDictionary = i;
+                        break;
+                    }
+                }
+                QString strText = strReason;
+                if (m_nDictionary >= 0)
+                    strText += QStringLiteral(" Stattdessen wurde \u201E%1\u201C geladen.")
+                                   .arg(QStringFromCp1252(doc->m_strDictionaryTitle));
+                SetMessageText(strText);
+            } else {
+                AfxMessageBox(strReason, MB_OK, MB_ICONWARNING, this);
+                // The box goes back to the dictionary that stays loaded, and only that one is
+                // remembered.
+                m_nDictionary = -1;
+                for (int i = 0; i < m_arrDictionaryPaths.size(); ++i)
+                    if (pathOf(i) == doc->m_strDictionaryPath) m_nDictionary = i;
+                if (m_pDictionaryCombo && m_nDictionary >= 0)
+                    m_pDictionaryCombo->setCurrentIndex(m_nDictionary);
+            }
+        }
     }
     m_bSelecting = false;
     if (m_bCloseRequested) {

@@ -49,6 +49,18 @@ struct SYSTEMTIME {
     std::uint16_t wMilliseconds = 0;
 };
 
+// Why the last dictionary load was refused.
+enum class DictLoadError {
+    None,
+    CannotOpen,     // missing, unreadable
+    NotRegularFile, // a folder, pipe or device
+    NotADictionary, // too short for the identification, or another magic number
+    WrongVersion,   // a format version this program cannot read
+    Damaged,        // counts, lengths, ids or word order that do not fit
+    TrailingData,   // bytes after the end that the sections give
+    TooLarge,       // the user dictionary makes the corpus too long
+};
+
 // The sentence-boundary pseudo-word ("%$§end_of_sentence$§{}").
 inline constexpr const char kEndOfSentenceWord[] = "%$\xA7" "end_of_sentence$\xA7{}";
 
@@ -61,11 +73,14 @@ public:
 
     // Loading (tavrindocload.cpp). LoadDictionary replaces the whole word model with the
     // file's and the user dictionary of its language; it returns false, with the model
-    // untouched, when the file cannot be read or is damaged.
+    // untouched, when the file cannot be read or is damaged, and then leaves the reason in
+    // m_nLoadError and a German message naming the file in m_strLoadError.
     bool LoadDictionary(const std::string& strPath);
     // Makes the path the current dictionary (force: reload even when it is the current
     // one). Returns whether the file was loaded; only then is the path recorded.
     bool SelectDictionary(const std::string& strPath, bool bForce);
+    // The load itself; LoadDictionary records its result.
+    DictLoadError LoadDictionaryFile(const std::string& strPath);
 
     // Tokenizer and language lists (tavrindocparse.cpp). Appends the ids of the text's
     // tokens (-1 for a token not in the word list; the sentence-boundary id between
@@ -99,6 +114,10 @@ public:
     std::string m_strVersion; // code page 1252
     SYSTEMTIME m_timeCreated;
     std::unique_ptr<CHyphenPatterns> m_pHyphenator;
+
+    // The reason of the last refused load; None and empty after a successful one.
+    DictLoadError m_nLoadError = DictLoadError::None;
+    std::string m_strLoadError; // code page 1252, for the user
 
     // Prediction (prediction.cpp): ranks the words that follow (direction 1) or precede
     // (direction 0) the words around the caret and writes them into that word bar. Returns

@@ -1,6 +1,9 @@
 // Loading a dictionary file into the word model, and switching between dictionaries.
 #include "assistanthooks.h"
 #include "dictionary/bytereader.h"
+#include "dictionary/dictformat.h"
+#include "dictionary/regularfile.h"
+#include "dictionary/userdicttext.h"
 #include "hyphenation/hyphenpatterns.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
@@ -70,16 +73,79 @@ private:
     IProgressSink* m_p;
 };
 
-bool ReadHeader(CByteReader& file, WordModel& m) {
+// The identification comes first and is checked before anything else is read, so that
+// a file of another kind is named as such rather than as a damaged dictionary.
+DictLoadError ReadHeader(CByteReader& file, WordModel& m) {
     std::uint32_t nMagic, nFormat, nReserved;
     std::uint16_t t[8];
-    if (!file.ReadU32(nMagic) || !file.ReadU32(nFormat) || !file.ReadU32(nReserved)) return false;
-    if (!file.ReadCountedBytes(m.strTitle) || !file.ReadCountedBytes(m.strVersion)) return false;
-    if (!file.ReadI32(m.nLanguage)) return false;
+    if (!file.ReadU32(nMagic) || nMagic != kDictMagic) return DictLoadError::NotADictionary;
+    if (!file.ReadU32(nFormat)) return DictLoadError::Damaged;
+    if (nFormat != kDictFormatVersion) return DictLoadError::WrongVersion;
+    if (!file.ReadU32(nReserved)) return DictLoadError::Damaged;
+    if (!file.ReadCountedBytes(m.strTitle) || !file.ReadCountedBytes(m.strVersion))
+        return DictLoadError::Damaged;
+    if (!file.ReadI32(m.nLanguage)) return DictLoadError::Damaged;
     for (auto& v : t)
-        if (!file.ReadU16(v)) return false;
+        if (!file.ReadU16(v)) return DictLoadError::Damaged;
     m.timeCreated = SYSTEMTIME{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
-    return true;
+    return DictLoadError::None;
+}
+
+// Everything of the file after the header, in file order; the model's fields are filled
+// only in m.
+DictLoadError ReadSections(CByteReader& file, WordModel& m, IProgressSink* pStatusBar) {
+    m.pHyphenator = std::make_unique<CHyphenPatterns>();
+    if (!m.pHyphenator->Load(file)) return DictLoadError::Damaged;
+    m.pWords = std::make_unique<CDictWordList>();
+    m.pDisplayWords = std::make_unique<CDictWordList>();
+    m.pPhoneticKeys = std::make_unique<CDictWordList>();
+    if (!m.pWords->Read(file, *m.pDisplayWords, *m.pPhoneticKeys, pStatusBar)) return DictLoadError::Damaged;
+    m.pCorpus = std::make_unique<CIntArray>();
+    if (!m.pCorpus->Read(file)) return DictLoadError::Damaged;
+    const auto nWords = static_cast<std::int32_t>(m.pWords->size());
+    for (std::int32_t j = 0; j < m.pCorpus->size(); ++j) {
+        const std::int32_t id = (*m.pCorpus)[j];
+        if (id < 0 || id >= nWords) return DictLoadError::Damaged;
+    }
+    // The corpus is the last section: whatever follows it means the file is not what its
+    // sections say, for instance two files joined or a download with something appended.
+    if (file.Remaining() != 0) return DictLoadError::TrailingData;
+    return DictLoadError::None;
+}
+
+std::string Quoted(const std::string& strPath) {
+    return "\"" + Utf8ToCp1252(strPath) + "\"";
+}
+
+// The German message for the user; it names the file and the reason.
+std::string LoadErrorText(DictLoadError nError, const std::string& strPath) {
+    const std::string strFile = "Das W\xF6rterbuch " + Quoted(strPath) + " wurde nicht geladen: ";
+    switch (nError) {
+    case DictLoadError::None:
+        return std::string();
+    case DictLoadError::CannotOpen:
+        return strFile + "Die Datei l\xE4sst sich nicht \xF6"
+                         "ffnen.";
+    case DictLoadError::NotRegularFile:
+        return strFile + "Es ist keine gew\xF6hnliche Datei (ein Ordner, eine Pipe oder ein Ger\xE4t).";
+    case DictLoadError::NotADictionary:
+        return strFile + "Die Datei ist kein W\xF6rterbuch von Tavrin Desk.";
+    case DictLoadError::WrongVersion:
+        return strFile + "Die Datei hat ein Format, das diese Version des Programms nicht lesen kann.";
+    case DictLoadError::Damaged:
+        return strFile + "Die Datei ist besch\xE4"
+                         "digt oder unvollst\xE4ndig.";
+    case DictLoadError::TrailingData:
+        return strFile + "Nach dem Ende des W\xF6rterbuchs folgen weitere Daten; die Datei ist besch\xE4"
+                         "digt.";
+    case DictLoadError::TooLarge:
+        return strFile + "Zusammen mit dem Benutzerw\xF6rterbuch ist es zu gro\xDF.";
+    }
+    return strFile;
+}
+
+DictLoadError FromFileResult(RegularFileResult r) {
+    return r == RegularFileResult::NotRegularFile ? DictLoadError::NotRegularFile : DictLoadError::CannotOpen;
 }
 
 // Counts, prefix sums, fill: two passes over the corpus and one over the ids.
@@ -118,40 +184,42 @@ std::string CanonicalPath(const std::string& strPath) {
 } // namespace
 
 bool CTavrinDoc::LoadDictionary(const std::string& strPath) {
+    const DictLoadError nError = LoadDictionaryFile(strPath);
+    m_nLoadError = nError;
+    m_strLoadError = LoadErrorText(nError, strPath);
+    return nError == DictLoadError::None;
+}
+
+DictLoadError CTavrinDoc::LoadDictionaryFile(const std::string& strPath) {
     std::string data;
-    if (!ReadWholeFile(strPath, data)) return false;
+    if (const RegularFileResult r = ReadRegularFile(strPath, data); r != RegularFileResult::Ok)
+        return FromFileResult(r);
+
+    // Parse and check everything the file holds before the document is touched; a file of
+    // another kind is refused before the progress display begins.
+    WordModel m;
+    CByteReader file(data);
+    if (const DictLoadError e = ReadHeader(file, m); e != DictLoadError::None) return e;
 
     IAssistantFrame* pFrame = GetAssistantFrame();
     IProgressSink* pStatusBar = pFrame ? pFrame->GetStatusBar() : nullptr;
     ProgressScope progress(pStatusBar, "\xD6"
-                                       "ffne Datenbank \"" +
-                                           Utf8ToCp1252(strPath) + "\".");
-
-    // Parse and check everything the file holds before the document is touched.
-    WordModel m;
-    CByteReader file(data);
-    if (!ReadHeader(file, m)) return false;
-    m.pHyphenator = std::make_unique<CHyphenPatterns>();
-    if (!m.pHyphenator->Load(file)) return false;
-    m.pWords = std::make_unique<CDictWordList>();
-    m.pDisplayWords = std::make_unique<CDictWordList>();
-    m.pPhoneticKeys = std::make_unique<CDictWordList>();
-    if (!m.pWords->Read(file, *m.pDisplayWords, *m.pPhoneticKeys, pStatusBar)) return false;
-    m.pCorpus = std::make_unique<CIntArray>();
-    if (!m.pCorpus->Read(file)) return false;
-    const auto nWords = static_cast<std::int32_t>(m.pWords->size());
-    for (std::int32_t j = 0; j < m.pCorpus->size(); ++j) {
-        const std::int32_t id = (*m.pCorpus)[j];
-        if (id < 0 || id >= nWords) return false;
-    }
+                                       "ffne Datenbank " +
+                                           Quoted(strPath) + ".");
+    if (const DictLoadError e = ReadSections(file, m, pStatusBar); e != DictLoadError::None) return e;
     m.nDictionaryCorpusLength = m.pCorpus->size();
     m.pWordCounts = std::make_unique<CIntArray>();
     m.pIndex = std::make_unique<CWordIndex>();
     data = std::string(); // the parsed file is no longer needed
 
+    // A user dictionary that cannot be read (missing, a pipe) is passed over, as before.
     std::string userText;
     const std::string& strUserPath = GetTavrinApp().UserWordsFileName(m.nLanguage);
-    const bool bUserText = !strUserPath.empty() && ReadWholeFile(strUserPath, userText);
+    bool bUserText = false;
+    if (!strUserPath.empty() && ReadRegularFile(strUserPath, userText) == RegularFileResult::Ok) {
+        userText = UserDictionaryTextToCp1252(userText);
+        bUserText = true;
+    }
 
     // From here on nothing in the file can fail; the swap is undone only if memory runs
     // out or the user text makes the corpus too long for 32-bit positions.
@@ -168,12 +236,12 @@ bool CTavrinDoc::LoadDictionary(const std::string& strPath) {
         m_nEndOfSentenceId = i < m_pWords->size() ? static_cast<std::int32_t>(i) : 0;
     } catch (const std::length_error&) {
         m.Swap(*this);
-        return false;
+        return DictLoadError::TooLarge;
     } catch (...) {
         m.Swap(*this);
         throw;
     }
-    return true;
+    return DictLoadError::None;
 }
 
 bool CTavrinDoc::SelectDictionary(const std::string& strPath, bool bForce) {
