@@ -1,5 +1,6 @@
 #include "text/utilities.h"
 
+#include "dictionary/regularfile.h"
 #include "text/cp1252table.h"
 #include "text/textresources.h"
 
@@ -168,21 +169,9 @@ std::string FormatNumber(double x, int nDecimals, bool bGrouping) {
 }
 
 bool ReadWholeFile(const std::string& strPath, std::string& strData) {
-    std::FILE* f = std::fopen(strPath.c_str(), "rb");
-    if (!f) return false;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return false;
-    }
-    std::string data;
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t n = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
-    bool ok = n == data.size() && !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return false;
-    strData = std::move(data);
-    return true;
+    // A named pipe or a device must not block the program: the path is checked before it is
+    // opened.
+    return ReadRegularFile(strPath, strData) == RegularFileResult::Ok;
 }
 
 std::string Utf8ToCp1252(std::string_view s) {

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,6 +113,9 @@ TEST(Utilities, FilesAndPaths) {
     EXPECT_EQ(data, std::string("a\0b", 3));
     EXPECT_FALSE(ReadWholeFile(folder.Path("missing"), data));
     EXPECT_FALSE(ReadWholeFile(folder.Path(""), data)); // a folder is no file
+    // A named pipe with no writer is refused at once; opening it first would wait forever.
+    ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadWholeFile(folder.Path("pipe"), data));
     EXPECT_EQ(data, std::string("a\0b", 3));
 
     struct Feedback : IFeedbackWindow {
