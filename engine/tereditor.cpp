@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextOption>
 #include <QTextTable>
 #include <algorithm>
 
@@ -257,6 +259,9 @@ void TerEditor::setWorkspaceColor(QColor c) {
 
 void TerEditor::setPageRecord(const PageRecord& page) {
     m_page = page;
+    // Before any document is in, the host is setting the editor up: this is the page every
+    // document without its own starts with.
+    if (!m_documentLoaded) m_defaultPage = page;
     m_pageNumbers = PageNumbers();
     applyPageMargins();
     relayout();
@@ -282,7 +287,9 @@ void TerEditor::applyPageMargins() {
 }
 
 void TerEditor::readPageRecord() {
-    // A document that brings its page setup keeps it; values it lacks stay as they are.
+    // A document that brings its page setup keeps it; values it lacks are the default ones,
+    // never those of the document that was open before.
+    m_page = m_defaultPage;
     const QTextFrameFormat ff = document()->rootFrame()->frameFormat();
     auto take = [&](int property, int* value, int lo, int hi) {
         if (!ff.hasProperty(property)) return;
@@ -891,7 +898,16 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 
 bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     DocumentFormats::Format f = DocumentFormats::Text;
-    if (!m_model->load(bytes, &f)) return false;
+    // Qt lays the text out as it goes in, but how it may break lines is known only once the text
+    // is in: without a page size Qt waits, and relayout() below gives the page back.
+    const QSizeF page = document()->pageSize();
+    document()->setPageSize(QSizeF());
+    if (!m_model->load(bytes, &f)) {
+        document()->setPageSize(page);
+        return false;
+    }
+    chooseWrapMode();
+    m_documentLoaded = true;
     m_loadedFormat = f;
     // A text file is saved back in the encoding and line ends it came with.
     m_textStyle = f == DocumentFormats::Text ? TextFormat::detectStyle(bytes) : TextFormat::Style();
@@ -907,6 +923,29 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     relayout();
     verticalScrollBar()->setValue(0);
     return true;
+}
+
+void TerEditor::chooseWrapMode() {
+    // Where a word is longer than the line, Qt breaks it anywhere, but it looks for the word's
+    // end again for every line it makes: a run of a million letters without a blank (a binary
+    // file, a pasted blob) takes minutes. A text that holds a run far longer than any line can
+    // be wraps anywhere, which Qt does line by line; other texts keep breaking between words.
+    constexpr int kLongestWord = 1000;
+    bool longRun = false;
+    for (QTextBlock b = document()->begin(); b.isValid() && !longRun; b = b.next()) {
+        if (b.length() <= kLongestWord) continue;
+        const QString text = b.text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        for (qsizetype from = 0, to = breaks.toNextBoundary(); to >= 0 && !longRun;
+             from = to, to = breaks.toNextBoundary())
+            longRun = to - from > kLongestWord;
+    }
+    QTextOption o = document()->defaultTextOption();
+    const QTextOption::WrapMode mode =
+        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (o.wrapMode() == mode) return;
+    o.setWrapMode(mode);
+    document()->setDefaultTextOption(o);
 }
 
 bool TerEditor::documentBuffer(QByteArray* out) const {

@@ -99,7 +99,9 @@ public:
     QColor workspaceColor() const { return m_workspace; }
 
     // Page size and margins in twips (A4 with 2.5 cm margins until told otherwise).
-    // Kept in the document's root frame as well, so that it is saved and loaded with it.
+    // Kept in the document's root frame as well, so that it is saved and loaded with it. A loaded
+    // or new document without its own page setup gets the default one: the record set before the
+    // first document, else A4 portrait.
     struct PageRecord {
         int widthTwips = 11906, heightTwips = 16838;
         int leftTwips = 1417, rightTwips = 1417, topTwips = 1417, bottomTwips = 1134;
@@ -162,6 +164,7 @@ private:
     void relayout();
     void applyPageMargins();
     void readPageRecord();
+    void chooseWrapMode();
     void updateSceneRect();
     double pixelsOfTwips(int twips) const { return twips / 15.0; }
     bool linkAt(QPoint client, QString* target, int* pos) const;
@@ -221,6 +224,8 @@ private:
     QColor m_rulerFace = QColor(240, 240, 240);
     QColor m_pageShadow = QColor(128, 128, 128);
     PageRecord m_page;
+    PageRecord m_defaultPage;
+    bool m_documentLoaded = false;
     DocumentFormats::Format m_loadedFormat = DocumentFormats::Text;
     DocumentFormats::Format m_saveFormat = DocumentFormats::AsLoaded;
     TextFormat::Style m_textStyle;
