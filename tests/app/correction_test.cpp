@@ -23,12 +23,7 @@ protected:
         TestDict d;
         d.words = {"der", "Hund", "ist", "im", "Haus", "Garten"};
         d.sentences = {"Der Hund ist im Haus.", "Der Hund ist im Garten."};
-        const CDictWriter w = MakeTestWriter(d);
-        std::string err;
-        EXPECT_TRUE(w.WriteFile(dir.filePath("test.dic").toStdString(), err)) << err;
-        app = std::make_unique<CTavrinApp>();
-        if (!app->InitInstance({"tavrin-desk", "-nologo"})) return nullptr;
-        auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+        CMainFrame* frame = startWith(d);
         QTest::qWait(50);
         return frame;
     }

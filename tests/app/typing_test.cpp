@@ -28,12 +28,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             d.sentences.push_back("Hallo Welt, das ist sch\xF6n.");
         d.sentences.push_back("Der Hund ist im Haus.");
-        const CDictWriter w = MakeTestWriter(d);
-        std::string err;
-        EXPECT_TRUE(w.WriteFile(dir.filePath("test.dic").toStdString(), err)) << err;
-        app = std::make_unique<CTavrinApp>();
-        if (!app->InitInstance({"tavrin-desk", "-nologo"})) return nullptr;
-        auto* frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
+        CMainFrame* frame = startWith(d);
         settle();
         return frame;
     }
