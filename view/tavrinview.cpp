@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -430,29 +429,45 @@ void CTavrinView::UpdateContext(bool bShowTip) {
     const int N = state[TER_STATE_LINE_COUNT];
 
     // The window: whole lines around the caret up to about 15 blanks on each side, counted in
-    // the raw lines, hidden text included.
-    std::string line;
+    // the raw lines, hidden text included. Each line is read once, with its font ids, and kept
+    // for building the context below: this runs on every keystroke.
+    struct Line {
+        int len = -1;
+        std::string text;
+        std::vector<int> fonts;
+    };
+    std::map<int, Line> lines;
+    auto readLine = [&](int l) -> const Line& {
+        auto it = lines.find(l);
+        if (it != lines.end()) return it->second;
+        Line& line = lines[l];
+        line.len = TerGetLineTextAndFonts(h, l, &line.text, &line.fonts);
+        return line;
+    };
     std::size_t total = 0;
     int first = L;
     int blanks = 0;
     for (int l = L; l >= 0; --l) {
-        const int len = TerGetLineText(h, l, &line);
+        const Line& line = readLine(l);
         first = l;
-        if (len < 1) continue;
-        if (l != L) total += line.size();
-        const std::size_t end = l == L ? std::min<std::size_t>(std::max(C, 0), line.size()) : line.size();
-        blanks += static_cast<int>(std::count(line.begin(), line.begin() + static_cast<long>(end), ' '));
+        if (line.len < 1) continue;
+        if (l != L) total += line.text.size();
+        const std::size_t end =
+            l == L ? std::min<std::size_t>(std::max(C, 0), line.text.size()) : line.text.size();
+        blanks +=
+            static_cast<int>(std::count(line.text.begin(), line.text.begin() + static_cast<long>(end), ' '));
         if (blanks >= 15) break;
     }
     int last = L;
     blanks = 0;
     for (int l = L; l < N; ++l) {
-        const int len = TerGetLineText(h, l, &line);
+        const Line& line = readLine(l);
         last = l;
-        if (len < 1) continue;
-        total += line.size();
-        const std::size_t begin = l == L ? std::min<std::size_t>(std::max(C, 0), line.size()) : 0;
-        blanks += static_cast<int>(std::count(line.begin() + static_cast<long>(begin), line.end(), ' '));
+        if (line.len < 1) continue;
+        total += line.text.size();
+        const std::size_t begin = l == L ? std::min<std::size_t>(std::max(C, 0), line.text.size()) : 0;
+        blanks +=
+            static_cast<int>(std::count(line.text.begin() + static_cast<long>(begin), line.text.end(), ' '));
         if (blanks >= 15) break;
     }
 
@@ -461,20 +476,21 @@ void CTavrinView::UpdateContext(bool bShowTip) {
     std::string context;
     context.reserve(total + 1);
     int caret = 0;
-    std::vector<int> fonts;
     std::map<int, bool> hiddenOfFont; // whether a font id is readable and not hidden
     for (int l = std::max(first, 0); l <= std::min(last, N - 1); ++l) {
-        const int len = TerGetLineTextAndFonts(h, l, &line, &fonts);
+        const Line& line = readLine(l);
+        const int len = line.len;
         if (len < 1) return;
-        for (int col = 0; col < len && col < static_cast<int>(line.size()); ++col) {
-            const int fontId = col < static_cast<int>(fonts.size()) ? fonts[col] : TerGetFontIdAt(h, l, col);
+        for (int col = 0; col < len && col < static_cast<int>(line.text.size()); ++col) {
+            const int fontId =
+                col < static_cast<int>(line.fonts.size()) ? line.fonts[col] : TerGetFontIdAt(h, l, col);
             auto it = hiddenOfFont.find(fontId);
             if (it == hiddenOfFont.end()) {
                 unsigned style = 0;
                 const bool ok = TerGetFontStyle(h, fontId, 0, 0, &style);
                 it = hiddenOfFont.emplace(fontId, ok && (style & TER_STYLE_HIDDEN) == 0).first;
             }
-            const unsigned char ch = static_cast<unsigned char>(line[col]);
+            const unsigned char ch = static_cast<unsigned char>(line.text[col]);
             if (!it->second || ch == kOptionalHyphen) continue;
             context.push_back(ch == kNonBreakingHyphen ? '-' : static_cast<char>(ch));
             if (l < L || (l == L && col < C)) ++caret;

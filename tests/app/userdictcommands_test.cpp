@@ -45,17 +45,12 @@ protected:
         TestDict spec;
         spec.words = {"Haus", "gehen", "er", "wohnt", "im"};
         spec.sentences = {"Er geht ins Haus.", "Er wohnt im Haus."};
-        const CDictWriter w = MakeTestWriter(spec);
-        std::string err;
-        ASSERT_TRUE(w.WriteFile(dir.filePath("a.dic").toStdString(), err)) << err;
         SetFileDialogRunner(&files);
         SetLinkOpener(&opener);
-        app = std::make_unique<CTavrinApp>();
-        ASSERT_TRUE(app->InitInstance({"tavrin-desk", "-nologo"}));
+        frame = startWith(spec);
+        ASSERT_NE(frame, nullptr);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        frame = qobject_cast<CMainFrame*>(app->m_pMainWnd.data());
-        ASSERT_NE(frame, nullptr);
         ASSERT_FALSE(doc()->m_strDictionaryPath.empty());
     }
     void TearDown() override {
