@@ -2,6 +2,7 @@
 
 #include "formats/cp1252.h"
 
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -146,9 +147,13 @@ QString decode(const QByteArray& bytes, Style* style) {
     QString text;
     switch (found.encoding) {
     case Encoding::Utf8:
-    case Encoding::Utf8WithMark:
-        text = QString::fromUtf8(body);
-        break;
+    case Encoding::Utf8WithMark: {
+        // The mark is already cut off; a U+FEFF right behind it belongs to the text and must not
+        // be taken for a second mark.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        text = utf8(body);
+    } break;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be:
         text = decodeUtf16(body, found.encoding == Encoding::Utf16Be);

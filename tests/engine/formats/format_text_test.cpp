@@ -190,6 +190,9 @@ TEST(TextFormat, SavesAFileAsItWasOpened) {
         "\xCE\xA9 \xF0\x9F\x98\x80\r\n\r\n",
         "\xEF\xBB\xBF"
         "a\n",
+        // A zero-width no-break space right behind the mark is text, not a second mark.
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "a\n",
         utf16(QString::fromUtf8("Grüße\r\nŁódź \U0001F600\r\n"), false),
         utf16(QString::fromUtf8("Grüße\nŁódź\n\n"), true),
         utf16(QString("a") + QChar(0xD800) + "b\n", false),
