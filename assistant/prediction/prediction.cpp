@@ -810,14 +810,19 @@ int CTavrinDoc::ComputeContextWords(char* pszText, int nCaret, int nDirection, i
             std::size_t nPlaceRank = nMaxRank;
             for (std::size_t nSeen = hist[nPlaceRank]; nSeen < nPlace;)
                 nSeen += hist[--nPlaceRank];
-            const ScoreLine fill(pDistinct[nMinRank], pDistinct[nMaxRank], pLog);
-            const double dFillThreshold = std::max(fill.Score(pDistinct[nPlaceRank], pLog), kThresholdFloor);
+            // Most words of a word list never occur in the corpus. With count 0 at the bottom of
+            // the line every count would score alike and the fill-up would come in word order;
+            // scored as count + 1, the counted words keep their frequency order above them.
+            const std::uint32_t nShift = pDistinct[nMinRank] == 0 && pDistinct[nMaxRank] > 0 ? 1 : 0;
+            const ScoreLine fill(pDistinct[nMinRank] + nShift, pDistinct[nMaxRank] + nShift, pLog);
+            const double dFillThreshold =
+                std::max(fill.Score(pDistinct[nPlaceRank] + nShift, pLog), kThresholdFloor);
             std::vector<Scratch::RankRow>& rankRows = scratch.rankRows;
             if (rankRows.size() < nDistinct) rankRows.resize(nDistinct);
             std::size_t nOfFillKind[6] = {0, 0, 0, 0, 0, 0};
             for (std::size_t r = nMinRank; r <= nMaxRank; ++r) {
                 if (!hist[r]) continue;
-                const double dScore = fill.Score(pDistinct[r], pLog);
+                const double dScore = fill.Score(pDistinct[r] + nShift, pLog);
                 const int nKind = dScore >= dFillThreshold ? 3 : TenthsAtLeastOne(dScore) ? 4 : 5;
                 rankRows[r] = Scratch::RankRow{dScore * dLowestContextScore, nKind};
                 nOfFillKind[nKind] += hist[r];

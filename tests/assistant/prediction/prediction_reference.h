@@ -292,13 +292,17 @@ inline int ComputeContextWords(CTavrinDoc& doc, char* text, int caret, int direc
         if (!collected.empty()) {
             std::stable_sort(collected.begin(), collected.end(),
                              [](const auto& a, const auto& b) { return a.second > b.second; });
-            const Line fill = MakeLine(cMin, cMax);
+            // Words of count 0 among counted ones: counts are scored as count + 1, so that the
+            // counted words keep their frequency order above them.
+            const bool shifted = cMin == 0 && cMax > 0;
+            const Line fill = shifted ? MakeLine(1, cMax + 1) : MakeLine(cMin, cMax);
+            auto fillScore = [&](std::uint32_t c) { return ScoreOf(shifted ? c + 1 : c, fill); };
             const std::size_t place = std::min(static_cast<std::size_t>(top), collected.size());
-            const double fillThreshold = std::max(ScoreOf(collected[place - 1].second, fill), 0.46);
+            const double fillThreshold = std::max(fillScore(collected[place - 1].second), 0.46);
             for (int kind = 3; kind <= 5; ++kind) {
                 for (int id = 0; id < W; ++id) {
                     if (id == eos || !passes(id) || bar->ContainsWord(id)) continue;
-                    const double s = ScoreOf(static_cast<std::uint32_t>((*doc.m_pWordCounts)[id]), fill);
+                    const double s = fillScore(static_cast<std::uint32_t>((*doc.m_pWordCounts)[id]));
                     bool take;
                     if (kind == 3)
                         take = s >= fillThreshold;

@@ -223,6 +223,39 @@ TEST_F(Prediction, FillUpKindComesFromCountScoreBeforeMultiplication) {
                "fill-up below the weakest context row");
 }
 
+TEST_F(Prediction, FillUpKeepsFrequencyOrderAboveWordsOfCountZero) {
+    // The anchor xyzq is unknown, so the bar holds the fill-up alone. hallo occurs 3 times,
+    // hund once. With hafen (count 0) in range, counts score as ln(c + 1) / ln(4): hallo 1,
+    // hund 0.5, hafen 0, and hallo is the proposed word. Without a word of count 0 the line
+    // runs from 1 to 3 as before: hallo 1, hund 0. Only words of count 0: all score 1.
+    struct Case {
+        const char* what;
+        std::vector<std::string> extraWords;
+        const char* text;
+        std::vector<Row> rows;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"a word of count 0 in range",
+         {"hafen"},
+         "xyzq h",
+         {{"hallo", 3, 1.0}, {"hund", 3, 0.5}, {"hafen", 5, 0.0}},
+         "Hallo"},
+        {"no word of count 0", {}, "xyzq h", {{"hallo", 3, 1.0}, {"hund", 5, 0.0}}, "Hallo"},
+        {"only words of count 0", {"hafen", "hafer"}, "xyzq haf", {{"hafen", 3, 1.0}, {"hafer", 3, 1.0}},
+         "Hafen"},
+    };
+    for (const Case& c : cases) {
+        Model("hallo welt <s> hallo welt <s> hallo welt <s> hund", "", c.extraWords);
+        const std::string text = c.text;
+        Run(text, static_cast<int>(text.size()), 1);
+        ExpectRows(1, c.rows, c.what);
+        std::string selected;
+        EXPECT_TRUE(following.GetSelectedWord(selected)) << c.what;
+        EXPECT_EQ(selected, c.selected) << c.what;
+    }
+}
+
 TEST_F(Prediction, RunningMinimumIsTheWeightAnEntryEnteredWith) {
     // Anchor zz: at 0 (no word before) aa gets 1; "xx yy zz aa" adds 64 -> aa 65;
     // "yy zz bb" gives bb 8. Minimum 1 (aa's first value), maximum 65 (the largest total).
