@@ -899,9 +899,10 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     DocumentFormats::Format f = DocumentFormats::Text;
     // Qt lays the text out as it goes in, but how it may break lines is known only once the text
-    // is in: without a page size Qt waits, and relayout() below gives the page back.
+    // is in: with an empty page size Qt does no layout at all, and relayout() below gives the page
+    // back, which lays the whole document out once.
     const QSizeF page = document()->pageSize();
-    document()->setPageSize(QSizeF());
+    document()->setPageSize(QSizeF(0, 0));
     if (!m_model->load(bytes, &f)) {
         document()->setPageSize(page);
         return false;

@@ -26,6 +26,15 @@ bool RanksBefore(const PhoneticNeighbour& a, const PhoneticNeighbour& b);
 std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const std::string& strKey,
                                                         unsigned int nBound, std::size_t nLimit);
 
+// The same search over the words whose key begins with any other byte than strKey's.
+std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, const std::string& strKey,
+                                                           unsigned int nBound, std::size_t nLimit);
+
+// The candidates of the spelling suggestions, best first: the search of the words with the
+// same first key byte, then, in the places that it leaves free or fills with farther words,
+// the closest words of another first byte.
+std::vector<PhoneticNeighbour> SuggestionCandidates(CTavrinDoc& doc, const std::string& strKey);
+
 // The word at the caret as the similar-words bar sees it: the word under or before the
 // caret, or the word after it when nothing but blanks precede the caret.
 std::string SimilarWordAtCaret(const char* pszText, std::size_t nLength, int nCaret);

@@ -227,9 +227,13 @@ void build(const Document& model, QTextDocument* doc) {
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     QTextCursor c(doc);
+    // One edit: a laid-out document is laid out once at the end, not again after every insertion,
+    // which made opening cost grow with the square of the document.
+    c.beginEditBlock();
     bool fresh = true;
     Builder b{doc, &model, {}, true};
     b.flow(c, model.flow, &fresh);
+    c.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 

@@ -242,7 +242,10 @@ TEST_F(Prediction, FillUpKeepsFrequencyOrderAboveWordsOfCountZero) {
          {{"hallo", 3, 1.0}, {"hund", 3, 0.5}, {"hafen", 5, 0.0}},
          "Hallo"},
         {"no word of count 0", {}, "xyzq h", {{"hallo", 3, 1.0}, {"hund", 5, 0.0}}, "Hallo"},
-        {"only words of count 0", {"hafen", "hafer"}, "xyzq haf", {{"hafen", 3, 1.0}, {"hafer", 3, 1.0}},
+        {"only words of count 0",
+         {"hafen", "hafer"},
+         "xyzq haf",
+         {{"hafen", 3, 1.0}, {"hafer", 3, 1.0}},
          "Hafen"},
     };
     for (const Case& c : cases) {

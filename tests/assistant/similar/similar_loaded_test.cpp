@@ -54,8 +54,11 @@ TEST_F(SimilarLoaded, SuggestionsAndBarRowsFollowTheLoadedDictionary) {
     const std::vector<std::string> hnas = SuggestionTexts("Hnas");
     ASSERT_FALSE(hnas.empty());
     EXPECT_EQ(hnas.front(), "Hans");
-    const auto expected = similar_reference::Neighbours(m_doc, KeyOf("Hnas"), kSuggestionDistanceBound);
-    ASSERT_EQ(hnas.size(), std::min(expected.size(), kMaxSuggestions));
+    const auto expected = similar_reference::Suggestions(m_doc, KeyOf("Hnas"));
+    ASSERT_EQ(hnas.size(), expected.size());
+    const auto found = m_doc.FindSpellingSuggestions("Hnas");
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i].nWordId, expected[i].nWordId) << i;
 
     CCorrelationList bar(&m_doc);
     BarFrame frame;
@@ -84,7 +87,11 @@ TEST_F(SimilarLoaded, SuggestionsAndBarRowsFollowTheLoadedDictionary) {
     second.words = {"Hase", "Hose", "Rose"};
     second.sentences = {"Die Hose und die Rose.", "Eine Hose, eine Hose."};
     ASSERT_TRUE(m_doc.SelectDictionary(m_folder.WriteDict(second, "second.dic"), false));
-    EXPECT_EQ(SuggestionTexts("hsoe"), (std::vector<std::string>{"Hose", "Hase"}));
+    const std::vector<std::string> hsoe = SuggestionTexts("hsoe");
+    ASSERT_GE(hsoe.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(hsoe.begin(), hsoe.begin() + 2),
+              (std::vector<std::string>{"Hose", "Hase"}));
+    EXPECT_EQ(hsoe.size(), similar_reference::Suggestions(m_doc, KeyOf("hsoe")).size());
     EXPECT_TRUE(m_doc.m_strLastSimilarKey.empty());
     m_doc.ComputeSimilarWords("die hase", 8);
     std::vector<std::string> shown;

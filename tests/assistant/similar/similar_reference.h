@@ -36,8 +36,9 @@ inline unsigned int Distance(std::string a, std::string b) {
 }
 
 // Every word id in turn, the four tests in their order, then a full sort.
+// With otherFirst the words whose key begins with another byte than key's are searched instead.
 inline std::vector<PhoneticNeighbour> Neighbours(const CTavrinDoc& doc, const std::string& key,
-                                                 unsigned int bound) {
+                                                 unsigned int bound, bool otherFirst = false) {
     std::vector<PhoneticNeighbour> out;
     const auto& keys = doc.m_pPhoneticKeys->m_words;
     const auto& display = doc.m_pDisplayWords->m_words;
@@ -46,7 +47,7 @@ inline std::vector<PhoneticNeighbour> Neighbours(const CTavrinDoc& doc, const st
         if (static_cast<std::int32_t>(id) == doc.m_nEndOfSentenceId) continue;
         const std::string& c = keys[id];
         const unsigned char c0 = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
-        if (c0 != k0) continue;
+        if ((c0 != k0) != otherFirst || (otherFirst && c0 == 0)) continue;
         const std::size_t diff = c.size() > key.size() ? c.size() - key.size() : key.size() - c.size();
         if (diff > 4) continue;
         const std::string& shown = id < display.size() ? display[id] : std::string();
@@ -72,6 +73,22 @@ inline std::vector<PhoneticNeighbour> Neighbours(const CTavrinDoc& doc, const st
         return a.nRank != b.nRank ? a.nRank > b.nRank : a.nWordId < b.nWordId;
     });
     return out;
+}
+
+// The suggestions' candidates: the first ten of the search above; words of another first key
+// byte join them ordered by distance, behind every one of those that is at least as close.
+inline std::vector<PhoneticNeighbour> Suggestions(const CTavrinDoc& doc, const std::string& key) {
+    std::vector<PhoneticNeighbour> all = Neighbours(doc, key, 5);
+    if (all.size() > 10) all.resize(10);
+    if (!key.empty()) {
+        const std::vector<PhoneticNeighbour> other = Neighbours(doc, key, 5, true);
+        all.insert(all.end(), other.begin(), other.end());
+    }
+    std::stable_sort(all.begin(), all.end(), [](const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
+        return a.nDistance < b.nDistance;
+    });
+    if (all.size() > 10) all.resize(10);
+    return all;
 }
 
 } // namespace similar_reference

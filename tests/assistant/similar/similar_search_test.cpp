@@ -192,17 +192,20 @@ TEST(SpellingSuggestions, CaseOfTheMisspelledWord) {
     CTavrinDoc doc;
     FillWordModel(doc,
                   {{"Hund", 100}, {"und", 5000}, {"hunde", 50}, {"Bund", 10}, {"IBM", 10}, {"ibis", 10}});
+    // Behind the words of the same first letter come those of another, closest first: und and
+    // Bund two edits from hnud, ibis and IBM four.
     const SuggestionCase cases[] = {
         // Lower case: the display forms unchanged.
-        {"hnud", {"Hund", "hunde"}},
+        {"hnud", {"Hund", "hunde", "und", "Bund", "ibis", "IBM"}},
         // Capital first letter: display forms that are not capitalised get capitalised.
-        {"Hnud", {"Hund", "Hunde"}},
-        {"HNUD", {"Hund", "Hunde"}},
+        {"Hnud", {"Hund", "Hunde", "Und", "Bund", "Ibis", "IBM"}},
+        // All in capitals: so are the suggestions.
+        {"HNUD", {"HUND", "HUNDE", "UND", "BUND", "IBIS", "IBM"}},
         // A display form that already begins with a capital is left alone.
-        {"Ibn", {"IBM", "Ibis"}},
-        {"ibn", {"IBM", "ibis"}},
+        {"Ibn", {"IBM", "Ibis", "Und", "Hund", "Bund", "Hunde"}},
+        {"ibn", {"IBM", "ibis", "und", "Hund", "Bund", "hunde"}},
         {"", {}},
-        {"xyz", {}},
+        {"xwvxwvxw", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> texts;
