@@ -27,6 +27,7 @@
 #include "terapi.h"
 #include "tercodec.h"
 #include "tercommands.h"
+#include "terformatcommands.h"
 #include "termodel.h"
 #include "tertextitem.h"
 #include "textproperties.h"
@@ -1097,8 +1098,9 @@ int TerEditor::commandEnable(int cmd) {
         on = s.inTable && s.multiCell;
         break;
     default:
-        on = false;
-        break; // not offered by this engine
+        // The commands with dialogs and own painting; every other one is not offered.
+        on = TerFormatCommands::available(this, cmd);
+        break;
     }
     // What writes over the selection or at the caret is unavailable where it would touch
     // protected text.
@@ -1198,7 +1200,7 @@ int TerEditor::commandCheck(int cmd) {
         on = s.inList && s.listStyle == QTextListFormat::ListDecimal;
         break;
     default:
-        on = false;
+        on = TerFormatCommands::checked(this, cmd);
         break;
     }
     return on ? 8 : 0;
@@ -1527,6 +1529,6 @@ bool TerEditor::runCommand(int cmd) {
         return true;
     }
     default:
-        return false;
+        return TerFormatCommands::run(this, cmd);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "tercommands.h"
 #include "tereditor.h"
+#include "terformatcommands.h"
 
 TerTextItem::TerTextItem(TerEditor* editor) : m_editor(editor) {
     setTextInteractionFlags(Qt::TextEditorInteraction);
@@ -18,6 +19,8 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     QStyleOptionGraphicsItem plain(*option);
     plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
     QGraphicsTextItem::paint(painter, &plain, widget);
+    // Double underlines and table gridlines: Qt's layout draws neither.
+    TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
 }
 
 void TerTextItem::keyPressEvent(QKeyEvent* e) {

@@ -1,0 +1,103 @@
+#include "terformdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TerFormDialog::TerFormDialog(QWidget* parent, const QString& title) : QDialog(parent) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    layout->addLayout(m_form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QDoubleSpinBox* TerFormDialog::addNumber(const QString& name, const QString& label, double min, double max,
+                                         double value, int decimals) {
+    auto* box = new QDoubleSpinBox(this);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(min, max);
+    box->setValue(value);
+    m_form->addRow(label, box);
+    return box;
+}
+
+QSpinBox* TerFormDialog::addInteger(const QString& name, const QString& label, int min, int max, int value) {
+    auto* box = new QSpinBox(this);
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setValue(value);
+    m_form->addRow(label, box);
+    return box;
+}
+
+QComboBox* TerFormDialog::addChoice(const QString& name, const QString& label,
+                                    const QList<QPair<QString, QVariant>>& items, const QVariant& current) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(name);
+    for (const auto& [text, data] : items)
+        box->addItem(text, data);
+    const int i = box->findData(current);
+    if (i >= 0) box->setCurrentIndex(i);
+    m_form->addRow(label, box);
+    return box;
+}
+
+QLineEdit* TerFormDialog::addText(const QString& name, const QString& label, const QString& value) {
+    auto* edit = new QLineEdit(value, this);
+    edit->setObjectName(name);
+    m_form->addRow(label, edit);
+    return edit;
+}
+
+QCheckBox* TerFormDialog::addCheck(const QString& name, const QString& label, bool checked) {
+    auto* box = new QCheckBox(label, this);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    m_form->addRow(box);
+    return box;
+}
+
+void TerFormDialog::addNote(const QString& text) {
+    auto* note = new QLabel(text, this);
+    note->setWordWrap(true);
+    m_form->addRow(note);
+}
+
+double TerFormDialog::number(const QString& name) const {
+    const auto* box = findChild<QDoubleSpinBox*>(name);
+    return box ? box->value() : 0;
+}
+
+int TerFormDialog::integer(const QString& name) const {
+    const auto* box = findChild<QSpinBox*>(name);
+    return box ? box->value() : 0;
+}
+
+QVariant TerFormDialog::choice(const QString& name) const {
+    const auto* box = findChild<QComboBox*>(name);
+    return box ? box->currentData() : QVariant();
+}
+
+QString TerFormDialog::text(const QString& name) const {
+    const auto* edit = findChild<QLineEdit*>(name);
+    return edit ? edit->text() : QString();
+}
+
+bool TerFormDialog::checked(const QString& name) const {
+    const auto* box = findChild<QCheckBox*>(name);
+    return box && box->isChecked();
+}
