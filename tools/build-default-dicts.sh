@@ -6,6 +6,9 @@
 # fortunes and the text of help and documentation packages. The data packages
 # are fetched once into a cache folder (TAVRIN_SOURCES, default
 # ~/.cache/tavrin-desk/sources) and unpacked there, never installed.
+# A corpus sentence enters only when each of its words is known to the word list
+# or to the language's Hunspell dictionary, so no typo of the sources becomes a
+# dictionary word; the builder prints how many sentences each source loses.
 # A dictionary is only rebuilt when one of its inputs is newer than it.
 # At the end every dictionary's title, language, word count and corpus length
 # are printed.
@@ -39,8 +42,8 @@ declare -A title=([de]="Deutsch (Standard)" [en]="English (Standard)" [fr]="Fran
   [it]="Italiano (Standard)" [es]="Español (Standard)")
 declare -A word_list=([de]=/usr/share/dict/ngerman [en]=/usr/share/dict/american-english
   [fr]=/usr/share/dict/french [it]=/usr/share/dict/italian [es]=/usr/share/dict/spanish)
-declare -A help_package=([de]=de [en]=en-us [fr]=fr [it]=it [es]=es)
-declare -A gimp_package=([de]=de [en]=en [fr]=fr [it]=it [es]=es)
+declare -A hunspell_dict=([de]=/usr/share/hunspell/de_DE [en]=/usr/share/hunspell/en_US
+  [fr]=/usr/share/hunspell/fr_FR [it]=/usr/share/hunspell/it_IT [es]=/usr/share/hunspell/es_ES)
 
 # Hyphenation patterns per language (a file the builder reads with --patterns).
 # English, French, Italian and Spanish use the libhyphen files of the hyphen-*
@@ -60,9 +63,9 @@ patterns_for() {
   esac
 }
 
+# The corpus scripts know which packages each language's texts come from.
 packages_for() {
-  echo "libreoffice-help-${help_package[$1]} gimp-help-${gimp_package[$1]}" \
-    "debian-handbook debian-reference-$1 dasher-data"
+  (cd "$scripts" && python3 -c 'import sys, sources; print(" ".join(sources.packages_for(sys.argv[1])))' "$1")
 }
 
 # True when $1 exists and no later argument (file or folder tree) is newer.
@@ -85,6 +88,10 @@ up_to_date() {
 for l in "${langs[@]}"; do
   if [ ! -f "${word_list[$l]}" ]; then
     echo "default dictionaries: word list ${word_list[$l]} is missing (run tools/setup-debian.sh)" >&2
+    exit 1
+  fi
+  if [ ! -f "${hunspell_dict[$l]}.dic" ] || [ ! -f "${hunspell_dict[$l]}.aff" ]; then
+    echo "default dictionaries: Hunspell dictionary ${hunspell_dict[$l]} is missing (run tools/setup-debian.sh)" >&2
     exit 1
   fi
 done
@@ -110,7 +117,7 @@ done
 start=$SECONDS
 build_language() {
   local l=$1
-  local words="$work/words-$l.txt" corpus="$work/corpus-$l.txt"
+  local words="$work/words-$l.txt" corpus="$work/corpus-$l" corpus_stamp="$work/corpus-$l.stamp"
   local out="$dict_dir/${file_name[$l]}.dic"
   local stamps=() p
   for p in $(packages_for "$l"); do stamps+=("$sources/unpacked/$p.stamp"); done
@@ -123,22 +130,28 @@ build_language() {
   if ! up_to_date "$words" "${word_list[$l]}" "$scripts/make_wordlist.py" "$scripts/textclean.py"; then
     python3 "$scripts/make_wordlist.py" --input "${word_list[$l]}" --output "$words"
   fi
-  if ! up_to_date "$corpus" "${stamps[@]}" "${fortunes[@]}" "$scripts"; then
-    python3 "$scripts/make_corpus.py" --language "$l" --unpacked "$sources/unpacked" --output "$corpus"
+  # One file per source, so that the builder can tell what each source loses.
+  if ! up_to_date "$corpus_stamp" "${stamps[@]}" "${fortunes[@]}" "$scripts"; then
+    rm -f "$corpus_stamp"
+    python3 "$scripts/make_corpus.py" --language "$l" --unpacked "$sources/unpacked" --output-dir "$corpus"
+    touch "$corpus_stamp"
   fi
+  local corpus_args=() f
+  for f in "$corpus"/*.txt; do corpus_args+=(--corpus "$f"); done
 
   local patterns
   patterns=$(patterns_for "$l")
   local extra=()
   [ -n "$patterns" ] && extra+=(--patterns "$patterns")
-  if up_to_date "$out" "$words" "$corpus" "$builder" ${patterns:+"$patterns"}; then
+  if up_to_date "$out" "$words" "$corpus_stamp" "$builder" "${hunspell_dict[$l]}.dic" \
+    "${hunspell_dict[$l]}.aff" ${patterns:+"$patterns"}; then
     return 0
   fi
   # The builder verifies the written file by loading it again; a failure
   # leaves no half-written dictionary behind.
   if ! "$builder" --title "${title[$l]}" --version "$version" --language "${number[$l]}" \
-    --date "$(date -u +%F)" --words "$words" --corpus "$corpus" "${extra[@]}" \
-    --output "$out.tmp"; then
+    --date "$(date -u +%F)" --words "$words" "${corpus_args[@]}" --hunspell "${hunspell_dict[$l]}" \
+    "${extra[@]}" --output "$out.tmp"; then
     rm -f "$out.tmp"
     echo "default dictionaries: building ${file_name[$l]}.dic failed" >&2
     return 1

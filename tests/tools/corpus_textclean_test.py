@@ -143,6 +143,36 @@ class FileReaderTest(unittest.TestCase):
         self.assertEqual(len(list(sources.paragraphs_from_plain_file(lines))), 2)
 
 
+class ManPageTest(unittest.TestCase):
+    def test_running_text_only(self):
+        import gzip
+        page = (
+            '.\\" Kommentar\n'
+            ".TH LS 1\n"
+            ".SH BESCHREIBUNG\n"
+            "Listet \\fBDateien\\fP auf, die \\(Bqsichtbar\\(rq sind.\n"
+            ".BR ls (1)\n"
+            "zeigt mehr\\-oder weniger.\n"
+            ".TP\n"
+            ".B \\-a\n"
+            "Auch versteckte Dateien zeigen.\n"
+            ".nf\n"
+            "ls \\-la /tmp\n"
+            ".fi\n"
+            ".PP\n"
+            "Ende.\n"
+        )
+        handle, path = tempfile.mkstemp(suffix=".1.gz")
+        with os.fdopen(handle, "wb") as f:
+            f.write(gzip.compress(page.encode("utf-8")))
+        self.addCleanup(os.remove, path)
+        self.assertEqual(list(sources.paragraphs_from_man_file(path)), [
+            "Listet Dateien auf, die \u201esichtbar\u201d sind. ls(1) zeigt mehr-oder weniger.",
+            "Auch versteckte Dateien zeigen.",
+            "Ende.",
+        ])
+
+
 class WordListTest(unittest.TestCase):
     def test_convert(self):
         text = "Apfel\nÄpfel\nA\u0308pfel\napfel\n中文\nzwei Wörter\n\n# Kommentar\nœuvre\n"

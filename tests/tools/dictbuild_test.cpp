@@ -17,9 +17,9 @@ struct RunResult {
     std::string out;
 };
 
-RunResult RunBuilder(const std::string& args) {
-    const std::string cmd =
-        std::string(TAVRIN_BINARY_DIR) + "/tools/tavrin-dictbuild " + args + " 2>/dev/null";
+RunResult RunBuilder(const std::string& args, bool bWithMessages = false) {
+    const std::string cmd = std::string(TAVRIN_BINARY_DIR) + "/tools/tavrin-dictbuild " + args +
+                            (bWithMessages ? " 2>&1" : " 2>/dev/null");
     RunResult r{-1, {}};
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -67,8 +67,8 @@ TEST_F(DictBuild, BuildsAFileThatLoadsAndReportsItsInfo) {
     EXPECT_EQ(doc.m_timeCreated.wDay, 29);
     EXPECT_EQ(doc.m_timeCreated.wDayOfWeek, 4); // a Thursday
     // "Haus", "haus" and "HAUS" in the word list keep the lower-case form; "Die" is only
-    // seen at a sentence start.
-    const std::vector<std::string> display = {"Die",
+    // seen at a sentence start, which says nothing about its case.
+    const std::vector<std::string> display = {"die",
                                               "er",
                                               "gehen",
                                               "geht",
@@ -134,6 +134,78 @@ TEST_F(DictBuild, AFailedBuildLeavesAnExistingFileAlone) {
     std::string data;
     ASSERT_TRUE(ReadWholeFile(out, data));
     EXPECT_EQ(data, "old contents");
+}
+
+// Hunspell's German dictionary, as the setup script installs it.
+const char kGermanHunspell[] = "/usr/share/hunspell/de_DE";
+
+bool HaveGermanHunspell() {
+    const std::string prefix = kGermanHunspell;
+    std::FILE* f = std::fopen((prefix + ".dic").c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+TEST_F(DictBuild, OnlySentencesOfKnownWordsEnterTheCorpus) {
+    if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
+    // "geht" and "ins" only Hunspell knows, the compound too; "vieleicht" nobody knows.
+    const std::string corpus = m_folder.WriteText("known.txt", "Er geht ins Haus.\n"
+                                                               "Er geht vieleicht ins Haus.\n"
+                                                               "Die Stra\xDF"
+                                                               "enbahnhaltestelle ist lang.\n");
+    const std::string out = m_folder.Path("known.dic");
+    const RunResult r = RunBuilder("--title T --version V --language 0 --date 2024-02-29 --words " + m_words +
+                                       " --words " + m_words2 + " --corpus " + corpus + " --hunspell " +
+                                       kGermanHunspell + " --output " + out,
+                                   true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(corpus + ": 2 of 3 lines kept, 1 dropped for unknown words"), std::string::npos)
+        << r.out;
+
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(out));
+    const auto& words = doc.m_pWords->m_words;
+    auto has = [&](const std::string& w) { return FindDictWord(words, w) < words.size(); };
+    EXPECT_FALSE(has("vieleicht"));
+    EXPECT_TRUE(has("stra\xDF"
+                    "enbahnhaltestelle"));
+    EXPECT_TRUE(has("geht"));
+    // The dropped sentence left no ids behind: two sentences, one boundary between them.
+    int nBoundaries = 0;
+    for (std::int32_t j = 0; j < doc.m_pCorpus->size(); ++j)
+        nBoundaries += (*doc.m_pCorpus)[j] == doc.m_nEndOfSentenceId ? 1 : 0;
+    EXPECT_EQ(nBoundaries, 1);
+
+    // A Hunspell dictionary that is not there is refused.
+    EXPECT_NE(RunBuilder(Common() + " --hunspell " + m_folder.Path("none") + " --output " + out).exitCode, 0);
+}
+
+TEST_F(DictBuild, DisplayFormsComeFromTheWordListOrFromRunningText) {
+    // The word list's "Rathaus" stays although the text writes it in lower case; "Wir" only
+    // starts sentences and "ALT" stands in a heading; "Turm" is spelled so inside sentences.
+    const std::string words = m_folder.WriteText("dw.txt", "Rathaus\n");
+    const std::string corpus = m_folder.WriteText("dc.txt", "Wir sehen das rathaus und den Turm.\n"
+                                                            "DAS RATHAUS IST ALT\n"
+                                                            "Das rathaus ist alt, der Turm auch.\n");
+    const std::string out = m_folder.Path("dw.dic");
+    ASSERT_EQ(RunBuilder("--title T --version V --language 0 --date 2024-02-29 --words " + words +
+                         " --corpus " + corpus + " --output " + out)
+                  .exitCode,
+              0);
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(out));
+    struct Case {
+        const char* lower;
+        const char* display;
+    };
+    const Case cases[] = {{"rathaus", "Rathaus"}, {"wir", "wir"}, {"alt", "alt"},
+                          {"turm", "Turm"},       {"das", "das"}, {"sehen", "sehen"}};
+    for (const Case& c : cases) {
+        const std::size_t id = FindDictWord(doc.m_pWords->m_words, c.lower);
+        ASSERT_LT(id, doc.m_pWords->size()) << c.lower;
+        EXPECT_EQ(doc.m_pDisplayWords->m_words[id], c.display) << c.lower;
+    }
 }
 
 } // namespace

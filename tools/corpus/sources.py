@@ -189,6 +189,102 @@ def paragraphs_from_plain_file(path):
         yield join_lines(block)
 
 
+# Manual pages: troff source, gzip-compressed.
+_MAN_NAMED = {
+    "em": "\u2014", "en": "\u2013", "aq": "'", "dq": '"', "lq": "\u201c", "rq": "\u201d",
+    "Fo": "\u00ab", "Fc": "\u00bb", "Bq": "\u201e", "bq": "\u201a", "oq": "\u2018",
+    "cq": "\u2019", "hy": "-", "ti": "~", "ha": "^", "bu": "\u2022", "co": "\u00a9",
+    "rg": "\u00ae", "dg": "\u2020", "mu": "\u00d7", "ss": "\u00df", "a:": "\u00e4",
+    "o:": "\u00f6", "u:": "\u00fc", "A:": "\u00c4", "O:": "\u00d6", "U:": "\u00dc",
+}
+_MAN_ESCAPE_RE = re.compile(
+    r"\\(?:f(?:\[[^\]]*\]|\(..|.)|\((..)|\[([^\]]*)\]|\*(?:\(..|\[[^\]]*\]|.)"
+    r"|[sS][-+]?\d+|[nN](?:\(..|\[[^\]]*\]|.)|(.))")
+# Requests that end a paragraph; the text of a heading or of a list tag is no running text.
+_MAN_BREAKS = {"SH", "SS", "PP", "P", "LP", "TP", "IP", "HP", "sp", "br", "RS", "RE", "TH",
+               "TQ", "bp", "in", "ti", "SY", "YS", "OP", "UR", "UE", "MT", "ME"}
+_MAN_FONT_MACROS = {"B", "I", "SM", "SB", "BR", "RB", "IR", "RI", "BI", "IB"}
+_MAN_SKIP_BLOCKS = {"nf": "fi", "EX": "EE", "TS": "TE", "EQ": "EN", "de": ".", "ig": "."}
+
+
+def _man_unescape(text):
+    def replace(m):
+        if m.group(0).startswith("\\f") or m.group(0)[1] in "*sSnN":
+            return ""
+        name = m.group(1) or m.group(2)
+        if name is not None:
+            return _MAN_NAMED.get(name, "")
+        ch = m.group(3)
+        return {"-": "-", "e": "\\", "&": "", " ": " ", "~": " ", "0": " ", "|": "", "^": "",
+                "%": "", "c": "", "'": "'", "`": "`", ".": "."}.get(ch, "")
+    return _MAN_ESCAPE_RE.sub(replace, text)
+
+
+def _man_arguments(text):
+    args = []
+    for quoted, plain in re.findall(r'"((?:[^"]|"")*)"?|(\S+)', text):
+        args.append(quoted.replace('""', '"') if quoted or not plain else plain)
+    return args
+
+
+def paragraphs_from_man_file(path):
+    """The running text of a manual page: paragraphs without headings, list tags, examples
+    and tables, the font changes and escapes of troff removed."""
+    import gzip
+    with open(path, "rb") as f:
+        raw = f.read()
+    if path.endswith(".gz"):
+        raw = gzip.decompress(raw)
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        text = raw.decode("latin-1")
+    block = []
+    skip_until = None
+    skip_next = False
+    for line in text.split("\n"):
+        if skip_until is not None:
+            if line.startswith("." + skip_until) or (skip_until == "." and line.startswith("..")):
+                skip_until = None
+            continue
+        if line.startswith((".\\\"", "'\\\"", '.\\"', "\\\"")):
+            continue
+        if line.startswith((".", "'")):
+            parts = line[1:].strip().split(None, 1)
+            name = parts[0] if parts else ""
+            rest = parts[1] if len(parts) > 1 else ""
+            if name in _MAN_SKIP_BLOCKS:
+                if block:
+                    yield join_lines(block)
+                    block = []
+                skip_until = _MAN_SKIP_BLOCKS[name]
+                continue
+            if name in _MAN_BREAKS:
+                if block:
+                    yield join_lines(block)
+                    block = []
+                skip_next = name in ("TP", "TQ")
+                continue
+            if name in _MAN_FONT_MACROS and rest:
+                args = _man_arguments(rest)
+                joiner = " " if name in ("B", "I", "SM", "SB") else ""
+                line = joiner.join(args)
+            else:
+                continue
+        if skip_next:
+            skip_next = False
+            continue
+        line = _man_unescape(line)
+        if not line.strip():
+            if block:
+                yield join_lines(block)
+                block = []
+            continue
+        block.append(line)
+    if block:
+        yield join_lines(block)
+
+
 # ---------------------------------------------------------------------------
 # Where each language's texts are in the unpacked packages
 
@@ -206,6 +302,30 @@ FORTUNE_ROOT = "/usr/share/games/fortunes"
 _FORTUNE_SKIP = {"art", "ascii-art", "asciiart", "banner"}
 
 
+# Further manuals of one language, where the sources above leave too few sentences whose
+# every word is known: package -> folder of its pages and the ending of the page names.
+_EXTRA_SOURCES = {
+    "de": [
+        ("debian-faq-de", "usr/share/doc/debian/FAQ/de", ".html"),
+        ("developers-reference-de", "usr/share/developers-reference/de", ".html"),
+        ("maint-guide-de", "usr/share/doc/maint-guide-de/html", ".html"),
+        ("debian-edu-doc-de", "usr/share/doc/debian-edu-doc-de", "-manual.html"),
+        ("kicad-doc-de", "usr/share/doc/kicad/help/de", ".html"),
+        # The manual comes as one big page per book and split into pages; the big pages hold it all.
+        ("lilypond-doc-html-de", "usr/share/doc/lilypond/html/Documentation", "big-page.de.html"),
+        ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/de", ".html"),
+        ("gnome-user-docs", "usr/share/help/de", ".page"),
+        ("manpages-de", "usr/share/man/de", ".gz"),
+        ("manpages-de-dev", "usr/share/man/de", ".gz"),
+        ("udo-doc-de", "usr/share/doc/udo-doc-de/html", ".html"),
+        ("gnucash-docs", "usr/share/doc/gnucash-docs/gnucash-guide-de", ".html"),
+        ("gnucash-docs", "usr/share/doc/gnucash-docs/gnucash-help-de", ".html"),
+        ("gnome-devel-docs", "usr/share/help/de", ".page"),
+        ("evolution-common", "usr/share/help/de", ".page"),
+    ],
+}
+
+
 def packages_for(lang):
     """The Debian data packages fetched and unpacked for lang."""
     return [
@@ -214,7 +334,7 @@ def packages_for(lang):
         "debian-handbook",
         "debian-reference-" + lang,
         "dasher-data",
-    ]
+    ] + sorted({package for package, _folder, _ending in _EXTRA_SOURCES.get(lang, [])})
 
 
 def _files(root, suffixes):
@@ -266,4 +386,8 @@ def source_files(lang, unpacked_root, fortune_root=FORTUNE_ROOT):
     for root in roots:
         for path in _files(root, (".html", ".xhtml", ".htm")):
             pairs.append((paragraphs_from_html_file, path))
+    for package, folder, ending in _EXTRA_SOURCES.get(lang, []):
+        reader = paragraphs_from_man_file if ending == ".gz" else paragraphs_from_html_file
+        for path in _files(os.path.join(unpacked_root, package, folder), (ending,)):
+            pairs.append((reader, path))
     return pairs

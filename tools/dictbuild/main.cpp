@@ -3,14 +3,20 @@
 //
 //   tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD
 //                    --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]
-//                    [--patterns FILE] --output OUT.dic
+//                    [--patterns FILE] [--hunspell PREFIX] --output OUT.dic
 //   tavrin-dictbuild --info FILE.dic
 //
 // Input files are code page 1252 text: a word list holds one display form per line, a
 // corpus one paragraph or sentence per line. Patterns come as a hyph-utf8 list
 // (hyph-<lang>.pat.txt), a libhyphen file (hyph_<lang>.dic) or one cp1252 pattern a line.
+// With --hunspell (the Hunspell dictionary without its extension, /usr/share/hunspell/de_DE)
+// a corpus line enters only when each of its words is known to the word lists or to Hunspell;
+// how many lines each corpus file loses is printed.
 #include "assistanthooks.h"
+#include "corpusfilter.h"
 #include "dictionary/dictwriter.h"
+#include "displayforms.h"
+#include "hunspellchecker.h"
 #include "hyphenation/hyphenpatterns.h"
 #include "patternfiles.h"
 #include "tavrinappstate.h"
@@ -30,7 +36,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD\n"
                  "                        --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]\n"
-                 "                        [--patterns FILE] --output OUT.dic\n"
+                 "                        [--patterns FILE] [--hunspell PREFIX] --output OUT.dic\n"
                  "       tavrin-dictbuild --info FILE.dic\n");
     return 2;
 }
@@ -158,7 +164,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--info") return Info(args[1]);
 
-    std::string title, version, language, date, output, patterns;
+    std::string title, version, language, date, output, patterns, hunspell;
     bool bTitle = false, bVersion = false;
     std::vector<std::string> wordFiles, corpusFiles;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -182,6 +188,9 @@ int main(int argc, char** argv) {
         } else if (a == "--patterns") {
             if (!patterns.empty()) return Usage();
             patterns = v;
+        } else if (a == "--hunspell") {
+            if (!hunspell.empty()) return Usage();
+            hunspell = v;
         } else if (a == "--output") {
             output = v;
         } else {
@@ -208,8 +217,32 @@ int main(int argc, char** argv) {
     std::vector<std::string> words, corpus, patternLines;
     for (const std::string& f : wordFiles)
         if (!ReadLines(f, words)) return 1;
-    for (const std::string& f : corpusFiles)
-        if (!ReadLines(f, corpus)) return 1;
+    CHunspellChecker checker;
+    if (!hunspell.empty()) {
+        std::string error;
+        if (!checker.Open(hunspell, error)) {
+            std::fprintf(stderr, "tavrin-dictbuild: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    CCorpusFilter filter(writer.m_nLanguage, words, checker.IsOpen() ? &checker : nullptr);
+    CDisplayForms forms(writer.m_nLanguage);
+    for (const std::string& f : corpusFiles) {
+        std::vector<std::string> lines;
+        if (!ReadLines(f, lines)) return 1;
+        std::size_t nDropped = 0;
+        for (std::string& line : lines) {
+            if (checker.IsOpen() && !filter.Accepts(line)) {
+                ++nDropped;
+                continue;
+            }
+            forms.AddLine(line);
+            corpus.push_back(std::move(line));
+        }
+        if (checker.IsOpen())
+            std::fprintf(stderr, "corpus %s: %zu of %zu lines kept, %zu dropped for unknown words\n",
+                         f.c_str(), lines.size() - nDropped, lines.size(), nDropped);
+    }
     if (!patterns.empty()) {
         // hyph-utf8 lists, libhyphen files or a plain code page 1252 list, re-encoded to cp1252.
         LiangPatternFile patternFile;
@@ -230,6 +263,24 @@ int main(int argc, char** argv) {
     {
         ConsoleProgress progress("merging the corpus");
         writer.AddCorpusLines(corpus, corpus.size() >= 1000 ? &progress : nullptr);
+    }
+    // Words that only the corpus supplies take their spelling inside running text.
+    std::size_t nUnknown = 0;
+    for (std::string& w : writer.m_words) {
+        if (w == kEndOfSentenceWord) continue;
+        std::string lower = w;
+        MakeLowerWord(lower);
+        if (filter.InWordList(lower)) continue;
+        if (!(w.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(w[0])))) {
+            w = forms.Choose(lower);
+            if (checker.IsOpen() && !filter.IsKnownWord(lower)) ++nUnknown;
+        }
+    }
+    if (nUnknown) {
+        std::fprintf(stderr,
+                     "tavrin-dictbuild: %zu words are known neither to the word lists nor to Hunspell\n",
+                     nUnknown);
+        return 1;
     }
     for (std::size_t i = 0; i < patternLines.size(); ++i) {
         if (!writer.AddLiangPattern(patternLines[i])) {
