@@ -320,11 +320,23 @@ IEditorHooks* CMainFrame::GetEditorView() {
 }
 
 void CMainFrame::BeginWaitCursor() {
-    if (m_nWaitCursor++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_nWaitCursor++ == 0) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // A dictionary load keeps the window painting through its progress reports.
+        m_pStatusBar->SetKeepPainting(true);
+    }
 }
 
 void CMainFrame::EndWaitCursor() {
-    if (m_nWaitCursor > 0 && --m_nWaitCursor == 0) QGuiApplication::restoreOverrideCursor();
+    if (m_nWaitCursor > 0 && --m_nWaitCursor == 0) {
+        m_pStatusBar->SetKeepPainting(false);
+        QGuiApplication::restoreOverrideCursor();
+        // A selection that arrived during a load started elsewhere runs now.
+        if (m_bSelectionPending && !m_bSelecting) {
+            m_bSelectionPending = false;
+            PostPrivateMessage(this, WM_DICTIONARY_SELECTED);
+        }
+    }
 }
 
 bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
@@ -742,7 +754,7 @@ void CMainFrame::OnDictionarySelEndOk(int nIndex) {
 }
 
 std::intptr_t CMainFrame::OnDictionarySelected() {
-    if (m_bSelecting) {
+    if (m_bSelecting || m_nWaitCursor > 0) {
         // A choice made while a load pumps messages runs after it, with the index then.
         m_bSelectionPending = true;
         return 0;
@@ -793,6 +805,8 @@ std::intptr_t CMainFrame::OnDictionarySelected() {
         }
     }
     m_bSelecting = false;
+    // The load reports progress and so lets posted work through, the splash's end included.
+    CTavrinApp::DictionaryLoadEnded();
     if (m_bCloseRequested) {
         m_bCloseRequested = false;
         close();

@@ -5,6 +5,7 @@
 #include "memorygauge.h"
 #include "stringtable.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -178,6 +179,7 @@ void CStatusBarEx::SetProgressText(const QString& text) {
 }
 
 void CStatusBarEx::SetProgressPos(int nPos) {
+    KeepPainting();
     if (nPos == m_nProgressPos) return;
     m_nProgressPos = std::clamp(nPos, m_nProgressLower, m_nProgressUpper);
     if (m_pProgressCtrl) {
@@ -199,6 +201,15 @@ void CStatusBarEx::EndProgress() {
     if (GetCount() > 0) SetPaneText(0, m_strSavedText, false);
     repaint(paneRect(0));
     emit progressEnded();
+}
+
+void CStatusBarEx::KeepPainting() {
+    if (!m_bKeepPainting) return;
+    if (m_paintClock.isValid() && m_paintClock.elapsed() < 100) return;
+    // Timers stay queued: they would run the view's updates against a model in the middle of
+    // its change. Exposed and resized windows repaint, and posted work is delivered.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    m_paintClock.restart();
 }
 
 void CStatusBarEx::StopGaugeTimer() {

@@ -5,6 +5,7 @@
 
 #include "assistanthooks.h"
 
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QString>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     void SetProgressText(const QString& text);
     void SetProgressPos(int nPos) override;
     void EndProgress() override;
+    // While on, progress reports let the window paint (no input, no timers) at most every
+    // tenth of a second, so long work that reports progress never leaves it blank.
+    void SetKeepPainting(bool bOn) { m_bKeepPainting = bOn; }
 
     int m_nProgressLower = 0;
     int m_nProgressUpper = 0;
@@ -85,5 +89,8 @@ private:
     QRect paneRect(int nIndex) const;
     void StopGaugeTimer();
     void DrawMemoryGauge(class QPainter& p);
+    void KeepPainting();
     std::vector<Pane> m_panes;
+    bool m_bKeepPainting = false;
+    QElapsedTimer m_paintClock;
 };

@@ -178,6 +178,10 @@ void CTavrinApp::PumpWaitingMessages() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // A window shown just before is not on screen yet; it must be painted before the work.
     PaintShownWindows();
+    DictionaryLoadEnded();
+}
+
+void CTavrinApp::DictionaryLoadEnded() {
     CTavrinApp* app = GetTavrinQtApp();
     if (app && app->m_bSplashWaitsForLoad) {
         app->m_bSplashWaitsForLoad = false;

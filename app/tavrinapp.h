@@ -32,6 +32,8 @@ public:
     // Handles what is already queued, except user input, then returns. Long work calls it
     // first so that windows repaint; no click or key can start other work in between.
     static void PumpWaitingMessages();
+    // After a dictionary load: a splash that waited for its end goes now.
+    static void DictionaryLoadEnded();
     // Waits until every window that is shown but not yet on screen is there, at most
     // kShowWaitMs, then paints it completely. The window system maps a shown window some
     // time after show(); work that blocks before then leaves a black rectangle.

@@ -24,6 +24,15 @@ class IProgressSink;
 class CPhoneticBuckets;
 class CPredictionCache;
 
+// Part of the progress display's range that one step of a long operation moves through.
+struct ProgressSpan {
+    IProgressSink* pSink = nullptr;
+    int nFrom = 0;
+    int nTo = 0;
+    // Reports that nDone of nTotal units are done; cheap enough to call often.
+    void Report(std::size_t nDone, std::size_t nTotal) const;
+};
+
 // One word found by the phonetic neighbour search.
 struct PhoneticNeighbour {
     std::int32_t nWordId;
@@ -84,8 +93,10 @@ public:
 
     // Tokenizer and language lists (tavrindocparse.cpp). Appends the ids of the text's
     // tokens (-1 for a token not in the word list; the sentence-boundary id between
-    // sentences); with pCaseForms, counts the spelling of every token found.
-    void ParseTextToWordIds(const char* pText, std::vector<std::int32_t>& ids, CCaseForms* pCaseForms) const;
+    // sentences); with pCaseForms, counts the spelling of every token found. With pProgress,
+    // a long text moves the progress display through the span as it is read.
+    void ParseTextToWordIds(const char* pText, std::vector<std::int32_t>& ids, CCaseForms* pCaseForms,
+                            const ProgressSpan* pProgress = nullptr) const;
     void LoadAbbreviations();
     void LoadSubstitutions();
 

@@ -5,7 +5,9 @@
 #include "text/caseforms.h"
 #include "text/tokenscanner.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 void Progress(IProgressSink* p, int nPos) {
@@ -17,13 +19,26 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
     const std::vector<std::string>& oldWords = m_pWords->m_words;
 
     // 1. The words of the text that the list lacks, in list order.
+    // The text is read twice; each reading moves the progress display, so a user dictionary
+    // of a million lines shows how far it got.
+    const std::size_t nLength = std::strlen(pText);
     std::set<std::string, DictLessCmp> newWords;
     {
+        const ProgressSpan span{pStatusBar, 40, 50};
+        constexpr std::size_t kReportEvery = 64 * 1024;
+        std::size_t nNextReport = kReportEvery;
+        std::unordered_set<std::string> seen; // each different token is looked up once
         CTokenScanner scanner(pText, *m_pAbbreviations, *m_pSubstitutions);
         std::string token, lower;
         bool bLineBreak;
-        while (scanner.Next(token, lower, bLineBreak))
-            if (!lower.empty() && FindDictWord(oldWords, lower) == oldWords.size()) newWords.insert(lower);
+        while (scanner.Next(token, lower, bLineBreak)) {
+            if (scanner.Position() >= nNextReport) {
+                span.Report(scanner.Position(), nLength);
+                nNextReport = scanner.Position() + kReportEvery;
+            }
+            if (lower.empty() || !seen.insert(lower).second) continue;
+            if (FindDictWord(oldWords, lower) == oldWords.size()) newWords.insert(lower);
+        }
     }
     Progress(pStatusBar, 50);
 
@@ -64,7 +79,8 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
         // Tokenize against the merged list while the old one is still needed below.
         std::swap(m_pWords, merged);
         try {
-            ParseTextToWordIds(pText, ids, &forms);
+            const ProgressSpan span{pStatusBar, 80, 90};
+            ParseTextToWordIds(pText, ids, &forms, &span);
         } catch (...) {
             std::swap(m_pWords, merged);
             throw;

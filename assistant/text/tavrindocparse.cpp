@@ -1,11 +1,14 @@
 // The tokenizer and the language lists it uses.
+#include "assistanthooks.h"
 #include "tavrindoc.h"
 #include "text/caseforms.h"
 #include "text/languagelists.h"
 #include "text/tokenscanner.h"
 #include "text/utilities.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -42,25 +45,46 @@ int SubstitutionResource(std::int32_t nLanguage) {
 
 } // namespace
 
-void CTavrinDoc::ParseTextToWordIds(const char* pText, std::vector<std::int32_t>& ids,
-                                    CCaseForms* pCaseForms) const {
+void ProgressSpan::Report(std::size_t nDone, std::size_t nTotal) const {
+    if (!pSink || nTotal == 0) return;
+    const double f = static_cast<double>(std::min(nDone, nTotal)) / static_cast<double>(nTotal);
+    pSink->SetProgressPos(nFrom + static_cast<int>((nTo - nFrom) * f));
+}
+
+void CTavrinDoc::ParseTextToWordIds(const char* pText, std::vector<std::int32_t>& ids, CCaseForms* pCaseForms,
+                                    const ProgressSpan* pProgress) const {
     const std::vector<std::string>& words = m_pWords->m_words;
     std::int32_t nBoundary = 0;
     if (std::size_t i = FindDictWord(words, kEndOfSentenceWord); i < words.size())
         nBoundary = static_cast<std::int32_t>(i);
+
+    // Running text repeats its words: each different token is looked up in the list once.
+    std::unordered_map<std::string, std::int32_t> found;
+    constexpr std::size_t kReportEvery = 64 * 1024;
+    const std::size_t nLength = pProgress ? std::strlen(pText) : 0;
+    std::size_t nNextReport = kReportEvery;
 
     CTokenScanner scanner(pText, *m_pAbbreviations, *m_pSubstitutions);
     bool bSentenceStart = true;
     bool bLineBreak;
     std::string token, lower;
     while (scanner.Next(token, lower, bLineBreak)) {
+        if (pProgress && scanner.Position() >= nNextReport) {
+            pProgress->Report(scanner.Position(), nLength);
+            nNextReport = scanner.Position() + kReportEvery;
+        }
         if (bLineBreak) bSentenceStart = true;
         // A boundary goes before the first token after it, never at the start of the sequence.
         if (bSentenceStart && !ids.empty()) ids.push_back(nBoundary);
 
-        if (std::size_t i = FindDictWord(words, lower); i < words.size()) {
-            ids.push_back(static_cast<std::int32_t>(i));
-            if (pCaseForms) pCaseForms->AddOccurrence(static_cast<std::int32_t>(i), token, bSentenceStart);
+        auto [it, bNew] = found.try_emplace(lower, -1);
+        if (bNew) {
+            if (const std::size_t i = FindDictWord(words, lower); i < words.size())
+                it->second = static_cast<std::int32_t>(i);
+        }
+        if (const std::int32_t id = it->second; id >= 0) {
+            ids.push_back(id);
+            if (pCaseForms) pCaseForms->AddOccurrence(id, token, bSentenceStart);
         } else if (!token.empty()) {
             ids.push_back(-1); // a token substituted to nothing leaves no trace
         }

@@ -56,6 +56,9 @@ public:
         }
     }
 
+    // Bytes of the text passed so far.
+    std::size_t Position() const { return m_p; }
+
 private:
     const unsigned char* m_t;
     const char* m_pText;

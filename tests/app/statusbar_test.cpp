@@ -1,7 +1,10 @@
 #include "memorygauge.h"
 #include "statusbarex.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,47 @@ TEST_F(StatusBarTest, GaugeRunsOnlyWhileThePaneIsIdle) {
     bar.grab();
     EXPECT_EQ(bar.m_nGaugeTimer, 0);
     bar.EndProgress();
+}
+
+// A widget that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int m_nPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++m_nPaints; }
+};
+
+TEST_F(StatusBarTest, KeepPaintingLetsWindowsPaintButRunsNoTimer) {
+    PaintCounter w;
+    w.resize(100, 100);
+    w.show();
+    QCoreApplication::processEvents();
+    bool bTimerRan = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { bTimerRan = true; });
+    timer.start(0);
+
+    bar.BeginProgress(0, 140);
+    for (const bool bKeepPainting : {false, true}) {
+        bar.SetKeepPainting(bKeepPainting);
+        const int nBefore = w.m_nPaints;
+        w.update();
+        bar.SetProgressPos(bKeepPainting ? 20 : 10);
+        EXPECT_EQ(w.m_nPaints > nBefore, bKeepPainting);
+        // The view's timers must not run against a model that is being replaced.
+        EXPECT_FALSE(bTimerRan);
+    }
+    // Within a tenth of a second of the last paint, a report costs nothing.
+    const int nBefore = w.m_nPaints;
+    w.update();
+    bar.SetProgressPos(30);
+    EXPECT_EQ(w.m_nPaints, nBefore);
+    bar.SetKeepPainting(false);
+    bar.EndProgress();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bTimerRan);
 }
 
 TEST(MemoryGauge, FromMeminfoText) {

@@ -205,6 +205,29 @@ TEST_F(DictLoader, ProgressRisesFromZeroTo140ThroughTheMergeSteps) {
         40);
 }
 
+TEST_F(DictLoader, LongUserDictionaryMovesProgressWhileItsTextIsRead) {
+    TestDict spec;
+    spec.words = {"a", "b", "c", "d", "e"};
+    spec.sentences = {"a b c d e"};
+    const std::string path = m_folder.WriteDict(spec);
+    std::string text;
+    for (int i = 0; text.size() < 1000000; ++i)
+        text += "a b neu" + std::to_string(i % 500) + " c.\n";
+    m_app.m_strUserWordsFileNameGer = m_folder.WriteText("user.txt", text);
+    CFakeFrame frame;
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(path));
+    EXPECT_TRUE(std::is_sorted(frame.m_positions.begin(), frame.m_positions.end()));
+    auto inside = [&](int lo, int hi) {
+        return std::count_if(frame.m_positions.begin(), frame.m_positions.end(),
+                             [&](int p) { return p > lo && p < hi; });
+    };
+    // Both readings of the text (finding the new words, then numbering every token) report.
+    EXPECT_GE(inside(40, 50), 5);
+    EXPECT_GE(inside(80, 90), 5);
+    EXPECT_LT(FindDictWord(doc.m_pWords->m_words, "neu499"), doc.m_pWords->size());
+}
+
 TEST_F(DictLoader, HyphenationPatternsRoundTrip) {
     TestDict spec;
     spec.patterns = {".ab1c", "a2b", "1ba", "a1b", "xy3z4"};
