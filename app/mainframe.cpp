@@ -172,21 +172,22 @@ void SetProgramFolder(const QString& folder) {
 }
 
 bool ReadDictionaryTitle(const QString& path, QString* pTitle) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    unsigned char header[16];
-    if (file.read(reinterpret_cast<char*>(header), 16) != 16) return false;
-    auto u32 = [&](int at) {
-        return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
-               std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
+    // Read without ever waiting: the folder may hold a pipe or device under a .dic name.
+    std::string head;
+    if (ReadRegularFile(QFile::encodeName(path).toStdString(), head, 16 + kMaxTitleLength) !=
+        RegularFileResult::Ok)
+        return false;
+    if (head.size() < 16) return false;
+    auto u32 = [&](std::size_t at) {
+        auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(head[at + i])); };
+        return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
     };
     if (u32(0) != kDictMagic || u32(4) != kDictFormatVersion) return false;
     const std::uint32_t n = u32(12);
-    // The length field is checked against the file and a small cap before anything is
-    // allocated: a damaged header must not make the list read beyond the file.
-    if (n > kMaxTitleLength || static_cast<qint64>(n) > file.size() - 16) return false;
-    const QByteArray title = file.read(n);
-    if (title.size() != static_cast<qsizetype>(n)) return false;
+    // The length field is checked against what was read and a small cap before anything is
+    // taken: a damaged header must not make the list read beyond the file.
+    if (n > kMaxTitleLength || n > head.size() - 16) return false;
+    const QByteArray title(head.data() + 16, static_cast<qsizetype>(n));
     if (pTitle) *pTitle = QStringFromCp1252(title.constData(), static_cast<std::size_t>(title.size()));
     return true;
 }
@@ -727,11 +728,7 @@ void CMainFrame::ScanDictionaryFolder(const QString& folder, QComboBox* pCombo) 
 }
 
 bool CMainFrame::AddDictionaryFile(const QString& path, QComboBox* pCombo) {
-    // A pipe or device named *.dic would block the header read; only a regular file,
-    // opened without waiting, is looked at.
-    std::string head;
-    if (ReadRegularFile(QFile::encodeName(path).toStdString(), head, 16) != RegularFileResult::Ok)
-        return false;
+    // A pipe or device named *.dic is passed over without being waited on.
     QString title;
     if (!ReadDictionaryTitle(path, &title)) return false;
     m_arrDictionaryPaths.append(path);

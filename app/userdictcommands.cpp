@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,8 +85,15 @@ void StoreUserDictionaryPath(int nLanguage, const QString& path) {
 // Whether the file can be written, creating it empty when it is missing. An existing file
 // keeps its bytes.
 bool OpenOrCreate(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadWrite);
+    // Opened without waiting and checked after the open: a named pipe under the chosen name
+    // would take the appended text and then block the program.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return bRegular;
 }
 
 // Asks where the user dictionary goes; empty when the user cancels.

@@ -263,7 +263,8 @@ bool TerGetState(TerEditor* h, TerStateRecord& state) {
     state[TER_STATE_MODIFIED] = h->document()->isModified() ? 1 : 0;
     state[TER_STATE_LAST_LINE_ENDS] = 0;
     int count = 1, current = 0;
-    h->pageNumbers(&count, &current);
+    // While printing, the pages are those of the print layout.
+    if (!TerGetPrintPageNumbers(h, &count, &current)) h->pageNumbers(&count, &current);
     state[TER_STATE_CURRENT_PAGE] = current + 1;
     state[TER_STATE_PAGE_COUNT] = count;
     return true;

@@ -23,6 +23,7 @@
 #include "assistant/tercallbacks.h"
 #include "tercommands.h"
 #include "tereditor.h"
+#include "terprint.h"
 
 using TerColor = std::uint32_t;
 inline constexpr TerColor TER_COLOR_AUTOMATIC = 0x010101;

@@ -399,6 +399,10 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
 }
 
 void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
+    paintOverlay(painter, rect);
+}
+
+void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
@@ -455,8 +459,10 @@ void TerEditor::pageNumbers(int* count, int* current) {
     // at most every half second; the numbers in between are the last ones counted.
     if (!m_pageClock.isValid()) m_pageClock.start();
     const qint64 now = m_pageClock.elapsed();
-    const bool stale = n.revision != m_model->revision();
-    if (stale && (n.revision == ~0ull || n.costMs < 3 || now - n.countedAt >= 500)) {
+    const bool hideHidden = !m_spell->showHidden();
+    const bool stale = n.revision != m_model->revision() || n.hideHidden != hideHidden;
+    if (stale &&
+        (n.revision == ~0ull || n.hideHidden != hideHidden || n.costMs < 3 || now - n.countedAt >= 500)) {
         TerPageCounter::Page page;
         page.width = pixelsOfTwips(m_page.widthTwips);
         page.height = pageH;
@@ -466,7 +472,8 @@ void TerEditor::pageNumbers(int* count, int* current) {
         page.bottom = pixelsOfTwips(m_page.bottomTwips);
         QElapsedTimer cost;
         cost.start();
-        m_pageCounter.count(document(), page, pos, &n.count, &n.current);
+        m_pageCounter.count(document(), page, pos, &n.count, &n.current, hideHidden);
+        n.hideHidden = hideHidden;
         n.costMs = cost.elapsed();
         n.revision = m_model->revision();
         n.position = pos;

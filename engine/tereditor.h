@@ -117,6 +117,10 @@ public:
     bool showParaMarks() const { return m_showParaMarks; }
     bool hyperlinkCursor() const { return m_hyperlinkCursor; }
 
+    // What the window paints over the text inside a scene rectangle (automatic hyphens,
+    // paragraph borders); the printed pages get the same.
+    void paintOverlay(QPainter* painter, const QRectF& sceneRect) const;
+
     // Client (viewport) geometry of the caret and of any position.
     QPoint caretClientPos() const;
     int caretHeight() const;
@@ -243,6 +247,7 @@ private:
         int count = 1, current = 0;
         qint64 countedAt = 0;
         qint64 costMs = 0;
+        bool hideHidden = true;
     } m_pageNumbers;
     QElapsedTimer m_pageClock;
 };

@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-CTerView::CTerView(QWidget* parent) : CView(parent) {}
+CTerView::CTerView(QWidget* parent) : CView(parent) {
+    ReadPageSettings();
+}
 
 CTerView::~CTerView() {
     // The engine window goes with the view's children; it must not call back into a view
@@ -50,6 +52,7 @@ int CTerView::OnCreate(unsigned style) {
     TerSetUserData(m_hWnd, this);
     // The engine reports each real text change once; loading a document reports none.
     connect(m_hWnd, &TerEditor::changed, this, [this] { OnEditChange(); });
+    RegisterPrintCommands();
     return 0;
 }
 

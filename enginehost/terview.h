@@ -5,12 +5,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <cstdint>
 #include <optional>
 
 #include "platform/view.h"
 
 class CArchive;
+class CPrintInfo;
+class CPrintPreviewState;
+class CXTPPreviewView;
+class QPainter;
 class TerEditor;
 
 class CTerView : public CView {
@@ -76,6 +81,46 @@ public:
     // A text change of the engine: the document is marked modified.
     virtual void OnEditChange();
 
+    // ---- Page setup and printing ----
+    // Page margins in twips (the profile's default 2 cm each), orientation (1 portrait,
+    // 2 landscape) and paper code (9 = A4): read from the profile when the view is made.
+    struct MarginRect {
+        int left = 1134, top = 1134, right = 1134, bottom = 1134;
+        bool operator==(const MarginRect&) const = default;
+    };
+    MarginRect m_rcMargins;
+    int m_nOrientation = 1;
+    int m_nPaperSize = 9;
+
+    // number * numerator / denominator rounded to the nearest integer, halves away from zero;
+    // -1 for a zero denominator or a result beyond 32 bits.
+    static int MulDiv(int number, int numerator, int denominator);
+    // A margin of the page-setup dialog (hundredths of a millimetre) to the nearest multiple of
+    // 10, halves away from zero.
+    static int RoundMargin(int value);
+    static int TwipsToHundredthsMm(int twips) { return MulDiv(twips, 2540, 1440); }
+    static int HundredthsMmToTwips(int value) { return MulDiv(value, 1440, 2540); }
+
+    // The page members to the engine.
+    virtual void ApplyPageSettings();
+    // Page setup command: margins, paper and orientation through the page-setup dialog.
+    void OnFilePageSetup();
+    // Print commands: the print dialog unless bDirect, then every chosen page to the printer.
+    void OnFilePrint(bool bDirect = false);
+    // Print preview in the main window, and its end.
+    void OnFilePrintPreview();
+    bool DoPrintPreview(CXTPPreviewView* pView, CPrintPreviewState* pState);
+    virtual void OnEndPrintPreview(QPainter* pDC, CPrintInfo* pInfo, QPoint point, CXTPPreviewView* pView);
+
+    // The printing operations, for printing and for the preview.
+    virtual bool OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    virtual void OnPrepareDC(QPainter* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(QPainter* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    // The print dialog (none in preview or direct printing); false when it was cancelled.
+    bool DoPreparePrinting(CPrintInfo* pInfo);
+
     // The registered notification function: finds the view through the window's user data.
     static int EngineCallback(TerEditor* hWnd, int message, std::intptr_t wParam, std::intptr_t lParam);
 
@@ -91,6 +136,8 @@ protected:
     virtual int OnCreate(unsigned style);
 
 private:
+    void ReadPageSettings();
+    void RegisterPrintCommands();
     int OnHyperlink(std::intptr_t lParam);
     void OnHeaderFooterClick(std::intptr_t lParam);
 

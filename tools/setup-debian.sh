@@ -13,6 +13,7 @@ packages=(
   hunspell-de-de hunspell-en-us hunspell-fr hunspell-it hunspell-es
   wngerman wamerican wfrench witalian wspanish
   fortunes fortunes-de fortunes-it fortunes-es
+  poppler-utils
   xvfb xauth fonts-dejavu-core x11-apps x11-utils netpbm adwaita-icon-theme xdotool openbox
 )
 

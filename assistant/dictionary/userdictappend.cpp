@@ -230,7 +230,8 @@ UserDictAppendResult AppendDocumentToUserDictionary(const std::string& strPath, 
                                                     const AbbreviationSet* pAbbreviations) {
     UserDictAppendResult result;
     // Append mode: whatever happens below, the bytes already in the file are never rewritten.
-    const int fd = open(strPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Never waits on a pipe or device; only a regular file is written (checked below).
+    const int fd = open(strPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return result;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -9,11 +9,13 @@
 
 #include "textproperties.h"
 
-const TerPageCounter::Measured& TerPageCounter::measure(const QTextBlock& block, double width) {
+const TerPageCounter::Measured& TerPageCounter::measure(const QTextBlock& block, double width,
+                                                        bool hideHidden) {
     Measured& m = m_lines[block.fragmentIndex()];
-    if (m.revision == block.revision() && m.width == width) return m;
+    if (m.revision == block.revision() && m.width == width && m.hideHidden == hideHidden) return m;
     m.revision = block.revision();
     m.width = width;
+    m.hideHidden = hideHidden;
     m.heights.clear();
     m.starts.clear();
     const QTextDocument* doc = block.document();
@@ -22,7 +24,15 @@ const TerPageCounter::Measured& TerPageCounter::measure(const QTextBlock& block,
     QList<QTextLayout::FormatRange> ranges;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        ranges.append({f.position() - block.position(), f.length(), f.charFormat()});
+        QTextCharFormat cf = f.charFormat();
+        if (hideHidden && cf.boolProperty(TerProperty::Hidden)) {
+            // As the screen shows it: a tenth of a point without spacing, next to nothing.
+            cf.setFontPointSize(0.1);
+            cf.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            cf.setFontLetterSpacing(0);
+            cf.setFontWordSpacing(0);
+        }
+        ranges.append({f.position() - block.position(), f.length(), cf});
     }
     layout.setFormats(ranges);
     QTextOption option = doc->defaultTextOption();
@@ -56,8 +66,8 @@ const TerPageCounter::Measured& TerPageCounter::measure(const QTextBlock& block,
     return m;
 }
 
-void TerPageCounter::count(const QTextDocument* doc, const Page& page, int position, int* pages,
-                           int* current) {
+void TerPageCounter::count(const QTextDocument* doc, const Page& page, int position, int* pages, int* current,
+                           bool hideHidden) {
     const double body = std::max(20.0, page.height - page.top - page.bottom);
     const double width = page.width - page.left - page.right;
     int pageIndex = 0;
@@ -85,7 +95,7 @@ void TerPageCounter::count(const QTextDocument* doc, const Page& page, int posit
             m_lineStart.append(0);
             continue;
         }
-        const Measured& m = measure(b, width);
+        const Measured& m = measure(b, width, hideHidden);
         for (int i = 0; i < m.heights.size(); ++i) {
             const double h = m.heights[i];
             if (y + h > body && y > 0) {

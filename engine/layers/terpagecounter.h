@@ -17,7 +17,9 @@ public:
         double left = 0, right = 0, top = 0, bottom = 0;
     };
     // Counts the pages of the document; current receives the 0-based page of the position.
-    void count(const QTextDocument* doc, const Page& page, int position, int* pages, int* current);
+    // With hideHidden, hidden text takes no room, as on the screen while it is not shown.
+    void count(const QTextDocument* doc, const Page& page, int position, int* pages, int* current,
+               bool hideHidden = false);
     // The page of a position from the last count (the document unchanged since).
     int pageOf(const QTextDocument* doc, int position) const;
     void clear() {
@@ -29,10 +31,11 @@ private:
     struct Measured {
         int revision = -1;
         double width = -1;
+        bool hideHidden = false;
         QVector<double> heights;
         QVector<int> starts; // first text position of each line, relative to the block
     };
-    const Measured& measure(const QTextBlock& block, double width);
+    const Measured& measure(const QTextBlock& block, double width, bool hideHidden);
     std::unordered_map<int, Measured> m_lines;
     // From the last count: per paragraph its first entry in the per-line lists.
     QVector<int> m_blockFirstLine;

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,6 +171,27 @@ TEST_F(UserDictCommandTest, AFileThatCannotBeCreatedIsReported) {
               QStringList{QString::fromUtf8("Das Benutzerw\u00f6rterbuch konnte nicht erstellt werden.")});
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(GetTavrinApp().m_strUserWordsFileNameGer, dir.filePath("weg/user.txt").toStdString());
+    EXPECT_FALSE(knows("quorx"));
+}
+
+TEST_F(UserDictCommandTest, ANamedPipeIsNeverWrittenOrWaitedOn) {
+    // Both the remembered file and the one the user picks are pipes nobody reads.
+    const QString remembered = dir.filePath("alt.txt"), chosen = dir.filePath("neu.txt");
+    for (const QString& p : {remembered, chosen})
+        ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    useUserDictionary(remembered);
+    files.answer = [chosen](const FileDialogRequest&) {
+        FileDialogResult res;
+        res.accepted = true;
+        res.path = chosen;
+        return res;
+    };
+    type("Quorx wohnt hier.");
+    command(ID_ADD_DOCUMENT_TO_USER_DICTIONARY);
+    EXPECT_EQ(files.asked.size(), 1);
+    EXPECT_EQ(boxes.asked,
+              QStringList{QString::fromUtf8("Das Benutzerw\u00f6rterbuch konnte nicht erstellt werden.")});
+    EXPECT_EQ(GetTavrinApp().m_strUserWordsFileNameGer, remembered.toStdString());
     EXPECT_FALSE(knows("quorx"));
 }
 

@@ -1,0 +1,119 @@
+// The print layout: page setup calls, the pages as printed, and hidden text in the page count.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "terapi.h"
+
+namespace {
+
+void load(TerEditor* h, const QByteArray& text) {
+    ASSERT_TRUE(TerSetDocumentBuffer(h, text, "", 1));
+}
+
+// Paragraphs of visible text, each with a long hidden run inside.
+QByteArray WithHidden(int paragraphs, bool hidden) {
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < paragraphs; ++i) {
+        rtf += "Sichtbarer Text " + QByteArray::number(i) + " ";
+        if (hidden) {
+            rtf += "{\\v ";
+            for (int k = 0; k < 40; ++k)
+                rtf += "verborgene Worte nehmen keinen Platz ein ";
+            rtf += "}";
+        }
+        rtf += "Ende\\par ";
+    }
+    return rtf + "}";
+}
+
+int Pages(TerEditor* h) {
+    TerStateRecord s;
+    EXPECT_TRUE(TerGetState(h, s));
+    return s[TER_STATE_PAGE_COUNT];
+}
+
+TEST(TerPrint, HiddenTextTakesNoRoomInThePageCountWhileItIsNotShown) {
+    TerEditor plain(0x000F), hidden(0x000F);
+    load(&plain, WithHidden(90, false));
+    load(&hidden, WithHidden(90, true));
+    const int visiblePages = Pages(&plain);
+    ASSERT_GE(visiblePages, 2);
+    EXPECT_EQ(Pages(&hidden), visiblePages);
+    // Printed, the same.
+    TerSetPrintMode(&hidden, 1);
+    EXPECT_EQ(Pages(&hidden), visiblePages);
+    TerSetPrintMode(&hidden, 0);
+    // Shown, it fills pages of its own, on the screen and in print.
+    ASSERT_TRUE(TerExecuteCommand(&hidden, TER_CMD_SHOW_HIDDEN_TEXT));
+    const int shownPages = Pages(&hidden);
+    EXPECT_GT(shownPages, 3 * visiblePages);
+    TerSetPrintMode(&hidden, 1);
+    EXPECT_EQ(Pages(&hidden), shownPages);
+    TerSetPrintMode(&hidden, 0);
+    // The page view agrees.
+    TerSetPageMode(&hidden, 1);
+    EXPECT_EQ(Pages(&hidden), shownPages);
+    ASSERT_TRUE(TerExecuteCommand(&hidden, TER_CMD_SHOW_HIDDEN_TEXT));
+    EXPECT_EQ(Pages(&hidden), visiblePages);
+}
+
+TEST(TerPrint, PageSetupCallsKeepTheSidesWithTheOrientation) {
+    TerEditor e;
+    ASSERT_TRUE(TerSetPaperSize(&e, TER_SECTION_ALL, 11, 0, 0, false)); // A5
+    int w = 0, h = 0, code = 0;
+    TerGetPaperSize(&e, 0, &w, &h, &code);
+    EXPECT_EQ(code, 11);
+    EXPECT_EQ(w, 8391);
+    EXPECT_EQ(h, 11906);
+    ASSERT_TRUE(TerSetOrientation(&e, 2, false));
+    EXPECT_EQ(TerGetPageOrientation(&e, 0), 2);
+    TerGetPaperSize(&e, 0, &w, &h, &code);
+    EXPECT_EQ(w, 11906);
+    EXPECT_EQ(h, 8391);
+    // A paper the engine does not know, or margins that leave no text, are refused unchanged.
+    EXPECT_FALSE(TerSetPaperSize(&e, TER_SECTION_ALL, 4711, 0, 0, false));
+    EXPECT_FALSE(TerSetPageMargins(&e, 6000, 6000, 500, 500, false));
+    EXPECT_FALSE(TerSetPageMargins(&e, -1, 500, 500, 500, false));
+    EXPECT_FALSE(TerSetOrientation(&e, 3, false));
+    TerGetPaperSize(&e, 0, &w, &h, &code);
+    EXPECT_EQ(code, 11);
+    EXPECT_EQ(w, 11906);
+    // A size of its own.
+    ASSERT_TRUE(TerSetPaperSize(&e, TER_SECTION_ALL, 0, 10000, 14000, false));
+    TerGetPaperSize(&e, 0, &w, &h, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(w, 14000); // landscape keeps the longer side across
+    EXPECT_EQ(h, 10000);
+    int l = 0, r = 0, t = 0, b = 0;
+    ASSERT_TRUE(TerSetPageMargins(&e, 100, 200, 300, 400, false));
+    TerGetPageMargins(&e, TER_SECTION_ALL, &l, &r, &t, &b, nullptr, nullptr);
+    EXPECT_EQ(std::vector<int>({l, r, t, b}), std::vector<int>({100, 200, 300, 400}));
+}
+
+TEST(TerPrint, PagesPrintOnlyInPrintModeAndOnlyThoseThatExist) {
+    TerEditor e;
+    load(&e, "Eine kurze Seite");
+    QImage image(210, 297, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter p(&image);
+    EXPECT_FALSE(TerPrintPage(&e, &p, image.rect(), 0, 0));
+    TerSetPrintMode(&e, 1);
+    EXPECT_TRUE(TerIsPrintMode(&e));
+    EXPECT_FALSE(TerPrintPage(&e, &p, image.rect(), 1, 0));
+    EXPECT_FALSE(TerPrintPage(&e, &p, image.rect(), -1, 0));
+    ASSERT_TRUE(TerPrintPage(&e, &p, image.rect(), 0, 0));
+    p.end();
+    // A screen page is white paper with text on it.
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    EXPECT_GT(dark, 0);
+    TerSetPrintMode(&e, 0);
+    EXPECT_FALSE(TerIsPrintMode(&e));
+}
+
+} // namespace
