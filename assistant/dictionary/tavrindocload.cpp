@@ -5,6 +5,7 @@
 #include "dictionary/regularfile.h"
 #include "dictionary/userdicttext.h"
 #include "hyphenation/hyphenpatterns.h"
+#include "prediction/predictioncache.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/utilities.h"
@@ -234,6 +235,9 @@ DictLoadError CTavrinDoc::LoadDictionaryFile(const std::string& strPath) {
         // which may lie beyond this word list.
         const std::size_t i = FindDictWord(m_pWords->m_words, kEndOfSentenceWord);
         m_nEndOfSentenceId = i < m_pWords->size() ? static_cast<std::int32_t>(i) : 0;
+        // The prediction's tables are built while the progress still shows, not on the first
+        // keystroke after the load.
+        PreparePrediction(*this);
     } catch (const std::length_error&) {
         m.Swap(*this);
         return DictLoadError::TooLarge;

@@ -292,6 +292,21 @@ Scratch& GetScratch() {
     return scratch;
 }
 
+} // namespace
+
+void PreparePrediction(CTavrinDoc& doc) {
+    if (!doc.m_pWordCounts || !doc.m_pWords || !doc.m_pCorpus || !doc.m_pIndex) return;
+    const std::int32_t nWords = doc.m_pWordCounts->size();
+    if (doc.m_pWords->m_words.size() != static_cast<std::size_t>(nWords) || doc.m_pIndex->m_nWords != nWords)
+        return;
+    LogTable();
+    GetScratch().Prepare(static_cast<std::size_t>(nWords));
+    doc.m_pPredictionCache = std::make_shared<CPredictionCache>(doc);
+    doc.m_pPredictionCache->BuildAll(doc);
+}
+
+namespace {
+
 // The weight of one place of the anchor from the context words that match beside it; the
 // doubling for a place in the user text is left to the caller.
 struct PlaceWeigher {

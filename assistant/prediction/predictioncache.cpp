@@ -296,6 +296,21 @@ bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor,
     return true;
 }
 
+void CPredictionCache::BuildAll(const CTavrinDoc& doc) {
+    EnsureCountRanks(doc);
+    EnsureShortWords(doc);
+    SentenceFollowers(doc);
+    const std::int32_t nWords = doc.m_pWordCounts->size();
+    std::vector<std::int32_t> frequent;
+    for (std::int32_t id = 0; id < nWords; ++id)
+        if ((*doc.m_pWordCounts)[id] >= kMinAnchorCount) frequent.push_back(id);
+    std::stable_sort(frequent.begin(), frequent.end(), [&](std::int32_t a, std::int32_t b) {
+        return (*doc.m_pWordCounts)[a] < (*doc.m_pWordCounts)[b];
+    });
+    for (const std::int32_t id : frequent)
+        Anchor(doc, id, true); // builds the tables of both directions
+}
+
 std::size_t CPredictionCache::Bytes() const {
     std::size_t n = sizeof(*this) + VectorBytes(countRank) + VectorBytes(distinctCounts) +
                     VectorBytes(fullHistogram) + VectorBytes(shortWord) + VectorBytes(m_followers) +

@@ -25,6 +25,11 @@
 
 class CTavrinDoc;
 
+// Builds what the prediction keeps per word model, with the working arrays sized for it, so
+// that the first keystroke after a dictionary load costs what any other does. The loader calls
+// it once the index is complete.
+void PreparePrediction(CTavrinDoc& doc);
+
 struct PredictionCandidate {
     std::int32_t nWordId;
     std::uint32_t nWeight;
@@ -98,6 +103,11 @@ public:
     // The anchor table of a word for a direction, built on first use; null when the word is
     // not frequent enough or its places are not in ascending order.
     const AnchorTable* Anchor(const CTavrinDoc& doc, std::int32_t nAnchor, bool bFollowing);
+
+    // Builds every table now: the count ranks, the short words, the sentence followers and
+    // the anchor tables of all frequent words (the most frequent built last, so that they are
+    // the ones kept should the budget not hold them all).
+    void BuildAll(const CTavrinDoc& doc);
 
     // Bytes held by all tables.
     std::size_t Bytes() const;

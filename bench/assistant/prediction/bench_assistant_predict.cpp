@@ -6,7 +6,7 @@
 // and the German default dictionary when it has been built (build/release/app/Dict, or the
 // path given as the first argument). Anchors of frequency rank 0, 10, 1000 and a rare one,
 // prefixes of 0, 1 and 3 letters, then eight keystrokes typing one word. Prints the first call
-// (which builds what the prediction keeps per dictionary), median and 99th percentile of
+// (what the prediction keeps per dictionary is built at the load), median and 99th percentile of
 // processor time per call of both directions together, the ratio to the plain reference
 // implementation of the tests, and the memory the prediction keeps.
 // TAVRIN_BENCH_NO_REFERENCE=1 skips the reference on the generated dictionary,
@@ -248,8 +248,8 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
     const char* repeatsText = std::getenv("TAVRIN_BENCH_REPEATS");
     const int repeats = repeatsText && std::atoi(repeatsText) > 0 ? std::atoi(repeatsText) : 100;
 
-    // The first call of a keystroke builds what the prediction keeps per dictionary (tables
-    // of frequent words, sentence starts); it is shown apart.
+    // The first call of each keystroke is shown apart: the very first one comes straight after
+    // the load, and the first one of a text start fills the sentence-start map.
     std::vector<double> first;
     for (const Keystroke& k : keys)
         first.push_back(TimeCall(doc, k, false));
@@ -291,6 +291,9 @@ void Measure(CTavrinDoc& doc, const std::string& title, std::mt19937& rng, bool 
     }
     const Figures f = Summarize(all);
     std::printf("%-44s %8s %8.3f %8.3f\n", "all of the above", "", f.median, f.p99);
+    // The load builds what the prediction keeps, so the very first call is an ordinary one.
+    std::printf("first keystroke after the load: %.3f ms (p99 of all keystrokes: %.3f ms)\n", first[0],
+                f.p99);
     if (doc.m_pPredictionCache)
         std::printf(
             "memory kept by the prediction for this dictionary: %.1f MB (corpus and index: %.1f MB)\n",
@@ -312,6 +315,7 @@ int main(int argc, char** argv) {
         const auto t0 = Clock::now();
         const Model m = GenerateLarge(rng);
         prediction_reference::BuildWordModelFromIds(doc, m.words, m.corpus, m.dictLength);
+        PreparePrediction(doc); // as the loader does
         std::printf("generated model in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
         Measure(doc, "generated large dictionary", rng, !std::getenv("TAVRIN_BENCH_NO_REFERENCE"));
     }
