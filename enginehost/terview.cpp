@@ -3,6 +3,7 @@
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
 #include "linkopener.h"
+#include "platform/commandtable.h"
 #include "platform/document.h"
 #include "platform/runners.h"
 
@@ -25,6 +26,7 @@ CTerView::~CTerView() {
         TerSetNotifyCallback(m_hWnd, nullptr);
         TerSetUserData(m_hWnd, nullptr);
     }
+    if (CommandTable* t = GetCommandTable()) t->removeHandlers(this);
 }
 
 int CTerView::Create() {
@@ -52,6 +54,7 @@ int CTerView::OnCreate(unsigned style) {
     TerSetUserData(m_hWnd, this);
     // The engine reports each real text change once; loading a document reports none.
     connect(m_hWnd, &TerEditor::changed, this, [this] { OnEditChange(); });
+    RegisterEngineCommands();
     RegisterPrintCommands();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/view.h"
 
 class CArchive;
+class CCmdUI;
 class CPrintInfo;
 class CPrintPreviewState;
 class CXTPPreviewView;
@@ -77,6 +78,10 @@ public:
     bool IsCommandChecked(int cmd) const;
     // Carries out the engine command while it is available; nothing otherwise.
     void SendEngineCommand(int cmd);
+    // Menu and toolbar ids that stand for engine commands: their state is the engine's, and a
+    // chosen one is carried out while available; the four display switches remember their state.
+    void OnUpdateEngineCommand(CCmdUI* pCmdUI, int nID);
+    void OnEngineCommand(int nID);
 
     // A text change of the engine: the document is marked modified.
     virtual void OnEditChange();
@@ -136,6 +141,7 @@ protected:
     virtual int OnCreate(unsigned style);
 
 private:
+    void RegisterEngineCommands();
     void ReadPageSettings();
     void RegisterPrintCommands();
     int OnHyperlink(std::intptr_t lParam);

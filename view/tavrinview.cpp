@@ -233,6 +233,7 @@ void CTavrinView::RegisterCommands() {
     });
     t->setHandler(32805, this, route, [this] { OnAutoComplete(); });
     t->setUpdateHandler(32805, this, route, [this](CCmdUI* ui) { ui->SetCheck(m_bAutoComplete ? 1 : 0); });
+    RegisterViewSettingsCommands();
 }
 
 void CTavrinView::OnZoomIn() {
@@ -302,8 +303,12 @@ void CTavrinView::OnInitialUpdate() {
     TerSetViewColors(h, face30, shadow39);
     TerSetWorkspaceColor(h, m_nViewMode == 2 ? AdjustColor(shadow39, 0.9, 0.8) : 0xFFFFFF);
     auto applySwitch = [this](const char* value, int cmd) {
-        const bool stored = Profile::getInt(kSettings, QString::fromLatin1(value), 0) != 0;
-        if (stored != IsCommandChecked(cmd)) SendEngineCommand(cmd);
+        // A stored value other than 0 or 1 counts as on and is written back as 1: compared as it
+        // stands, it would differ from the engine's state at every start and toggle the switch.
+        const QString key = QString::fromLatin1(value);
+        const int stored = Profile::getInt(kSettings, key, 0);
+        if (stored != 0 && stored != 1) Profile::writeInt(kSettings, key, 1);
+        if ((stored != 0) != IsCommandChecked(cmd)) SendEngineCommand(cmd);
     };
     applySwitch("ShowParaMark", TER_CMD_SHOW_PARA_MARKS);
     applySwitch("ShowHiddenText", TER_CMD_SHOW_HIDDEN_TEXT);

@@ -61,6 +61,13 @@ public:
     void AcceptCompletion() override;
     // The automatic completion switch (Ctrl+W).
     void OnAutoComplete();
+    // View modes, ruler, automatic spelling and hyphenation; each remembered in the settings.
+    void OnViewPageLayout();
+    void OnViewDraft();
+    void OnViewFit();
+    void OnViewRuler();
+    void OnAutoSpell();
+    void OnHyphenation();
     // Zoom buttons (one step of the zoom box's values) and the value typed or chosen in the box.
     void OnZoomIn();
     void OnZoomOut();
@@ -120,6 +127,9 @@ private:
     // The document's characters in [nStart, nEnd).
     QString RangeText(int nStart, int nEnd) const;
     void RegisterCommands();
+    void RegisterViewSettingsCommands();
+    // The area around the pages: the theme's page shadow, lightened, in page layout; else white.
+    unsigned WorkspaceColor(int nViewMode) const;
     void OnKeyUp(QKeyEvent* e);
     bool OnKeyPress(QKeyEvent* e);
     bool OnInputMethod(QInputMethodEvent* e);

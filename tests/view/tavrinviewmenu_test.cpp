@@ -213,18 +213,17 @@ TEST_F(MenuTest, TheEditMenuLeavesOutWhatTheEngineCannotDoNow) {
     ASSERT_EQ(popup.shown.size(), 1u);
     const ShownMenu& m = popup.shown[0];
     // Separators stay where removed items leave them side by side.
-    EXPECT_EQ(m.rows, (QStringList{"53630", "53625", "-", "&Zeichen", "&Absatz", "-", "32808", "32806",
-                                   "32809", "-", "53694", "-", "-"}));
+    EXPECT_EQ(m.rows, (QStringList{"53630", "53631", "53625", "-", "&Zeichen", "&Absatz", "-", "32808",
+                                   "32806", "32809", "-", "53694", "-", "-"}));
     // Nothing selected, no table, no indent, no tab stop: the rest of the list is gone.
-    for (int id : {53628, 53629, 53631, 53695, 53771, 53774, 53775, 53776, 53685, 53798, 53761, 53762, 53770,
-                   53666, 53667})
+    for (int id : {53628, 53629, 53695, 53771, 53774, 53775, 53776, 53685, 53798, 53761, 53762, 53666, 53667})
         EXPECT_FALSE(m.Has(id)) << id;
-    for (int id : {53625, 53694, 32806, 32808, 32809, 53659, 53660, 53648, 53760})
+    for (int id : {53625, 53631, 53694, 32806, 32808, 32809, 53659, 53660, 53648, 53760, 53770})
         EXPECT_TRUE(m.Has(id)) << id;
     EXPECT_EQ(m.texts.at(53625), QString::fromUtf8("Alles &markieren\tStrg+A"));
     EXPECT_EQ(m.texts.at(53659), QString::fromUtf8("Einzug &links vergr\u00f6\u00dfern"));
     EXPECT_EQ(m.texts.at(53694), QString::fromUtf8("&Tabelle einf\u00fcgen..."));
-    EXPECT_EQ(m.submenus.at("&Absatz").mid(9, 4), (QStringList{"53659", "53660", "-", "-"}));
+    EXPECT_EQ(m.submenus.at("&Absatz").mid(9, 4), (QStringList{"53659", "53660", "-", "53770"}));
 }
 
 TEST_F(MenuTest, TheEditMenuFollowsSelectionAndTable) {
@@ -245,8 +244,8 @@ TEST_F(MenuTest, TheEditMenuFollowsSelectionAndTable) {
              ASSERT_TRUE(TerSetCaretPos(e, 1, -1, false));
              ASSERT_EQ(TerGetCommandEnable(e, TER_CMD_INSERT_ROW), 0);
          },
-         {53695, 53771, 53775, 53776},
-         {53628, 53629, 53774}},
+         {53695, 53771, 53774, 53775, 53776},
+         {53628, 53629}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,9 +269,9 @@ TEST_F(MenuTest, AChoiceFromTheEditMenuRunsTheCommand) {
     RightClick(Pos("Garten"));
     ASSERT_EQ(popup.shown.size(), 1u);
     EXPECT_EQ(Text(), "Der Hund ist im Garten.");
-    // Cut has its handler in the view, copy none in this program: only cut can be chosen.
+    // Cut has its handler in the view, copy the engine command's: both can be chosen.
     EXPECT_TRUE(popup.shown[0].enabled.at(53628));
-    EXPECT_FALSE(popup.shown[0].enabled.at(53629));
+    EXPECT_TRUE(popup.shown[0].enabled.at(53629));
     EXPECT_EQ(popup.shown[0].texts.at(53628), QStringLiteral("&Ausschneiden\tStrg+X"));
 
     popup.answer = [](const ShownMenu&) { return 53628; };
