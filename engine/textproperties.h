@@ -39,4 +39,26 @@ inline constexpr int PageMarginTop = QTextFormat::UserProperty + 34;
 inline constexpr int PageMarginBottom = QTextFormat::UserProperty + 35;
 inline constexpr int PageOrientation = QTextFormat::UserProperty + 36;
 inline constexpr int PagePaperCode = QTextFormat::UserProperty + 37;
+
+// Document parts beside the body (headers, footers, notes) live in DocumentParts; the body keeps
+// only what ties them to it.
+// Character format: the characters are the reference mark of the note with this id (int > 0).
+inline constexpr int NoteReference = QTextFormat::UserProperty + 50;
+// Character format: the text is the result of a field with this instruction (QString), e.g.
+// "PAGE"; the instruction is written back with it and page fields are filled in per page.
+inline constexpr int FieldInstruction = QTextFormat::UserProperty + 51;
+// Frame format: the frame is a text box (bool) placed at its position (int twips: left and top
+// from the anchor paragraph, width and height). The body shows its text as paragraphs at the anchor.
+inline constexpr int TextBox = QTextFormat::UserProperty + 52;
+inline constexpr int TextBoxLeft = QTextFormat::UserProperty + 53;
+inline constexpr int TextBoxTop = QTextFormat::UserProperty + 54;
+inline constexpr int TextBoxWidth = QTextFormat::UserProperty + 55;
+inline constexpr int TextBoxHeight = QTextFormat::UserProperty + 56;
+// List format: the bullet text of a bullet list level (QString) when it is not Qt's own disc,
+// circle or square; Qt shows the nearest of these.
+inline constexpr int ListBulletText = QTextFormat::UserProperty + 57;
+// Root frame format: the first page has headers and footers of its own (bool); left and right
+// pages have different ones (bool).
+inline constexpr int TitlePage = QTextFormat::UserProperty + 58;
+inline constexpr int FacingPages = QTextFormat::UserProperty + 59;
 } // namespace TerProperty

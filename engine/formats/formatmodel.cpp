@@ -1,5 +1,8 @@
 #include "formats/formatmodel.h"
 
+#include "formats/documentparts.h"
+#include "textproperties.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
@@ -12,6 +15,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -215,14 +219,78 @@ Document extract(const QTextDocument* doc) {
     out.rootFormat = withoutObjectProperties(doc->rootFrame()->frameFormat()).toFrameFormat();
     Extractor ex{doc, &out, {}, {}};
     ex.flow(doc->rootFrame()->begin(), &out.flow);
+    if (const DocumentParts* parts = DocumentParts::of(doc)) {
+        // Parts share the body's lists and pictures; each has its own document objects.
+        auto sub = [&](const QTextDocument* d, std::vector<Item>* items) {
+            Extractor e{d, &out, {}, ex.imageNames};
+            e.flow(d->rootFrame()->begin(), items);
+            ex.imageNames = e.imageNames;
+        };
+        for (int k = 0; k < DocumentParts::kKindCount; ++k) {
+            if (const QTextDocument* d = parts->part(DocumentParts::Kind(k))) {
+                out.parts.push_back({k, {}});
+                sub(d, &out.parts.back().flow);
+            }
+        }
+        // Only notes whose reference is still in the body: a deleted reference takes its note along.
+        std::set<int> referenced;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (const int id = it.fragment().charFormat().intProperty(TerProperty::NoteReference); id > 0)
+                    referenced.insert(id);
+        for (const DocumentParts::Note& n : parts->notes()) {
+            if (!n.text || !referenced.count(n.id)) continue;
+            out.notes.push_back({n.id, n.endnote, {}});
+            sub(n.text, &out.notes.back().flow);
+        }
+    }
     return out;
 }
 
+namespace {
+
+// Fills an empty document with a flow of the model.
+void buildFlow(const Document& model, const std::vector<Item>& items, QTextDocument* doc) {
+    for (const auto& [name, img] : model.images)
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    bool fresh = true;
+    Builder b{doc, &model, {}, true};
+    b.flow(c, items, &fresh);
+    c.endEditBlock();
+}
+
+} // namespace
+
 void build(const Document& model, QTextDocument* doc) {
     doc->clear();
+    DocumentParts::detach(doc);
     for (const auto& [name, img] : model.images)
         doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
     doc->rootFrame()->setFrameFormat(model.rootFormat);
+    // Text boxes stand as paragraphs at their anchors: the layout is simpler than the file's.
+    std::function<bool(const std::vector<Item>&)> hasTextBox = [&](const std::vector<Item>& items) {
+        for (const Item& it : items) {
+            if (it.kind == Item::FrameItem &&
+                (it.frame.format.boolProperty(TerProperty::TextBox) || hasTextBox(it.frame.content)))
+                return true;
+            if (it.kind == Item::TableItem)
+                for (const Cell& c : it.table.cells)
+                    if (hasTextBox(c.content)) return true;
+        }
+        return false;
+    };
+    const bool simplified = model.layoutSimplified || hasTextBox(model.flow);
+    if (!model.parts.empty() || !model.notes.empty() || simplified) {
+        DocumentParts* parts = DocumentParts::attach(doc);
+        parts->setLayoutSimplified(simplified);
+        for (const Story& s : model.parts)
+            if (s.kind >= 0 && s.kind < DocumentParts::kKindCount)
+                buildFlow(model, s.flow, parts->createPart(DocumentParts::Kind(s.kind)));
+        for (const Note& n : model.notes)
+            buildFlow(model, n.flow, parts->createNote(n.id, n.endnote));
+    }
     // Loading is not an edit: nothing of it belongs on the undo stack.
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);

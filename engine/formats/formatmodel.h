@@ -60,9 +60,28 @@ struct Item {
     Frame frame;
 };
 
+// A header or footer (kind as DocumentParts::Kind numbers them) with its text.
+struct Story {
+    int kind = 0;
+    std::vector<Item> flow;
+};
+
+// The text of a footnote or endnote; the body marks its reference with the id
+// (TerProperty::NoteReference).
+struct Note {
+    int id = 0;
+    bool endnote = false;
+    std::vector<Item> flow;
+};
+
 struct Document {
     QTextFrameFormat rootFormat;
     std::vector<Item> flow;
+    std::vector<Story> parts;
+    std::vector<Note> notes;
+    // The reader showed something in a simpler form than the file describes (text boxes as
+    // paragraphs at their anchor); the text itself is all there.
+    bool layoutSimplified = false;
     std::vector<QTextListFormat> lists;
     std::vector<std::pair<QString, QImage>> images; // name -> picture
 };
@@ -70,7 +89,8 @@ struct Document {
 // Reads the whole structure of a document.
 Document extract(const QTextDocument* doc);
 
-// Replaces the document's contents with the model. Images are added as document resources.
+// Replaces the document's contents with the model, headers, footers and notes included. Images
+// are added as document resources.
 void build(const Document& model, QTextDocument* doc);
 
 // Removes the properties that only tie a format to one document's objects.

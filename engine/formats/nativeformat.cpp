@@ -1,5 +1,6 @@
 #include "formats/nativeformat.h"
 
+#include "formats/documentparts.h"
 #include "formats/formatmodel.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QTextLength>
 #include <QTextOption>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -266,10 +268,26 @@ struct DocWriter {
         }
         body.u32(fmt(model.rootFormat));
         flow(body, model.flow);
+        // Headers, footers and notes follow the body. A document without them is written as
+        // version 1, which older readers still open.
+        const bool parts = !model.parts.empty() || !model.notes.empty();
+        if (parts) {
+            body.u32(quint32(model.parts.size()));
+            for (const FormatModel::Story& st : model.parts) {
+                body.u8(quint8(st.kind));
+                flow(body, st.flow);
+            }
+            body.u32(quint32(model.notes.size()));
+            for (const FormatModel::Note& n : model.notes) {
+                body.u32(quint32(n.id));
+                body.u8(n.endnote ? 1 : 0);
+                flow(body, n.flow);
+            }
+        }
 
         Writer head;
         head.bytes.append(kMagic, kMagicSize);
-        head.u16(kVersion);
+        head.u16(parts ? kVersionWithParts : kVersion);
         head.u16(0);
         head.u32(quint32(formats.size()));
         for (const QTextFormat& f : formats)
@@ -661,7 +679,7 @@ struct DocReader {
         const quint16 version = r.u16();
         const quint16 flags = r.u16();
         if (!r.ok()) return false;
-        if (version != kVersion)
+        if (version != kVersion && version != kVersionWithParts)
             return fail(QStringLiteral("Dateiversion %1 nicht unterstützt").arg(version));
         if (flags != 0) return fail(QStringLiteral("unbekannte Kennungen"));
         const quint32 nf = r.count(8);
@@ -680,6 +698,34 @@ struct DocReader {
         model->rootFormat = fmt(UseFrame).toFrameFormat();
         if (!r.ok()) return false;
         if (!flow(&model->flow, 0)) return false;
+        if (version == kVersionWithParts) {
+            const quint32 np = r.count(5);
+            std::set<int> kinds;
+            for (quint32 i = 0; i < np && r.ok(); ++i) {
+                FormatModel::Story st;
+                st.kind = r.u8();
+                if (!r.ok()) return false;
+                if (st.kind >= DocumentParts::kKindCount || !kinds.insert(st.kind).second)
+                    return fail(QStringLiteral("ungültige Kopf- oder Fußzeile"));
+                if (!flow(&st.flow, 1)) return false;
+                model->parts.push_back(std::move(st));
+            }
+            const quint32 nn = r.count(9);
+            std::set<int> ids;
+            for (quint32 i = 0; i < nn && r.ok(); ++i) {
+                FormatModel::Note n;
+                const quint32 id = r.u32();
+                const quint8 end = r.u8();
+                if (!r.ok()) return false;
+                if (id < 1 || id > quint32(INT_MAX) || end > 1 || !ids.insert(int(id)).second)
+                    return fail(QStringLiteral("ungültige Fußnote"));
+                n.id = int(id);
+                n.endnote = end == 1;
+                if (!flow(&n.flow, 1)) return false;
+                model->notes.push_back(std::move(n));
+            }
+            if (!r.ok()) return false;
+        }
         if (r.left() != 0) return fail(QStringLiteral("Daten hinter dem Dokumentende"));
         return true;
     }

@@ -33,6 +33,10 @@ namespace NativeFormat {
 inline constexpr char kMagic[] = "\x89TDOC\r\n\x1A";
 inline constexpr int kMagicSize = 8;
 inline constexpr int kVersion = 1;
+// Version 2 adds, after the flow, the document's parts:
+//   u32 n, n headers and footers: u8 kind (DocumentParts::Kind), flow
+//   u32 n, n notes: u32 id (> 0), u8 endnote (0 or 1), flow
+inline constexpr int kVersionWithParts = 2;
 
 bool hasMagic(const QByteArray& bytes);
 

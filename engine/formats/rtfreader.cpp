@@ -1,7 +1,9 @@
 #include "formats/rtfreader.h"
 
 #include "formats/cp1252.h"
+#include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/symbolfonts.h"
 #include "textproperties.h"
 
 #include <QBuffer>
@@ -38,6 +40,10 @@ constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 constexpr int kMaxTableColumns = 1000;
 constexpr qint64 kMaxTableCells = 1000000;
 constexpr int kMaxLength = 200000; // twips, about 3.5 metres: anything beyond is damage
+constexpr size_t kMaxSubFlows = 8; // parts inside parts (a text box in a footnote in a header)
+// Symbol fonts are decoded through their own tables; these stand for them where a code page goes.
+constexpr int kSymbolCodepage = -1;
+constexpr int kWingdingsCodepage = -2;
 
 int clampInt(qint64 v, int lo, int hi) {
     return int(std::clamp<qint64>(v, lo, hi));
@@ -57,6 +63,8 @@ enum class Dest {
     ListOverrideTable,
     ObjectShell, // an embedded object: only its \result shows
     OldList,     // \pn: old-style paragraph numbering
+    LevelText,   // \leveltext of a list level: its number format or bullet
+    ShapeInst,   // the properties of a shape or drawing object; its text is a flow of its own
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -71,7 +79,8 @@ struct CharState {
     int fg = 0, bg = 0, ulc = 0; // colour table indexes, 0 = automatic
     int expand = 0;              // twips
     int scale = 100;
-    int link = -1; // index of the hyperlink target
+    int link = -1;  // index of the hyperlink target
+    int field = -1; // index of the instruction of the field whose result this is
     bool operator==(const CharState&) const = default;
 };
 
@@ -129,15 +138,52 @@ struct Font {
     QString name;
     int charset = 0;
     int codepage = 0;
+    SymbolFonts::Font symbol = SymbolFonts::NoSymbolFont;
+};
+
+struct ListLevel {
+    int nfc = 0;   // number format
+    QString text;  // \leveltext as read: bytes as U+0000-U+00FF, \u characters as themselves
+    int font = -1; // the level's font (for bullets of a symbol font)
+    bool noRestart = false;
 };
 
 struct ListDef {
-    std::vector<int> levels; // number format per level
+    std::vector<ListLevel> levels;
 };
 
 struct PendingRow {
     std::vector<std::vector<Item>> cells;
     RowDef def;
+};
+
+// A flow that is not the body: a header or footer, a note, a text box. The body's flow state is
+// kept while it is read.
+struct SubFlow {
+    enum Kind { Story, NoteText, TextBox };
+    Kind kind = Story;
+    int target = 0; // story kind or note id
+    bool endnote = false;
+    size_t depth = 0; // group depth at which the flow ends
+    std::vector<FormatModel::Item> items;
+    QTextFrameFormat frame;
+    // the enclosing flow's state
+    std::vector<FormatModel::Item>* outerFlow = nullptr;
+    FormatModel::Paragraph para;
+    bool paraHasContent = false, runOpen = false;
+    CharState runState;
+    RowDef rowDef;
+    CellDef cellDef;
+    int cellBorderSide = -1;
+    std::vector<PendingRow> rows;
+    std::vector<std::vector<FormatModel::Item>> rowCells;
+    std::vector<FormatModel::Item> cellItems;
+};
+
+// Where a shape or drawing object sits, in twips.
+struct Shape {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool hasText = false;
 };
 
 struct Picture {
@@ -252,6 +298,7 @@ private:
     std::vector<QString> links_;
     QHash<QString, int> linkIndex_;
     bool landscape_ = false;
+    bool titlePage_ = false, facingPages_ = false;
     std::map<int, int> page_;
 
     // Table being read
@@ -288,8 +335,20 @@ private:
     bool inList_ = false;
     int overrideListId_ = 0;
 
-    // Fields
+    // Fields: the instructions of the open fields and whether each showed a result yet
     std::vector<QString> fieldInst_;
+    std::vector<char> fieldShown_;
+    std::vector<QString> fieldTexts_;
+    QHash<QString, int> fieldIndex_;
+
+    // Flows beside the body: the flow that paragraphs go to and the ones it interrupted
+    std::vector<Item>* flow_ = &doc_.flow;
+    std::vector<std::unique_ptr<SubFlow>> subFlows_;
+    int noteCount_ = 0;
+    int pendingNote_ = 0; // the note whose reference mark \chftn just wrote
+    std::map<int, QString> noteMarks_;
+    Shape shape_;
+    QString levelText_;
 
     // Picture
     Picture pict_;
@@ -317,6 +376,14 @@ private:
     QColor color(int index) const;
     void startField();
     void fieldResult();
+    void fieldWithoutResult(const QString& inst);
+    int fieldIndex(const QString& inst);
+    void startSubFlow(SubFlow::Kind kind, int target);
+    void endSubFlow();
+    void noteReference();
+    void startNote();
+    QString symbolFieldText(const QString& inst) const;
+    SymbolFonts::Font symbolFont(int font) const;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -344,6 +411,9 @@ void Parser::popGroup() {
     // A font entry may end with its group instead of a semicolon.
     if (st_.dest == Dest::FontTable && fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) finishFontEntry();
     if (st_.pictGroup) finishPicture();
+    if (st_.dest == Dest::LevelText && inList_ && !listDef_.levels.empty())
+        listDef_.levels.back().text = levelText_;
+    if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
     const bool oldList = st_.dest == Dest::OldList;
@@ -351,7 +421,12 @@ void Parser::popGroup() {
     st_ = stack_.back();
     if (oldList) st_.para.oldList = oldListStyle;
     stack_.pop_back();
-    if (int(fieldInst_.size()) > fields) fieldInst_.resize(size_t(fields));
+    while (int(fieldInst_.size()) > fields) {
+        // A field that ends without having shown a result shows what it stands for.
+        if (!fieldShown_.back()) fieldWithoutResult(fieldInst_.back());
+        fieldInst_.pop_back();
+        fieldShown_.pop_back();
+    }
 }
 
 int Parser::currentCodepage() const {
@@ -362,13 +437,30 @@ int Parser::currentCodepage() const {
     }
     auto it = fonts_.find(st_.chr.font);
     if (it != fonts_.end()) {
+        if (it->symbol == SymbolFonts::Symbol) return kSymbolCodepage;
+        if (it->symbol == SymbolFonts::Wingdings) return kWingdingsCodepage;
         if (it->codepage) return it->codepage;
         if (const int cp = codepageOfCharset(it->charset)) return cp;
     }
     return ansiCodepage_;
 }
 
+SymbolFonts::Font Parser::symbolFont(int font) const {
+    auto it = fonts_.find(font);
+    return it == fonts_.end() ? SymbolFonts::NoSymbolFont : it->symbol;
+}
+
 QString Parser::decode(const QByteArray& bytes, int cp) {
+    if (cp == kSymbolCodepage || cp == kWingdingsCodepage) {
+        const SymbolFonts::Font font = cp == kSymbolCodepage ? SymbolFonts::Symbol : SymbolFonts::Wingdings;
+        QString out;
+        out.reserve(bytes.size());
+        for (char b : bytes) {
+            const auto u = static_cast<unsigned char>(b);
+            out.append(QChar(u < 0x20 ? char16_t(u) : SymbolFonts::toUnicode(font, u)));
+        }
+        return out;
+    }
     if (cp == 1252) return Cp1252::decode(bytes);
     const char* name = codecName(cp);
     if (!name) return Cp1252::decode(bytes);
@@ -392,6 +484,10 @@ void Parser::textByte(char c) {
     case Dest::OldList:
     case Dest::ListTable:
     case Dest::ListOverrideTable:
+    case Dest::ShapeInst:
+        return;
+    case Dest::LevelText:
+        if (levelText_.size() < 64) levelText_.append(QChar(char16_t(static_cast<unsigned char>(c))));
         return;
     case Dest::Pict: {
         int v;
@@ -450,6 +546,7 @@ void Parser::appendText(const QString& text) {
         return;
     }
     if (st_.dest != Dest::Normal) return;
+    if (!fieldShown_.empty()) fieldShown_.back() = 1;
     QString clean;
     clean.reserve(text.size());
     for (QChar ch : text) {
@@ -525,6 +622,8 @@ QTextCharFormat Parser::charFormat(const CharState& s) const {
         f.setFontLetterSpacing(px(s.expand));
     }
     if (s.scale != 100) f.setFontStretch(s.scale);
+    if (s.field >= 0 && s.field < int(fieldTexts_.size()))
+        f.setProperty(TerProperty::FieldInstruction, fieldTexts_[size_t(s.field)]);
     if (s.link >= 0 && s.link < int(links_.size())) {
         f.setAnchor(true);
         f.setAnchorHref(links_[size_t(s.link)]);
@@ -590,18 +689,37 @@ int Parser::listFor(const ParaState& p) {
     int key1, key2;
     QTextListFormat::Style style = QTextListFormat::ListDecimal;
     int level = 0;
+    QString prefix, suffix, bullet;
+    bool numbered = true;
     if (p.ls >= 0) {
         key1 = p.ls;
         key2 = p.ilvl;
         level = std::clamp(p.ilvl, 0, 8);
-        int nfc = 0;
+        const ListDef* def = nullptr;
         auto ov = overrides_.find(p.ls);
         if (ov != overrides_.end()) {
-            auto def = lists_.find(ov->second);
-            if (def != lists_.end() && level < int(def->second.levels.size()))
-                nfc = def->second.levels[size_t(level)];
+            auto it = lists_.find(ov->second);
+            if (it != lists_.end()) def = &it->second;
         }
-        switch (nfc) {
+        const ListLevel lv =
+            def && level < int(def->levels.size()) ? def->levels[size_t(level)] : ListLevel();
+        // An item numbers the levels below it anew, unless a level says it goes on.
+        for (auto it = listIndex_.lower_bound({key1, level + 1});
+             it != listIndex_.end() && it->first.first == key1;) {
+            const int deeper = it->first.second;
+            const bool goesOn = def && deeper >= 0 && deeper < int(def->levels.size()) &&
+                                def->levels[size_t(deeper)].noRestart;
+            it = goesOn ? std::next(it) : listIndex_.erase(it);
+        }
+        // The level text: its length, then literal characters and the places (codes 0-8) where the
+        // numbers of the levels go.
+        QString text = lv.text;
+        if (text.endsWith(u';')) text.chop(1);
+        if (!text.isEmpty()) text.remove(0, 1);
+        const SymbolFonts::Font sym = symbolFont(lv.font);
+        for (QChar& ch : text)
+            if (ch.unicode() >= 0x20) ch = QChar(SymbolFonts::mapCharacter(sym, ch.unicode()));
+        switch (lv.nfc) {
         case 1:
             style = QTextListFormat::ListUpperRoman;
             break;
@@ -616,11 +734,40 @@ int Parser::listFor(const ParaState& p) {
             break;
         case 23:
         case 255:
-            style = QTextListFormat::ListDisc;
+            numbered = false;
             break;
         default:
             style = QTextListFormat::ListDecimal;
             break;
+        }
+        if (numbered) {
+            const qsizetype at = text.indexOf(QChar(char16_t(level)));
+            if (at >= 0) {
+                qsizetype from = at, to = at + 1;
+                while (from > 0 && text.at(from - 1).unicode() >= 9)
+                    --from;
+                while (to < text.size() && text.at(to).unicode() >= 9)
+                    ++to;
+                // Only a number that leads the text has a prefix of its own; one after the numbers of
+                // higher levels would repeat their separators.
+                if (from == 0) prefix = text.mid(0, at);
+                suffix = text.mid(at + 1, to - at - 1);
+            } else if (!text.isEmpty()) {
+                suffix = QStringLiteral(".");
+            }
+        } else {
+            for (QChar ch : text)
+                if (ch.unicode() >= 9 && !ch.isSpace()) bullet.append(ch);
+            // Qt draws three bullet shapes; the level's own character is kept for saving.
+            const char16_t b = bullet.isEmpty() ? u'\x2022' : bullet.at(0).unicode();
+            if (b == u'o' || b == 0x25CB || b == 0x25E6 || b == 0x274D || b == 0x25CE)
+                style = QTextListFormat::ListCircle;
+            else if (b == 0x25AA || b == 0x25A0 || b == 0x25A1 || b == 0x25FB || b == 0x2751 || b == 0x2752 ||
+                     b == 0x25C6 || b == 0x2756 || b == 0x2B27 || b == 0x29EB)
+                style = QTextListFormat::ListSquare;
+            else
+                style = QTextListFormat::ListDisc;
+            if (lv.nfc == 255 && lv.text.isEmpty()) bullet.clear();
         }
     } else if (p.oldList != 0) {
         key1 = -1000 - p.oldList;
@@ -634,6 +781,10 @@ int Parser::listFor(const ParaState& p) {
     QTextListFormat f;
     f.setStyle(style);
     f.setIndent(level + 1);
+    if (!prefix.isEmpty()) f.setNumberPrefix(prefix);
+    if (numbered && suffix != QLatin1String(".")) f.setNumberSuffix(suffix);
+    if (!bullet.isEmpty() && bullet != QStringLiteral("\u2022"))
+        f.setProperty(TerProperty::ListBulletText, bullet);
     const int idx = int(doc_.lists.size());
     doc_.lists.push_back(f);
     listIndex_[{key1, key2}] = idx;
@@ -642,7 +793,7 @@ int Parser::listFor(const ParaState& p) {
 
 void Parser::addItem(Item item) {
     if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
-    doc_.flow.push_back(std::move(item));
+    flow_->push_back(std::move(item));
 }
 
 void Parser::endParagraph(bool pageBreak, bool endsCell) {
@@ -656,6 +807,8 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
     p.charFormat.clearProperty(QTextFormat::AnchorHref);
     p.charFormat.clearProperty(QTextFormat::IsAnchor);
     p.charFormat.clearProperty(TerProperty::LinkTarget);
+    p.charFormat.clearProperty(TerProperty::FieldInstruction);
+    p.charFormat.clearProperty(TerProperty::NoteReference);
     p.list = listFor(st_.para);
     Item item;
     item.paragraph = std::move(p);
@@ -726,7 +879,7 @@ void Parser::flushTable() {
         for (PendingRow& r : rows)
             for (auto& cell : r.cells)
                 for (Item& it : cell)
-                    doc_.flow.push_back(std::move(it));
+                    flow_->push_back(std::move(it));
         return;
     }
 
@@ -840,7 +993,7 @@ void Parser::flushTable() {
     Item item;
     item.kind = Item::TableItem;
     item.table = std::move(t);
-    doc_.flow.push_back(std::move(item));
+    flow_->push_back(std::move(item));
 }
 
 void Parser::finishFontEntry() {
@@ -852,6 +1005,7 @@ void Parser::finishFontEntry() {
             fontCp_ ? fontCp_
                     : (codepageOfCharset(fontCharset_) ? codepageOfCharset(fontCharset_) : ansiCodepage_);
         f.name = decode(fontName_, cp).trimmed();
+        f.symbol = SymbolFonts::fontOf(f.name);
         fonts_.insert(fontNumber_, f);
     }
     fontName_.clear();
@@ -917,12 +1071,32 @@ void Parser::finishPicture() {
 
 void Parser::startField() {
     fieldInst_.emplace_back();
+    fieldShown_.push_back(0);
 }
 
 void Parser::fieldResult() {
     if (fieldInst_.empty()) return;
     const QString inst = fieldInst_.back().trimmed();
-    if (!inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return;
+    const QString name = inst.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
+    if (name == QLatin1String("SYMBOL")) {
+        // The instruction names the character; the result is only a picture of it in some font.
+        fieldShown_.back() = 1;
+        const QString ch = symbolFieldText(inst);
+        if (!ch.isEmpty()) {
+            const CharState keep = st_.chr;
+            st_.chr.field = fieldIndex(inst);
+            st_.dest = Dest::Normal;
+            appendText(ch);
+            st_.chr = keep;
+        }
+        st_.dest = Dest::Skip;
+        return;
+    }
+    if (name != QLatin1String("HYPERLINK")) {
+        // The result stays tied to its instruction, so that saving writes the field again.
+        if (!inst.isEmpty()) st_.chr.field = fieldIndex(inst);
+        return;
+    }
     // HYPERLINK "target" [\l "anchor"] [\o "tip"] ...; the target may also come unquoted.
     QStringList args;
     QString cur;
@@ -970,6 +1144,212 @@ void Parser::fieldResult() {
         idx = it.value();
     }
     st_.chr.link = idx;
+}
+
+int Parser::fieldIndex(const QString& inst) {
+    auto it = fieldIndex_.find(inst);
+    if (it != fieldIndex_.end()) return it.value();
+    const int idx = int(fieldTexts_.size());
+    fieldTexts_.push_back(inst);
+    fieldIndex_.insert(inst, idx);
+    return idx;
+}
+
+QString Parser::symbolFieldText(const QString& inst) const {
+    // SYMBOL code [\f "font"] [\u | \a | \j] [\s size] [\h]
+    const QStringList args = inst.split(u' ', Qt::SkipEmptyParts);
+    if (args.size() < 2) return QString();
+    bool ok = false;
+    const QString num = args.at(1);
+    const uint code = num.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? num.mid(2).toUInt(&ok, 16)
+                                                                               : num.toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0xFFFF) return QString();
+    bool unicode = false;
+    QString font;
+    const qsizetype fq = inst.indexOf(QLatin1String("\\f"), 0, Qt::CaseInsensitive);
+    if (fq >= 0) {
+        const qsizetype q1 = inst.indexOf(u'"', fq);
+        const qsizetype q2 = q1 >= 0 ? inst.indexOf(u'"', q1 + 1) : -1;
+        if (q2 > q1) font = inst.mid(q1 + 1, q2 - q1 - 1);
+    }
+    for (const QString& a : args)
+        if (a.compare(QLatin1String("\\u"), Qt::CaseInsensitive) == 0) unicode = true;
+    const SymbolFonts::Font sym = SymbolFonts::fontOf(font);
+    char16_t c = char16_t(code);
+    if (sym != SymbolFonts::NoSymbolFont) {
+        c = SymbolFonts::mapCharacter(sym, c);
+    } else if (!unicode && code < 0x100) {
+        const QByteArray b(1, char(code));
+        const QString d = Cp1252::decode(b);
+        if (!d.isEmpty()) c = d.at(0).unicode();
+    }
+    if (c < 0x20 || QChar(c).isSurrogate() || c == 0xFDD0 || c == 0xFDD1 ||
+        c == QChar::ObjectReplacementCharacter)
+        return QString();
+    return QString(QChar(c));
+}
+
+void Parser::fieldWithoutResult(const QString& raw) {
+    const QString inst = raw.trimmed();
+    const QString name = inst.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
+    QString text;
+    if (name == QLatin1String("SYMBOL"))
+        text = symbolFieldText(inst);
+    else if (name == QLatin1String("PAGE") || name == QLatin1String("NUMPAGES") ||
+             name == QLatin1String("SECTIONPAGES"))
+        // Page numbers are filled in where the page is known (headers and footers); the body
+        // shows the first page's.
+        text = QStringLiteral("1");
+    if (text.isEmpty() || st_.dest != Dest::Normal) return;
+    const CharState keep = st_.chr;
+    st_.chr.field = fieldIndex(inst);
+    appendText(text);
+    st_.chr = keep;
+}
+
+void Parser::startSubFlow(SubFlow::Kind kind, int target) {
+    flushText();
+    auto f = std::make_unique<SubFlow>();
+    f->kind = kind;
+    f->target = target;
+    f->depth = stack_.size();
+    f->outerFlow = flow_;
+    f->para = std::move(para_);
+    f->paraHasContent = paraHasContent_;
+    f->runOpen = runOpen_;
+    f->runState = runState_;
+    f->rowDef = rowDef_;
+    f->cellDef = cellDef_;
+    f->cellBorderSide = cellBorderSide_;
+    f->rows = std::move(rows_);
+    f->rowCells = std::move(rowCells_);
+    f->cellItems = std::move(cellItems_);
+    para_ = Paragraph();
+    paraHasContent_ = runOpen_ = false;
+    rowDef_ = RowDef();
+    cellDef_ = CellDef();
+    cellBorderSide_ = -1;
+    rows_.clear();
+    rowCells_.clear();
+    cellItems_.clear();
+    flow_ = &f->items;
+    subFlows_.push_back(std::move(f));
+    // The part's paragraphs start from the defaults, not from the table cell around a note.
+    st_.para = ParaState();
+    st_.dest = Dest::Normal;
+}
+
+void Parser::endSubFlow() {
+    flushText();
+    if (paraHasContent_) endParagraph(false, false);
+    if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
+    std::unique_ptr<SubFlow> f = std::move(subFlows_.back());
+    subFlows_.pop_back();
+    flow_ = f->outerFlow;
+    para_ = std::move(f->para);
+    paraHasContent_ = f->paraHasContent;
+    runOpen_ = false;
+    runState_ = f->runState;
+    rowDef_ = f->rowDef;
+    cellDef_ = f->cellDef;
+    cellBorderSide_ = f->cellBorderSide;
+    rows_ = std::move(f->rows);
+    rowCells_ = std::move(f->rowCells);
+    cellItems_ = std::move(f->cellItems);
+    switch (f->kind) {
+    case SubFlow::Story: {
+        // A later section's header of the same kind: its text joins the first one's, so that
+        // nothing of it is lost.
+        for (FormatModel::Story& st : doc_.parts) {
+            if (st.kind != f->target) continue;
+            for (Item& it : f->items)
+                st.flow.push_back(std::move(it));
+            return;
+        }
+        doc_.parts.push_back({f->target, std::move(f->items)});
+        return;
+    }
+    case SubFlow::NoteText:
+        doc_.notes.push_back({f->target, f->endnote, std::move(f->items)});
+        return;
+    case SubFlow::TextBox: {
+        // The engine does not place boxes beside the text: their text stands at the anchor.
+        Item item;
+        item.kind = Item::FrameItem;
+        item.frame.format = f->frame;
+        item.frame.content = std::move(f->items);
+        if (item.frame.content.empty()) {
+            item.frame.content.emplace_back();
+            item.frame.content.back().paragraph.charFormat = charFormat(st_.chr);
+        }
+        doc_.layoutSimplified = true;
+        // The stack still holds the state of the group that ends: the anchor's is one below.
+        const bool inTable = stack_.size() >= 2 ? stack_[stack_.size() - 1].para.intbl : st_.para.intbl;
+        if (inTable)
+            cellItems_.push_back(std::move(item));
+        else
+            addItem(std::move(item));
+        return;
+    }
+    }
+}
+
+void Parser::noteReference() {
+    // \chftn: the number of the note being referred to, in the body; in the note's own text the
+    // same number again.
+    flushText();
+    if (!subFlows_.empty() && subFlows_.back()->kind == SubFlow::NoteText) {
+        appendText(noteMarks_[subFlows_.back()->target]);
+        return;
+    }
+    const int id = ++noteCount_;
+    const QString mark = QString::number(id);
+    noteMarks_[id] = mark;
+    QTextCharFormat f = charFormat(st_.chr);
+    f.setProperty(TerProperty::NoteReference, id);
+    para_.runs.push_back({mark, f});
+    runOpen_ = false;
+    paraHasContent_ = true;
+    pendingNote_ = id;
+}
+
+void Parser::startNote() {
+    // The note belongs to the reference mark just before it: the one \chftn wrote, else the last
+    // character, which then becomes the mark; with nothing before it, its number is the mark.
+    flushText();
+    int id = 0;
+    if (pendingNote_ > 0 && !para_.runs.empty() &&
+        para_.runs.back().format.intProperty(TerProperty::NoteReference) == pendingNote_) {
+        id = pendingNote_;
+    } else {
+        id = ++noteCount_;
+        Run* last = nullptr;
+        for (auto it = para_.runs.rbegin(); it != para_.runs.rend() && !last; ++it)
+            if (!it->text.isEmpty() && !it->format.isImageFormat() &&
+                !it->format.hasProperty(TerProperty::NoteReference))
+                last = &*it;
+        if (last && last == &para_.runs.back()) {
+            // Split off the last character (both halves of a surrogate pair).
+            qsizetype n = 1;
+            if (last->text.size() >= 2 && last->text.back().isLowSurrogate()) n = 2;
+            Run mark{last->text.right(n), last->format};
+            last->text.chop(n);
+            if (last->text.isEmpty()) para_.runs.pop_back();
+            mark.format.setProperty(TerProperty::NoteReference, id);
+            noteMarks_[id] = mark.text;
+            para_.runs.push_back(std::move(mark));
+        } else {
+            QTextCharFormat f = charFormat(st_.chr);
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+            f.setProperty(TerProperty::NoteReference, id);
+            noteMarks_[id] = QString::number(id);
+            para_.runs.push_back({noteMarks_[id], f});
+        }
+        paraHasContent_ = true;
+    }
+    pendingNote_ = 0;
+    runOpen_ = false;
+    startSubFlow(SubFlow::NoteText, id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1024,63 +1404,29 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     ParaState& p = st_.para;
 
     // Destinations
-    static const std::set<QByteArray> skipDests = {"info",
-                                                   "stylesheet",
-                                                   "header",
-                                                   "footer",
-                                                   "headerl",
-                                                   "headerr",
-                                                   "headerf",
-                                                   "footerl",
-                                                   "footerr",
-                                                   "footerf",
-                                                   "footnote",
-                                                   "pntext",
-                                                   "listtext",
-                                                   "nonshppict",
-                                                   "xmlnstbl",
-                                                   "rsidtbl",
-                                                   "generator",
-                                                   "themedata",
-                                                   "colorschememapping",
-                                                   "latentstyles",
-                                                   "datastore",
-                                                   "filetbl",
-                                                   "revtbl",
-                                                   "userprops",
-                                                   "fldrslt_skip",
-                                                   "author",
-                                                   "operator",
-                                                   "title",
-                                                   "subject",
-                                                   "keywords",
-                                                   "comment",
-                                                   "doccomm",
-                                                   "leveltext",
-                                                   "levelnumbers",
-                                                   "listname",
-                                                   "objdata",
-                                                   "objclass",
-                                                   "objname",
-                                                   "bkmkstart",
-                                                   "bkmkend",
-                                                   "txe",
-                                                   "xe",
-                                                   "tc",
-                                                   "annotation",
-                                                   "atnid",
-                                                   "atnauthor",
-                                                   "private",
-                                                   "mmathPr",
-                                                   "pgdsctbl",
-                                                   "defchp",
-                                                   "defpap",
-                                                   "wgrffmtfilter",
-                                                   "pnseclvl",
-                                                   "shpinst",
-                                                   "picprop",
-                                                   "blipuid",
-                                                   "fontemb",
+    static const std::set<QByteArray> skipDests = {"info",         "stylesheet",
+                                                   "pntext",       "listtext",
+                                                   "nonshppict",   "xmlnstbl",
+                                                   "rsidtbl",      "generator",
+                                                   "themedata",    "colorschememapping",
+                                                   "latentstyles", "datastore",
+                                                   "filetbl",      "revtbl",
+                                                   "userprops",    "fldrslt_skip",
+                                                   "author",       "operator",
+                                                   "title",        "subject",
+                                                   "keywords",     "comment",
+                                                   "doccomm",      "levelnumbers",
+                                                   "listname",     "objdata",
+                                                   "objclass",     "objname",
+                                                   "bkmkstart",    "bkmkend",
+                                                   "txe",          "xe",
+                                                   "tc",           "annotation",
+                                                   "atnid",        "atnauthor",
+                                                   "private",      "mmathPr",
+                                                   "pgdsctbl",     "defchp",
+                                                   "defpap",       "wgrffmtfilter",
+                                                   "pnseclvl",     "picprop",
+                                                   "blipuid",      "fontemb",
                                                    "fontfile"};
     if (w == "fonttbl") {
         flushText();
@@ -1093,6 +1439,58 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         return;
     }
     if (st_.dest == Dest::Skip) return; // nothing inside a skipped group matters
+
+    // Document parts beside the body
+    static const std::map<QByteArray, int> stories = {
+        {"header", DocumentParts::Header},       {"headerl", DocumentParts::HeaderLeft},
+        {"headerr", DocumentParts::HeaderRight}, {"headerf", DocumentParts::HeaderFirst},
+        {"footer", DocumentParts::Footer},       {"footerl", DocumentParts::FooterLeft},
+        {"footerr", DocumentParts::FooterRight}, {"footerf", DocumentParts::FooterFirst}};
+    const bool canNest = st_.dest == Dest::Normal && overflow_ == 0 && subFlows_.size() < kMaxSubFlows;
+    if (auto it = stories.find(w); it != stories.end()) {
+        if (canNest)
+            startSubFlow(SubFlow::Story, it->second);
+        else
+            st_.dest = Dest::Skip;
+        return;
+    }
+    if (w == "footnote") {
+        if (canNest)
+            startNote();
+        else
+            st_.dest = Dest::Skip;
+        return;
+    }
+    if (w == "ftnalt") {
+        if (!subFlows_.empty() && subFlows_.back()->kind == SubFlow::NoteText &&
+            subFlows_.back()->depth == stack_.size())
+            subFlows_.back()->endnote = true;
+        return;
+    }
+    if (w == "chftn" || w == "chatn") {
+        if (st_.dest == Dest::Normal) noteReference();
+        return;
+    }
+    if (w == "shp") {
+        shape_ = Shape();
+        return;
+    }
+    if (w == "shpinst" || w == "do") {
+        flushText();
+        if (w == "do") shape_ = Shape();
+        st_.dest = Dest::ShapeInst;
+        return;
+    }
+    if (w == "shprslt") {
+        // The result repeats, for older readers, a shape whose text was read already.
+        if (shape_.hasText) st_.dest = Dest::Skip;
+        return;
+    }
+    if (w == "leveltext") {
+        levelText_.clear();
+        st_.dest = st_.dest == Dest::ListTable ? Dest::LevelText : Dest::Skip;
+        return;
+    }
     if (skipDests.count(w)) {
         flushText();
         st_.dest = Dest::Skip;
@@ -1124,7 +1522,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         if (st_.dest == Dest::ObjectShell) st_.dest = Dest::Normal;
         return;
     }
-    if (w == "shppict" || w == "shprslt") return;
+    if (w == "shppict") return;
     if (w == "field") {
         flushText();
         startField();
@@ -1176,12 +1574,59 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             listDef_ = ListDef();
             listId_ = 0;
         } else if (w == "listlevel") {
-            if (listDef_.levels.size() < 9) listDef_.levels.push_back(0);
+            if (listDef_.levels.size() < 9) listDef_.levels.emplace_back();
         } else if ((w == "levelnfc" || w == "levelnfcn") && !listDef_.levels.empty())
-            listDef_.levels.back() = n;
+            listDef_.levels.back().nfc = n;
+        else if (w == "f" && !listDef_.levels.empty())
+            listDef_.levels.back().font = n;
+        else if (w == "levelnorestart" && !listDef_.levels.empty())
+            listDef_.levels.back().noRestart = on;
         else if (w == "listid" && inList_) {
             listId_ = n;
             lists_[listId_] = listDef_;
+        }
+        return;
+    case Dest::LevelText:
+        if (w == "u") {
+            const int v = clampInt(param, -32768, 65535);
+            if (levelText_.size() < 64) levelText_.append(QChar(char16_t(v < 0 ? v + 65536 : v)));
+            skipChars_ = st_.uc;
+        }
+        return;
+    case Dest::ShapeInst:
+        if (w == "shptxt" || w == "dptxbxtext") {
+            if (overflow_ > 0 || subFlows_.size() >= kMaxSubFlows) {
+                st_.dest = Dest::Skip;
+                return;
+            }
+            shape_.hasText = true;
+            startSubFlow(SubFlow::TextBox, 0);
+            QTextFrameFormat ff;
+            ff.setProperty(TerProperty::TextBox, true);
+            ff.setProperty(TerProperty::TextBoxLeft, shape_.left);
+            ff.setProperty(TerProperty::TextBoxTop, shape_.top);
+            ff.setProperty(TerProperty::TextBoxWidth, std::max(0, shape_.right - shape_.left));
+            ff.setProperty(TerProperty::TextBoxHeight, std::max(0, shape_.bottom - shape_.top));
+            ff.setBorder(1);
+            ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
+            ff.setPadding(4);
+            subFlows_.back()->frame = ff;
+        } else if (w == "shpleft" || w == "dpx") {
+            const int right = shape_.right - shape_.left;
+            shape_.left = clampInt(param, -kMaxLength, kMaxLength);
+            if (w == "dpx") shape_.right = shape_.left + right;
+        } else if (w == "shptop" || w == "dpy") {
+            const int bottom = shape_.bottom - shape_.top;
+            shape_.top = clampInt(param, -kMaxLength, kMaxLength);
+            if (w == "dpy") shape_.bottom = shape_.top + bottom;
+        } else if (w == "shpright") {
+            shape_.right = clampInt(param, -kMaxLength, kMaxLength);
+        } else if (w == "shpbottom") {
+            shape_.bottom = clampInt(param, -kMaxLength, kMaxLength);
+        } else if (w == "dpxsize") {
+            shape_.right = shape_.left + clampInt(param, 0, kMaxLength);
+        } else if (w == "dpysize") {
+            shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
         }
         return;
     case Dest::ListOverrideTable:
@@ -1280,6 +1725,14 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         page_[TerProperty::PageMarginBottom] = clampInt(n, 0, kMaxLength);
         return;
     }
+    if (w == "titlepg") {
+        titlePage_ = on;
+        return;
+    }
+    if (w == "facingp") {
+        facingPages_ = on;
+        return;
+    }
     if (w == "landscape" || w == "lndscpsxn") {
         landscape_ = true;
         return;
@@ -1317,7 +1770,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         if (st_.dest == Dest::FontTable) {
             fontName_ += Cp1252::encode(QString(QChar(ch)));
         } else
-            appendText(QString(QChar(ch)));
+            // In a symbol font only the private-use characters stand for the font's bytes.
+            appendText(QString(QChar(ch >= 0xF020 && ch <= 0xF0FF
+                                         ? SymbolFonts::mapCharacter(symbolFont(st_.chr.font), ch)
+                                         : ch)));
         skipChars_ = st_.uc;
         return;
     }
@@ -1814,8 +2270,11 @@ Document Parser::run() {
                     while (e < n && ((d[e] >= 'a' && d[e] <= 'z') || (d[e] >= 'A' && d[e] <= 'Z')))
                         ++e;
                     const QByteArray word(d + k + 1, e - k - 1);
-                    static const std::set<QByteArray> known = {"fldinst", "shppict", "listtable",
-                                                               "listoverridetable", "pn"};
+                    static const std::set<QByteArray> known = {
+                        "fldinst", "shppict", "listtable", "listoverridetable",
+                        "pn",      "shpinst", "do",        "footnote",
+                        "header",  "footer",  "headerl",   "headerr",
+                        "headerf", "footerl", "footerr",   "footerf"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;
@@ -1833,7 +2292,9 @@ Document Parser::run() {
         textByte(ch);
     }
     flushText();
-    // Close what the bytes left open: a paragraph with text, cells and rows, the table.
+    // Close what the bytes left open: parts, a paragraph with text, cells and rows, the table.
+    while (!subFlows_.empty())
+        endSubFlow();
     if (paraHasContent_) endParagraph(false, false);
     if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
 
@@ -1853,6 +2314,8 @@ Document Parser::run() {
                                                                                     : 0;
         root.setProperty(TerProperty::PagePaperCode, code);
     }
+    if (titlePage_) root.setProperty(TerProperty::TitlePage, true);
+    if (facingPages_) root.setProperty(TerProperty::FacingPages, true);
     doc_.rootFormat = root;
     return std::move(doc_);
 }

@@ -1,7 +1,9 @@
 #include "formats/rtfwriter.h"
 
 #include "formats/cp1252.h"
+#include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/symbolfonts.h"
 #include "textproperties.h"
 
 #include <QBuffer>
@@ -45,6 +47,8 @@ private:
     QStringList fonts_;
     std::vector<QColor> colors_; // index 0 is "automatic"
     QHash<QString, const QImage*> images_;
+    bool symbolRun_ = false; // the text being written is in a symbol font
+    std::map<int, const FormatModel::Note*> notes_;
 
     int font(const QString& family) {
         int i = int(fonts_.indexOf(family));
@@ -72,6 +76,9 @@ private:
     void word(const char* w, qint64 v) { out_.append('\\').append(w).append(QByteArray::number(v)); }
 
     void text(QStringView s);
+    void runText(const Run& r);
+    void note(int id);
+    void textBox(const FormatModel::Frame& f);
     void charProps(const QTextCharFormat& f);
     void paraProps(const Paragraph& p, bool inTable);
     void paragraph(const Paragraph& p, bool inTable, const char* end);
@@ -124,7 +131,8 @@ void Writer::text(QStringView s) {
             continue;
         }
         unsigned char b;
-        if (Cp1252::fromUnicode(c, &b) && !(b >= 0x80 && b <= 0x9F && c < 0x100)) {
+        // A symbol font's bytes are its own characters: text in it goes as Unicode.
+        if (!symbolRun_ && Cp1252::fromUnicode(c, &b) && !(b >= 0x80 && b <= 0x9F && c < 0x100)) {
             static const char hex[] = "0123456789abcdef";
             out_.append("\\'").append(hex[b >> 4]).append(hex[b & 15]);
         } else {
@@ -332,18 +340,79 @@ void Writer::runs(const std::vector<Run>& rs) {
             text(quoted);
             out_.append("\"}}{\\fldrslt");
         }
-        for (size_t k = i; k < end; ++k) {
-            out_.append('{');
-            charProps(rs[k].format);
-            if (rs[k].format.isImageFormat())
-                image(rs[k]);
-            else
-                text(rs[k].text);
-            out_.append('}');
+        for (size_t k = i; k < end;) {
+            // A field other than a link: its instruction, then the runs of its result.
+            const QString inst = rs[k].format.stringProperty(TerProperty::FieldInstruction);
+            size_t fieldEnd = k + 1;
+            if (!inst.isEmpty()) {
+                while (fieldEnd < end &&
+                       rs[fieldEnd].format.stringProperty(TerProperty::FieldInstruction) == inst)
+                    ++fieldEnd;
+                out_.append("{\\field{\\*\\fldinst{");
+                text(inst);
+                out_.append("}}{\\fldrslt");
+            }
+            for (size_t j = k; j < fieldEnd; ++j) {
+                out_.append('{');
+                charProps(rs[j].format);
+                if (rs[j].format.isImageFormat())
+                    image(rs[j]);
+                else
+                    runText(rs[j]);
+                out_.append('}');
+                // A note follows the last run of its reference mark.
+                const int id = rs[j].format.intProperty(TerProperty::NoteReference);
+                if (id > 0 &&
+                    (j + 1 >= rs.size() || rs[j + 1].format.intProperty(TerProperty::NoteReference) != id))
+                    note(id);
+            }
+            if (!inst.isEmpty()) out_.append("}}");
+            k = fieldEnd;
         }
         if (!target.isEmpty()) out_.append("}}");
         i = end;
     }
+}
+
+void Writer::runText(const Run& r) {
+    const QStringList fam = r.format.fontFamilies().toStringList();
+    symbolRun_ = !fam.isEmpty() && SymbolFonts::fontOf(fam.first()) != SymbolFonts::NoSymbolFont;
+    // A note's number is written as the automatic number, which readers count themselves.
+    const int id = r.format.intProperty(TerProperty::NoteReference);
+    bool digits = id > 0 && !r.text.isEmpty();
+    for (QChar c : r.text)
+        digits = digits && c.isDigit();
+    if (digits)
+        word("chftn");
+    else
+        text(r.text);
+    symbolRun_ = false;
+}
+
+void Writer::note(int id) {
+    auto it = notes_.find(id);
+    if (it == notes_.end() || !it->second) return;
+    const FormatModel::Note* n = it->second;
+    it->second = nullptr; // a copied reference mark does not repeat the note
+    out_.append("{\\footnote");
+    if (n->endnote) word("ftnalt");
+    out_.append(' ');
+    flow(n->flow);
+    out_.append('}');
+}
+
+void Writer::textBox(const FormatModel::Frame& f) {
+    const QTextFrameFormat& ff = f.format;
+    const int left = ff.intProperty(TerProperty::TextBoxLeft);
+    const int top = ff.intProperty(TerProperty::TextBoxTop);
+    out_.append("{\\shp{\\*\\shpinst");
+    word("shpleft", left);
+    word("shptop", top);
+    word("shpright", left + ff.intProperty(TerProperty::TextBoxWidth));
+    word("shpbottom", top + ff.intProperty(TerProperty::TextBoxHeight));
+    out_.append("{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ");
+    flow(f.content);
+    out_.append("}}}\n");
 }
 
 void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
@@ -506,7 +575,10 @@ void Writer::flow(const std::vector<Item>& items) {
             table(it.table);
             break;
         case Item::FrameItem:
-            flow(it.frame.content);
+            if (it.frame.format.boolProperty(TerProperty::TextBox))
+                textBox(it.frame);
+            else
+                flow(it.frame.content);
             break;
         }
     }
@@ -518,6 +590,12 @@ QByteArray Writer::run() {
     colors_.emplace_back();
     font(doc_->defaultFont().family());
     collect(m_.flow);
+    for (const FormatModel::Story& st : m_.parts)
+        collect(st.flow);
+    for (const FormatModel::Note& n : m_.notes) {
+        collect(n.flow);
+        notes_[n.id] = &n;
+    }
 
     // The body first: it may still add fonts and colours; the tables go in front of it.
     QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
@@ -532,7 +610,19 @@ QByteArray Writer::run() {
         for (const auto& [prop, name] : page)
             if (r.hasProperty(prop)) word(name, r.intProperty(prop));
         if (r.intProperty(TerProperty::PageOrientation) == 2) word("landscape");
+        if (r.boolProperty(TerProperty::FacingPages)) word("facingp");
+        if (r.boolProperty(TerProperty::TitlePage)) word("titlepg");
         out_.append('\n');
+    }
+    static const char* const kPartWords[DocumentParts::kKindCount] = {
+        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"};
+    for (const FormatModel::Story& st : m_.parts) {
+        if (st.kind < 0 || st.kind >= DocumentParts::kKindCount) continue;
+        out_.append('{');
+        word(kPartWords[st.kind]);
+        out_.append(' ');
+        flow(st.flow);
+        out_.append("}\n");
     }
     flow(m_.flow);
     out_.append("}\n");
@@ -584,10 +674,28 @@ QByteArray Writer::run() {
                 out_.append("\\levelnfcn").append(QByteArray::number(nfc));
                 out_.append("\\leveljc0\\levelstartat1\\levelfollow0");
                 if (nfc == 23) {
-                    out_.append("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}");
+                    const QString bullet = l.hasProperty(TerProperty::ListBulletText)
+                                               ? l.stringProperty(TerProperty::ListBulletText).left(8)
+                                               : QStringLiteral("\u2022");
+                    out_.append("{\\leveltext\\'")
+                        .append(QByteArray::number(bullet.size() + 0x100, 16).mid(1));
+                    for (QChar c : bullet)
+                        out_.append("\\u").append(QByteArray::number(int(qint16(c.unicode())))).append(" ?");
+                    out_.append(";}{\\levelnumbers;}");
                 } else {
-                    out_.append("{\\leveltext\\'02\\'0").append(QByteArray::number(level)).append(".;}");
-                    out_.append("{\\levelnumbers\\'01;}");
+                    // Prefix, the number of this level, suffix; Qt's default suffix is a full stop.
+                    const QString prefix = l.numberPrefix().left(8);
+                    const QString suffix = l.hasProperty(QTextFormat::ListNumberSuffix)
+                                               ? l.numberSuffix().left(8)
+                                               : QStringLiteral(".");
+                    const qsizetype len = prefix.size() + 1 + suffix.size();
+                    out_.append("{\\leveltext\\'").append(QByteArray::number(len + 0x100, 16).mid(1));
+                    text(prefix);
+                    out_.append("\\'0").append(QByteArray::number(level));
+                    text(suffix);
+                    out_.append(";}{\\levelnumbers\\'")
+                        .append(QByteArray::number(prefix.size() + 1 + 0x100, 16).mid(1))
+                        .append(";}");
                 }
                 out_.append("\\fi-360\\li").append(QByteArray::number(720 * (level + 1))).append('}');
             }

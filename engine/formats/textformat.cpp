@@ -1,6 +1,7 @@
 #include "formats/textformat.h"
 
 #include "formats/cp1252.h"
+#include "formats/documentparts.h"
 
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -183,6 +184,7 @@ Style read(QTextDocument* doc, const QByteArray& bytes) {
     Style style;
     const QString text = decode(bytes, &style);
     doc->clear();
+    DocumentParts::detach(doc);
     doc->setPlainText(text);
     return style;
 }
