@@ -103,4 +103,29 @@ TEST(DisplayForms, SpellingInsideRunningText) {
     }
 }
 
+TEST(DisplayForms, LowerCaseOnlyWhereHunspellKnowsIt) {
+    if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
+    CHunspellChecker checker;
+    std::string error;
+    ASSERT_TRUE(checker.Open(kGermanHunspell, error)) << error;
+    CDisplayForms forms(0);
+    for (const char* line :
+         {"Hafenkr\xE4ne sind gro\xDF.", "Schnell lief er.", "DIE HAFENMAUER", "Rot ist sie."})
+        forms.AddLine(line);
+    struct Case {
+        const char* lower;
+        const char* expected;
+    };
+    // A noun seen only at a sentence start keeps its capital, one seen only in a heading gets a
+    // capital first letter; words that Hunspell knows in lower case get lower case.
+    const Case cases[] = {{"hafenkr\xE4ne", "Hafenkr\xE4ne"},
+                          {"schnell", "schnell"},
+                          {"hafenmauer", "Hafenmauer"},
+                          {"rot", "rot"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(forms.Choose(c.lower, &checker), c.expected) << c.lower;
+        EXPECT_EQ(forms.Choose(c.lower), c.lower) << c.lower; // without a checker: lower case
+    }
+}
+
 } // namespace

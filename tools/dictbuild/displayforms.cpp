@@ -1,5 +1,6 @@
 #include "displayforms.h"
 
+#include "hunspellchecker.h"
 #include "text/charclass.h"
 #include "text/tokenscanner.h"
 
@@ -32,7 +33,7 @@ CDisplayForms::CDisplayForms(std::int32_t nLanguage) {
 }
 
 void CDisplayForms::AddLine(const std::string& strLine) {
-    if (IsCapitalsLine(strLine)) return;
+    const bool bCapitals = IsCapitalsLine(strLine);
     CTokenScanner scanner(strLine.c_str(), *m_lists.m_pAbbreviations, *m_lists.m_pSubstitutions);
     std::string token, lower;
     bool bLineBreak;
@@ -44,14 +45,15 @@ void CDisplayForms::AddLine(const std::string& strLine) {
             if (EndsSentence(token)) bSentenceStart = true;
             continue;
         }
-        if (!bSentenceStart) ++m_forms[lower][token];
+        FormCounts& counts = bCapitals ? m_capitalsForms : bSentenceStart ? m_startForms : m_forms;
+        ++counts[lower][token];
         bSentenceStart = false;
     }
 }
 
-std::string CDisplayForms::Choose(const std::string& strLower) const {
-    const auto it = m_forms.find(strLower);
-    if (it == m_forms.end()) return strLower;
+const std::string* CDisplayForms::Best(const FormCounts& counts, const std::string& strLower) {
+    const auto it = counts.find(strLower);
+    if (it == counts.end()) return nullptr;
     const std::string* pBest = nullptr;
     std::int64_t nBest = 0;
     for (const auto& [form, n] : it->second) { // byte order: the first of equal counts stays
@@ -60,5 +62,18 @@ std::string CDisplayForms::Choose(const std::string& strLower) const {
             nBest = n;
         }
     }
-    return pBest ? *pBest : strLower;
+    return pBest;
+}
+
+std::string CDisplayForms::Choose(const std::string& strLower, const CHunspellChecker* pChecker) const {
+    if (const std::string* p = Best(m_forms, strLower)) return *p;
+    if (!pChecker || pChecker->IsKnown(strLower)) return strLower;
+    // Lower case would be a spelling that nobody knows.
+    if (const std::string* p = Best(m_startForms, strLower)) return *p;
+    // A heading in capitals hides the case; a capital first letter is what a noun has.
+    std::string capitalized = strLower;
+    CapitalizeWords(capitalized);
+    if (Best(m_capitalsForms, strLower) && pChecker->IsKnown(capitalized)) return capitalized;
+    if (const std::string* p = Best(m_capitalsForms, strLower)) return *p;
+    return strLower;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+class CHunspellChecker;
+
 class CDisplayForms {
 public:
     explicit CDisplayForms(std::int32_t nLanguage);
@@ -18,9 +20,16 @@ public:
 
     // The most frequent spelling of the lower-case word outside sentence starts and lines in
     // capitals (on equal counts the first in byte order); the lower-case word when it has none.
-    std::string Choose(const std::string& strLower) const;
+    // With a checker that rejects the lower-case word (a German noun seen only at sentence
+    // starts), the most frequent spelling at sentence starts, else in lines in capitals.
+    std::string Choose(const std::string& strLower, const CHunspellChecker* pChecker = nullptr) const;
 
 private:
-    CTavrinDoc m_lists; // the language's abbreviations and substitutions, as the merge uses them
-    std::unordered_map<std::string, std::map<std::string, std::int64_t>> m_forms;
+    using FormCounts = std::unordered_map<std::string, std::map<std::string, std::int64_t>>;
+    static const std::string* Best(const FormCounts& counts, const std::string& strLower);
+
+    CTavrinDoc m_lists;         // the language's abbreviations and substitutions, as the merge uses them
+    FormCounts m_forms;         // inside sentences
+    FormCounts m_startForms;    // at sentence starts
+    FormCounts m_capitalsForms; // in lines in capitals
 };

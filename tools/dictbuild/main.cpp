@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
         MakeLowerWord(lower);
         if (filter.InWordList(lower)) continue;
         if (!(w.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(w[0])))) {
-            w = forms.Choose(lower);
+            w = forms.Choose(lower, checker.IsOpen() ? &checker : nullptr);
             if (checker.IsOpen() && !filter.IsKnownWord(lower)) ++nUnknown;
         }
     }

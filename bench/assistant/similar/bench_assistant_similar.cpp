@@ -2,8 +2,8 @@
 //
 // Suggestions: misspellings are made from held-out corpus words by one or two seeded random
 // edits (insert, delete, substitute, swap); both spell checkers get the same list. For each
-// we print the time per word and the share of words whose intended word comes first and
-// among the first five, then the ratios.
+// we print the time per word and the share of words whose intended word comes first, among
+// the first five and among the first ten, then the ratios.
 //
 // Similar words: the time of one ComputeSimilarWords per keystroke while a text is typed,
 // on the German dictionary and on a generated 300,000-word list.
@@ -276,14 +276,16 @@ struct Score {
     double seconds = 0;
     int first = 0;
     int top5 = 0;
+    int top10 = 0;
     int words = 0;
 };
 
 void Judge(Score& s, const std::vector<std::string>& suggestions, const std::string& intended) {
     const std::string want = Lower(intended);
-    for (std::size_t i = 0; i < suggestions.size() && i < 5; ++i) {
+    for (std::size_t i = 0; i < suggestions.size() && i < 10; ++i) {
         if (Lower(suggestions[i]) == want) {
-            s.top5 += 1;
+            s.top10 += 1;
+            s.top5 += i < 5;
             s.first += i == 0;
             break;
         }
@@ -292,9 +294,9 @@ void Judge(Score& s, const std::vector<std::string>& suggestions, const std::str
 }
 
 void PrintScore(const char* who, const Score& s) {
-    std::printf("  %-10s %9.1f us/word   first %5.1f %%   top 5 %5.1f %%   (%d words)\n", who,
-                1e6 * s.seconds / std::max(1, s.words), 100.0 * s.first / std::max(1, s.words),
-                100.0 * s.top5 / std::max(1, s.words), s.words);
+    std::printf("  %-10s %9.1f us/word   first %5.1f %%   top 5 %5.1f %%   top 10 %5.1f %%   (%d words)\n",
+                who, 1e6 * s.seconds / std::max(1, s.words), 100.0 * s.first / std::max(1, s.words),
+                100.0 * s.top5 / std::max(1, s.words), 100.0 * s.top10 / std::max(1, s.words), s.words);
 }
 
 void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& corpus, int nWords) {
