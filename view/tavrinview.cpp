@@ -233,6 +233,7 @@ void CTavrinView::RegisterCommands() {
     });
     t->setHandler(32805, this, route, [this] { OnAutoComplete(); });
     t->setUpdateHandler(32805, this, route, [this](CCmdUI* ui) { ui->SetCheck(m_bAutoComplete ? 1 : 0); });
+    RegisterCaseCommands();
     RegisterViewSettingsCommands();
 }
 
@@ -1092,6 +1093,7 @@ void CTavrinView::OnKeyUp(QKeyEvent* e) {
     ForwardToEngine(e);
     const int k = e->key();
     if (IsIgnoredRelease(k)) return;
+    if (IsCursorBlockKey(e) && k != Qt::Key_Delete) PassSelectionToTaskPanel();
     if (m_bAutoComplete && IsTipVisible()) {
         std::string w;
         CCorrelationList* pBar = GetFollowingBar();
@@ -1186,6 +1188,7 @@ bool CTavrinView::eventFilter(QObject* watched, QEvent* e) {
 void CTavrinView::OnLButtonUp() {
     UpdateContext(false);
     SelectErrorAtCaret();
+    PassSelectionToTaskPanel();
 }
 
 // ---------------------------------------------------------------------------------------------

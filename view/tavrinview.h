@@ -72,6 +72,15 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnZoomKillFocus(const QString& strText);
+    // Case commands on the words of the selection or the word at the caret: 0 capitalise,
+    // 1 lower case, 2 upper case, 3 the dictionary's spelling with sentence starts capitalised.
+    void OnCapitalize();
+    void OnLowerCase();
+    void OnUpperCase();
+    void OnAdjustCase();
+    void ChangeCaseAtCaret(int nType);
+    // The selected text (1 to 255 characters, without surrounding blanks) into the find fields.
+    void PassSelectionToTaskPanel();
 
     // Cut, paste, undo and redo through the engine, then the assistant follows the new text.
     void OnEditCut();
@@ -128,6 +137,7 @@ private:
     QString RangeText(int nStart, int nEnd) const;
     void RegisterCommands();
     void RegisterViewSettingsCommands();
+    void RegisterCaseCommands();
     // The area around the pages: the theme's page shadow, lightened, in page layout; else white.
     unsigned WorkspaceColor(int nViewMode) const;
     void OnKeyUp(QKeyEvent* e);

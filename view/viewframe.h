@@ -18,6 +18,11 @@ public:
     virtual bool HasErrorList() const { return false; }
     virtual void RebuildErrorList(CTavrinView* pView, bool bApplyLayout) { (void)pView, (void)bApplyLayout; }
     virtual void SelectErrorAtPosition(int nPos) { (void)nPos; }
+    // The task panel: whether it exists, and a text for the find fields of its dialogs.
+    virtual bool HasTaskPanel() const { return false; }
+    virtual void SetTaskPanelSearchText(const QString& strText) { (void)strText; }
+    // The document's path changed (opened or saved under a name): the recent files are shown anew.
+    virtual void RefreshTaskPanelRecentFiles() {}
     // A colour of the window theme by its index (0x00BBGGRR): 30 the ruler face, 39 the page shadow.
     virtual unsigned GetThemeColor(int nIndex) const = 0;
     // The editor's default font setting: face, size in tenths of a point, the engine's style

@@ -1,0 +1,202 @@
+// The case commands on the words at the caret or in the selection, and the hand-over of the
+// selected text to the find fields of the task panel.
+#include "viewfixture.h"
+
+namespace {
+
+struct CaseCase {
+    const char* name;
+    // '|' marks the caret, '[' and ']' a selection; '\r' ends a paragraph.
+    const char* text;
+    int type;
+    const char* expected;
+};
+
+void PrintTo(const CaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CaseCommandTest : public ViewTest, public ::testing::WithParamInterface<CaseCase> {
+protected:
+    // Puts the text into the editor and places the caret or the selection its marks give.
+    void Load(const std::string& marked) {
+        std::string plain;
+        int caret = -1, selBegin = -1, selEnd = -1;
+        for (char ch : marked) {
+            if (ch == '|')
+                caret = static_cast<int>(plain.size());
+            else if (ch == '[')
+                selBegin = static_cast<int>(plain.size());
+            else if (ch == ']')
+                selEnd = static_cast<int>(plain.size());
+            else
+                plain.push_back(ch);
+        }
+        if (!plain.empty()) {
+            ASSERT_TRUE(TerInsertTextAt(h(), plain, 0, 0, true));
+        }
+        if (selBegin >= 0) {
+            ASSERT_TRUE(TerSelectRange(h(), selBegin, -1, selEnd, -1, true));
+        } else {
+            ASSERT_TRUE(TerSetCaretPos(h(), caret, -1, true));
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(CaseCommandTest, Table) {
+    const CaseCase& c = GetParam();
+    Load(c.text);
+    view->ChangeCaseAtCaret(c.type);
+    EXPECT_EQ(Text(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, CaseCommandTest,
+    ::testing::Values(
+        CaseCase{"CaretInsideCapitalises", "ha|llo", 0, "Hallo"},
+        CaseCase{"CaretInsideUpperCase", "ha|llo", 2, "HALLO"},
+        CaseCase{"CaretInsideLowerCase", "HA|LLO", 1, "hallo"},
+        CaseCase{"CaretBeforeTheWord", "das |hallo da", 2, "das HALLO da"},
+        CaseCase{"CaretJustAfterTheWord", "das hallo| da", 2, "das HALLO da"},
+        CaseCase{"SelectionInsideTwoWordsTakesBothWhole", "ha[llo wel]t", 0, "Hallo Welt"},
+        CaseCase{"TrailingBlankOfASelectionStaysOut", "[hallo ]welt", 2, "HALLO welt"},
+        CaseCase{"LeadingBlankOfASelectionStaysOut", "hallo[ welt]", 2, "hallo WELT"},
+        CaseCase{"AbbreviationWithItsPeriods", "siehe z.B.| hier", 2, "siehe Z.B. hier"},
+        CaseCase{"ApostropheAndHyphenJoin", "o'ne|ill-meier", 0, "O'neill-Meier"},
+        CaseCase{"TimeWithAColon", "um 12:3|0uhr", 2, "um 12:30UHR"},
+        CaseCase{"BlankOnEachSideConvertsNothing", "ab | cd", 2, "ab  cd"},
+        CaseCase{"EmptyTextConvertsNothing", "|", 0, ""},
+        CaseCase{"CaretAtTheEndOfTheText", "hallo|", 2, "HALLO"},
+        CaseCase{"WordInALaterParagraph", "eins\rzwei\rdrei\rvier\rf\xFCnf ha|llo sechs", 2,
+                 "eins\rzwei\rdrei\rvier\rf\xFCnf HALLO sechs"},
+        CaseCase{"SelectionOverParagraphs", "ei[ns\rzwei\rdr]ei vier", 2, "EINS\rZWEI\rDREI vier"},
+        CaseCase{"UmlautsAndSharpS", "gr\xF6\xDF|e", 2,
+                 "GR\xD6\xDF"
+                 "E"},
+        CaseCase{"AutomaticCaseUsesTheDictionary", "[der hund ist im garten. hallo welt]", 3,
+                 "Der Hund ist im Garten. Hallo Welt"},
+        CaseCase{"AutomaticCaseOnlyTheWordAtTheCaret", "das ist gut. der h|und", 3, "das ist gut. der Hund"},
+        CaseCase{"AutomaticCaseStartsASentence", "das ist gut. gartenz|aun", 3, "das ist gut. Gartenzaun"}),
+    [](const ::testing::TestParamInfo<CaseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewTest, CaseCommandOnALongSelectionConvertsAllOfIt) {
+    // Far more than one window of a few lines: every character of the selection is converted and
+    // nothing after it.
+    std::string words;
+    while (words.size() < 20000)
+        words += "wort ";
+    words.resize(20000);
+    ASSERT_TRUE(TerInsertTextAt(h(), words + "danach", 0, 0, true));
+    ASSERT_TRUE(TerSelectRange(h(), 0, -1, 20000, -1, true));
+    view->OnUpperCase();
+    std::string expected = words;
+    for (char& ch : expected)
+        if (ch != ' ') ch = static_cast<char>(ch - 'a' + 'A');
+    EXPECT_EQ(Text(), expected + "danach");
+
+    // The same over many paragraphs.
+    TerSelectRange(h(), 0, -1, 20006, -1, true);
+    ASSERT_TRUE(TerReplaceRange(h(), "", 0, 0, 20005, true));
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "abc defgh\r";
+    ASSERT_TRUE(TerInsertTextAt(h(), lines + "rest", 0, 0, true));
+    ASSERT_TRUE(TerSelectRange(h(), 0, -1, static_cast<int>(lines.size()) - 1, -1, true));
+    view->OnCapitalize();
+    std::string capitalised;
+    for (int i = 0; i < 2000; ++i)
+        capitalised += "Abc Defgh\r";
+    EXPECT_EQ(Text(), capitalised + "rest");
+}
+
+TEST_F(ViewTest, AutomaticCaseAfterACompletionTakesTheCompletedWord) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "hallo\rund noch mehr", 0, 0, true));
+    TerSetCaretPos(h(), 15, -1, true); // in "noch"
+    view->m_nUndoStart = 2;
+    view->m_nUndoCaret = 5;
+    view->OnAdjustCase();
+    EXPECT_EQ(Text(), "Hallo\rund noch mehr");
+    view->m_nUndoStart = -1;
+    view->OnAdjustCase();
+    EXPECT_EQ(Text(), "Hallo\rund noch mehr"); // "noch" is no sentence start and not in the dictionary
+}
+
+TEST_F(ViewTest, CaseCommandsLeaveProtectedTextAlone) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "hallo welt", 0, 0, true));
+    TerSelectRange(h(), 0, 0, 0, 5, true);
+    ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_PROTECTED));
+    TerSetCaretPos(h(), 2, -1, true);
+    view->OnUpperCase();
+    EXPECT_EQ(Text(), "hallo welt");
+    TerSetCaretPos(h(), 8, -1, true);
+    view->OnUpperCase();
+    EXPECT_EQ(Text(), "hallo WELT");
+}
+
+namespace {
+
+class PanelFrame : public ViewTestFrame {
+public:
+    using ViewTestFrame::ViewTestFrame;
+    bool HasTaskPanel() const override { return panel; }
+    void SetTaskPanelSearchText(const QString& text) override { passed.append(text); }
+    bool panel = true;
+    QStringList passed;
+};
+
+} // namespace
+
+TEST_F(ViewTest, SelectionGoesToTheTaskPanelWithoutItsBlanks) {
+    frame.reset();
+    auto panelFrame = std::make_unique<PanelFrame>(&doc);
+    panelFrame->view = view;
+    ASSERT_TRUE(TerInsertTextAt(h(),
+                                "ein  Haus  steht \xFC"
+                                "ber " +
+                                    std::string(300, 'x'),
+                                0, 0, true));
+    struct Step {
+        int begin, end;
+        const char* expected; // null: nothing is passed
+    } steps[] = {{3, 11, "Haus"},
+                 {5, 9, "Haus"},
+                 {17, 21,
+                  "\xFC"
+                  "ber"},
+                 {3, 5, nullptr},
+                 {22, 322, nullptr},
+                 {22, 277, "xxx"}};
+    for (const Step& s : steps) {
+        panelFrame->passed.clear();
+        TerSelectRange(h(), s.begin, -1, s.end, -1, true);
+        view->PassSelectionToTaskPanel();
+        if (s.expected) {
+            ASSERT_EQ(panelFrame->passed.size(), 1) << s.begin;
+            const std::string bytes = s.expected;
+            if (bytes == "xxx")
+                EXPECT_EQ(panelFrame->passed.front(), QString(255, QLatin1Char('x')));
+            else
+                EXPECT_EQ(panelFrame->passed.front(),
+                          Cp1252::decode(QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
+        } else {
+            EXPECT_TRUE(panelFrame->passed.isEmpty()) << s.begin;
+        }
+    }
+    // Without a task panel nothing is asked of the engine or passed.
+    panelFrame->panel = false;
+    panelFrame->passed.clear();
+    TerSelectRange(h(), 5, -1, 9, -1, true);
+    view->PassSelectionToTaskPanel();
+    EXPECT_TRUE(panelFrame->passed.isEmpty());
+
+    // A selection made with the keyboard or the mouse is passed when the key or button comes up.
+    panelFrame->panel = true;
+    TerSetCaretPos(h(), 5, -1, true);
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_FALSE(panelFrame->passed.isEmpty());
+    EXPECT_EQ(panelFrame->passed.back(), QStringLiteral("Haus"));
+    panelFrame.reset();
+}
