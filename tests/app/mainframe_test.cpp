@@ -24,8 +24,12 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolBar>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -402,6 +406,45 @@ TEST_F(AppTest, DictionaryChangeRechecksTheMarks) {
     EXPECT_EQ(marked(7), -1);
     EXPECT_EQ(marked(2), 0);
     closeFrame(frame);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReadDictionaryTitleTest, OnlyTheHeaderOfARegularDictionaryFileGivesATitle) {
+    CTestFolder folder;
+    TestDict spec;
+    spec.words = {"a"};
+    const std::string good = folder.WriteDict(spec);
+    spec.title = std::string(1025, 'x');
+    const std::string longTitle = folder.WriteDict(spec, "long.dic");
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string cut = folder.WriteText("cut.dic", bytes.substr(0, 20));
+    std::string wrongMagic = bytes;
+    wrongMagic[0] = static_cast<char>(wrongMagic[0] ^ 1);
+    const std::string other = folder.WriteText("other.dic", wrongMagic);
+    const std::string pipe = folder.Path("pipe.dic");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string dir = folder.Path("ordner.dic");
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+
+    const struct {
+        std::string path;
+        bool ok;
+    } cases[] = {{good, true}, {longTitle, false}, {cut, false}, {other, false}, {pipe, false}, {dir, false}};
+    for (const auto& c : cases) {
+        QString title;
+        // A pipe nobody writes to must be passed over, not waited on.
+        EXPECT_EQ(ReadDictionaryTitle(QString::fromStdString(c.path), &title), c.ok) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(title, QString::fromUtf8("Testw\u00f6rterbuch"));
+        }
+    }
 }
 
 } // namespace
