@@ -22,6 +22,8 @@
 #include <cmath>
 
 #include "dialogs/terformdialog.h"
+#include "formats/cp1252.h"
+#include "layers/tersearch.h"
 #include "terapi.h"
 #include "terdialoghost.h"
 #include "tereditor.h"
@@ -517,6 +519,79 @@ bool pasteSpecial(TerEditor* h) {
     return true;
 }
 
+// ---- Find and replace -------------------------------------------------------------------------
+
+// The search text preset in the dialogs: a selection on one line, else the last search.
+QString presetSearchText(TerEditor* h) {
+    const QTextCursor c = h->textCursor();
+    const QString selected = c.hasSelection() ? c.selection().toPlainText() : QString();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) && selected.size() <= 255)
+        return selected;
+    const std::string& last = TerSearch::of(h)->searchText();
+    return Cp1252::decode(QByteArrayView(last.data(), qsizetype(last.size())));
+}
+
+std::string bytesOf(const QString& text) {
+    const QByteArray b = Cp1252::encode(text);
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+bool find(TerEditor* h) {
+    TerSearch* search = TerSearch::of(h);
+    TerFormDialog d(h, QStringLiteral("Suchen"));
+    d.addText(QStringLiteral("text"), QStringLiteral("&Suchen nach:"), presetSearchText(h));
+    d.addCheck(QStringLiteral("matchCase"), QStringLiteral("&Gro\u00DF-/Kleinschreibung beachten"),
+               search->matchCase());
+    d.addCheck(QStringLiteral("backward"), QStringLiteral("&R\u00FCckw\u00E4rts suchen"), false);
+    if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return false;
+    const QString text = d.text(QStringLiteral("text"));
+    if (text.isEmpty()) return false;
+    search->setSearchText(bytesOf(text), d.checked(QStringLiteral("matchCase")));
+    return search->findNext(d.checked(QStringLiteral("backward")));
+}
+
+bool replace(TerEditor* h) {
+    TerSearch* search = TerSearch::of(h);
+    TerFormDialog d(h, QStringLiteral("Ersetzen"));
+    d.addText(QStringLiteral("text"), QStringLiteral("&Suchen nach:"), presetSearchText(h));
+    d.addText(QStringLiteral("replacement"), QStringLiteral("&Ersetzen durch:"), QString());
+    d.addCheck(QStringLiteral("matchCase"), QStringLiteral("&Gro\u00DF-/Kleinschreibung beachten"),
+               search->matchCase());
+    d.addCheck(QStringLiteral("all"), QStringLiteral("&Alle ersetzen"), false);
+    if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return false;
+    const std::string what = bytesOf(d.text(QStringLiteral("text")));
+    const std::string with = bytesOf(d.text(QStringLiteral("replacement")));
+    const bool matchCase = d.checked(QStringLiteral("matchCase"));
+    if (what.empty()) return false;
+    search->setSearchText(what, matchCase);
+    const int n = int(what.size());
+    if (d.checked(QStringLiteral("all"))) {
+        int count = 0;
+        for (int at = search->find(what, 0, false, matchCase, false); at >= 0;) {
+            // A match in protected text is left as it is.
+            const bool done = search->replace(at, at + n - 1, with);
+            count += done;
+            at = search->find(what, at + (done ? int(with.size()) : 1), false, matchCase, false);
+        }
+        TerDialogHost::showMessage(h, count ? QStringLiteral("%1 Stelle(n) ersetzt.").arg(count)
+                                            : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+        return count > 0;
+    }
+    // One at a time: a selected match is replaced, then the next one is selected.
+    QTextCursor c = h->textCursor();
+    if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == n &&
+        search->find(what, c.selectionStart(), false, matchCase, false) == c.selectionStart()) {
+        const int at = c.selectionStart();
+        if (search->replace(at, at + n - 1, with)) {
+            c = h->textCursor();
+            c.setPosition(at + int(with.size()));
+            h->setTextCursor(c, true);
+        }
+    }
+    search->findNext(false);
+    return true;
+}
+
 // ---- Table commands --------------------------------------------------------------------------
 
 bool setCellBackground(TerEditor* h, const QColor& color) {
@@ -744,6 +819,8 @@ bool TerFormatCommands::handles(int cmd) {
     case TER_CMD_HORIZONTAL_SCALE:
     case TER_CMD_INSERT_HYPERLINK:
     case TER_CMD_INSERT_DATE_TIME:
+    case TER_CMD_FIND:
+    case TER_CMD_REPLACE:
         return true;
     default:
         return false;
@@ -858,6 +935,10 @@ bool TerFormatCommands::run(TerEditor* h, int cmd) {
         return insertHyperlink(h);
     case TER_CMD_INSERT_DATE_TIME:
         return insertDateTime(h);
+    case TER_CMD_FIND:
+        return find(h);
+    case TER_CMD_REPLACE:
+        return replace(h);
     default:
         return false;
     }

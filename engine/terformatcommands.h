@@ -1,8 +1,8 @@
 // The engine's commands that ask the user first or that Qt's text layout does not draw: line
 // spacing, tabs, paragraph borders and shading, character spacing and scale, hyperlinks,
-// pictures, tables and cells, date and time, paste in a chosen format, and the switches for
-// keeping lines together, double underline and table gridlines. The engine window asks here
-// for the commands its own table does not know.
+// pictures, tables and cells, date and time, paste in a chosen format, find and replace, and the
+// switches for keeping lines together, double underline and table gridlines. The engine window
+// asks here for the commands its own table does not know.
 #pragma once
 
 #include <QRectF>

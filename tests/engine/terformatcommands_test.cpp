@@ -560,3 +560,60 @@ TEST_F(FormatCommandTest, FormattedDocumentSurvivesNativeAndRtf) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatCommandTest, FindSelectsTheNextMatchAndRemembersTheText) {
+    load("Hund und hund und HUND");
+    caret(0);
+    accept([](QDialog* d) { setText(d, "text", QStringLiteral("hund")); });
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_FIND));
+    EXPECT_EQ(e.textCursor().selectionStart(), 0);
+    EXPECT_EQ(e.textCursor().selectionEnd(), 4);
+    // Find next goes on with the text of the dialog.
+    ASSERT_TRUE(enabled(TER_CMD_FIND_NEXT));
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_FIND_NEXT));
+    EXPECT_EQ(e.textCursor().selectionStart(), 9);
+    // With the case rule only the exact spelling matches.
+    caret(0);
+    accept([](QDialog* d) {
+        setText(d, "text", QStringLiteral("HUND"));
+        setCheck(d, "matchCase", true);
+    });
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_FIND));
+    EXPECT_EQ(e.textCursor().selectionStart(), 18);
+}
+
+TEST_F(FormatCommandTest, ReplaceOneAtATimeOrAll) {
+    load("Hund und Hund und Katze");
+    caret(0);
+    accept([](QDialog* d) {
+        setText(d, "text", QStringLiteral("Hund"));
+        setText(d, "replacement", QStringLiteral("Dackel"));
+    });
+    // The first run selects the first match, the second replaces it and selects the next.
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Hund und Hund und Katze"));
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel und Hund und Katze"));
+    EXPECT_EQ(e.textCursor().selectionStart(), 11);
+
+    accept([](QDialog* d) {
+        setText(d, "text", QStringLiteral("und"));
+        setText(d, "replacement", QStringLiteral("&"));
+        setCheck(d, "all", true);
+    });
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    // "Hund" holds "und" as well: the search is for text, not words.
+    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel & H& & Katze"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("3 Stelle(n) ersetzt."));
+    accept([](QDialog* d) {
+        setText(d, "text", QStringLiteral("Maus"));
+        setCheck(d, "all", true);
+    });
+    EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(messages.last(), QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+}
+
+} // namespace
