@@ -77,14 +77,17 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     const auto& keys = doc.m_pPhoneticKeys->m_words;
     const auto first = static_cast<unsigned char>(strKey[0]);
     const std::size_t len = strKey.size();
-    const std::size_t minLength = len > 4 ? len - 4 : 0;
+    // The distance is at least the difference of the lengths, so a small bound narrows the
+    // window of lengths.
+    const std::size_t nWindow = std::min<std::size_t>(4, nBound);
+    const std::size_t minLength = len > nWindow ? len - nWindow : 0;
     unsigned int maxDistance = 0;
     // A key that begins with any other byte: its first letter was substituted, inserted,
     // deleted or swapped with the second, and the distance says by how much the rest differs.
     for (unsigned int f = 1; f < 256; ++f) {
         if (f == first) continue;
         doc.m_pPhoneticBuckets->ForEachCandidate(
-            static_cast<unsigned char>(f), minLength, len + 4, [&](std::int32_t id) {
+            static_cast<unsigned char>(f), minLength, len + nWindow, [&](std::int32_t id) {
                 const unsigned int d =
                     BoundedDamerauLevenshteinDistance(strKey, keys[static_cast<std::size_t>(id)], nBound);
                 if (d > nBound) return;
