@@ -566,11 +566,7 @@ void CMainFrame::OnPaneShowing(int nID) {
             if (!m_pErrorView) CreateErrorView(dock);
             break;
         case ID_PANE_ACTIONS:
-            if (!m_pTaskPanel) {
-                m_pTaskPanel = new QWidget(dock);
-                m_pTaskPanel->setObjectName(QStringLiteral("TaskPanel"));
-                dock->setWidget(m_pTaskPanel);
-            }
+            if (!m_pTaskPanel) CreateTaskPanel(dock);
             break;
         case ID_PANE_COLUMN_CHOOSER: {
             // The chooser lists the correction list's hidden columns; it gets them with that list.
@@ -604,6 +600,7 @@ void CMainFrame::TogglePane(int nID) {
     if (dock->isHidden()) {
         dock->show();
         dock->raise();
+        if (nID == ID_PANE_ACTIONS) RefreshTaskPanelRecentFiles();
     } else {
         dock->close();
     }

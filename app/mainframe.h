@@ -17,6 +17,7 @@ class CErrorView;
 class CTavrinDocument;
 class CTavrinView;
 class CStatusBarEx;
+class CTaskPanel;
 class CView;
 class QComboBox;
 class QDockWidget;
@@ -77,6 +78,14 @@ public:
     void RebuildErrorList(CTavrinView* pView, bool bApplyLayout) override;
     void SelectErrorAtPosition(int nPos) override;
     void GetEditorFont(QString* pFace, int* pTenths, unsigned* pStyle, unsigned* pColor) const override;
+    bool HasTaskPanel() const override;
+    void SetTaskPanelSearchText(const QString& strText) override;
+    void RefreshTaskPanelRecentFiles() override;
+
+    // The task panel of the pane "Aktionen", null until the pane was first shown. A clicked
+    // recent-file link (code 1) opens that entry of the list; code 2 is answered with 1.
+    CTaskPanel* GetTaskPanel() const;
+    int OnTaskPanelNotify(int nCode, int nItemId);
 
     // The document of the editor view.
     CTavrinDocument* GetEditorDocument() const;
@@ -126,6 +135,7 @@ private:
     QToolBar* CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids);
     QWidget* OnCreateControl(int nID, int nBarID);
     void CreatePanes();
+    void CreateTaskPanel(QDockWidget* dock);
     // A word bar for a pane, with the document's words and the word-list font.
     CCorrelationView* CreateWordBar(QDockWidget* dock, const char* name);
     // The correction list in its pane, with the column chooser in the chooser's pane.

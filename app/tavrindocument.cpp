@@ -117,6 +117,11 @@ void CTavrinDocument::Serialize(CArchive& ar) {
     }
 }
 
+void CTavrinDocument::SetPathName(const QString& path, bool bAddToMRU) {
+    CDocument::SetPathName(path, bAddToMRU);
+    if (IViewFrame* pFrame = GetViewFrame()) pFrame->RefreshTaskPanelRecentFiles();
+}
+
 bool CTavrinDocument::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     if (CTerView* view = GetTerView()) view->NewDocument();

@@ -36,6 +36,8 @@ public:
     static QString UntitledSaveName(const QString& strTitle);
 
     void Serialize(CArchive& ar) override;
+    // Also shows the recent files anew in the task panel.
+    void SetPathName(const QString& path, bool bAddToMRU = true) override;
     bool OnNewDocument() override;
     bool OnSaveDocument(const QString& path) override;
     bool SaveModified() override;
