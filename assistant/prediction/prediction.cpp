@@ -300,9 +300,14 @@ void PreparePrediction(CTavrinDoc& doc) {
     if (doc.m_pWords->m_words.size() != static_cast<std::size_t>(nWords) || doc.m_pIndex->m_nWords != nWords)
         return;
     LogTable();
-    GetScratch().Prepare(static_cast<std::size_t>(nWords));
+    Scratch& scratch = GetScratch();
+    scratch.Prepare(static_cast<std::size_t>(nWords));
     doc.m_pPredictionCache = std::make_shared<CPredictionCache>(doc);
     doc.m_pPredictionCache->BuildAll(doc);
+    // The working arrays at the sizes that a call with an empty prefix needs.
+    const std::size_t nDistinct = doc.m_pPredictionCache->distinctCounts.size();
+    scratch.histogram.assign(nDistinct, 0);
+    if (scratch.rankRows.size() < nDistinct) scratch.rankRows.resize(nDistinct);
 }
 
 namespace {
