@@ -114,6 +114,12 @@ void CTavrinDocument::Serialize(CArchive& ar) {
     if (ar.IsLoading() && !ar.IsFailed()) {
         m_nSaveFormat = SaveAsLoaded;
         GetTavrinApp().ClearIgnoreList();
+        // The engine shows text boxes as paragraphs: the writer should know the page looks
+        // simpler than the file describes, though none of its text is missing.
+        if (TerLayoutSimplified(view->GetEngineWindow()))
+            if (IViewFrame* frame = GetViewFrame())
+                frame->SetMessageText(QStringLiteral("Das Layout wurde vereinfacht: Textfelder stehen als "
+                                                     "Abs\u00E4tze an ihrer Stelle."));
     }
 }
 

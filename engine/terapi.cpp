@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "formats/documentparts.h"
 #include "tercodec.h"
 #include "termodel.h"
 #include "textproperties.h"
@@ -818,4 +819,8 @@ bool TerSetModified(TerEditor* h, bool modified) {
 
 bool TerTextSavedAsUtf8(TerEditor* h) {
     return h && h->textSavedAsUtf8();
+}
+
+bool TerLayoutSimplified(TerEditor* h) {
+    return h && DocumentParts::layoutSimplified(h->document());
 }

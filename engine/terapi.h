@@ -259,6 +259,9 @@ bool TerSetModified(TerEditor* h, bool modified);
 // True when the last TerGetDocumentBuffer wrote a text opened as Windows-1252 as UTF-8, because
 // it holds characters Windows-1252 lacks.
 bool TerTextSavedAsUtf8(TerEditor* h);
+// True when the document last loaded shows part of its file in a simpler form (text boxes as
+// paragraphs at their anchors); all of its text is there.
+bool TerLayoutSimplified(TerEditor* h);
 
 // ---- Search, language, hyphenation ----------------------------------------------------------
 

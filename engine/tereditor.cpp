@@ -29,6 +29,7 @@
 #include "tercommands.h"
 #include "terformatcommands.h"
 #include "termodel.h"
+#include "terpageparts.h"
 #include "tertextitem.h"
 #include "textproperties.h"
 
@@ -403,6 +404,8 @@ void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
 }
 
 void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
+    // Headers, footers and notes are documents beside the body, painted into the page margins.
+    if (m_pageMode) TerPageParts::paintPages(painter, document(), m_page, m_item->pos(), rect);
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders

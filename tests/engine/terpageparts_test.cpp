@@ -1,0 +1,90 @@
+// Headers, footers and notes on the pages: page fields filled per page, painted into the margins
+// of the page view and of print, never part of the body's lines.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include "terapi.h"
+#include "terpageparts.h"
+#include "terprint.h"
+
+namespace {
+
+const QByteArray kFooterFields = "{\\rtf1{\\header \\pard\\qc KOPF KOPF KOPF\\par}"
+                                 "{\\footer \\pard Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} von "
+                                 "{\\field{\\*\\fldinst NUMPAGES}}\\par}\\pard Text\\par}";
+
+TEST(TerPageParts, PageFieldsShowThePageTheyArePrintedOn) {
+    TerEditor e;
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, kFooterFields, "", 1));
+    const struct {
+        int page, count;
+        QString footer;
+    } cases[] = {{1, 1, "Seite 1 von 1"}, {3, 5, "Seite 3 von 5"}, {12, 120, "Seite 12 von 120"}};
+    for (const auto& k : cases) {
+        auto footer = TerPageParts::footerOfPage(e.document(), k.page, k.count);
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->toPlainText(), k.footer);
+        EXPECT_EQ(TerPageParts::headerOfPage(e.document(), k.page, k.count)->toPlainText(), "KOPF KOPF KOPF");
+    }
+    // The stored footer keeps its first-page result.
+    EXPECT_EQ(TerPageParts::footerOfPage(e.document(), 1, 1)->toPlainText(), "Seite 1 von 1");
+}
+
+// Dark pixels in a band of a painted page.
+int inkIn(const QImage& img, int top, int bottom) {
+    int ink = 0;
+    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) ++ink;
+    return ink;
+}
+
+QImage paintedPage(const QByteArray& rtf) {
+    TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+    EXPECT_TRUE(TerSetDocumentBuffer(&e, rtf, "", 1));
+    const TerEditor::PageRecord& r = e.pageRecord();
+    QImage img(r.widthTwips / 15, r.heightTwips / 15, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TerPaintPage(&e, &p, 0);
+    return img;
+}
+
+TEST(TerPageParts, HeaderAndFooterArePaintedIntoThePageMargins) {
+    const QImage with = paintedPage(kFooterFields);
+    const QImage without = paintedPage("{\\rtf1\\pard Text\\par}");
+    const int top = 1417 / 15, bottom = (16838 - 1134) / 15;
+    EXPECT_GT(inkIn(with, 0, top), 0);
+    EXPECT_EQ(inkIn(without, 0, top), 0);
+    EXPECT_GT(inkIn(with, bottom, with.height()), 0);
+    EXPECT_EQ(inkIn(without, bottom, without.height()), 0);
+}
+
+TEST(TerPageParts, NotesArePaintedAfterTheBody) {
+    const QImage with = paintedPage(
+        "{\\rtf1\\pard Text{\\super\\chftn}{\\footnote \\pard Anmerkung mit etwas Text\\par}\\par}");
+    const QImage without = paintedPage("{\\rtf1\\pard Text{\\super 1}\\par}");
+    const int top = 1417 / 15 + 40, bottom = (16838 - 1134) / 15;
+    EXPECT_GT(inkIn(with, top, bottom), inkIn(without, top, bottom));
+}
+
+TEST(TerPageParts, PartsAddNoLinesAndTextBoxesAreReported) {
+    TerEditor plain, parts;
+    ASSERT_TRUE(TerSetDocumentBuffer(&plain, "{\\rtf1\\pard Text\\par}", "", 1));
+    ASSERT_TRUE(TerSetDocumentBuffer(&parts, kFooterFields, "", 1));
+    TerStateRecord a, b;
+    ASSERT_TRUE(TerGetState(&plain, a));
+    ASSERT_TRUE(TerGetState(&parts, b));
+    EXPECT_EQ(a[TER_STATE_LINE_COUNT], b[TER_STATE_LINE_COUNT]);
+    EXPECT_FALSE(TerLayoutSimplified(&parts));
+    ASSERT_TRUE(TerSetDocumentBuffer(
+        &parts, "{\\rtf1\\pard A{\\shp{\\*\\shpinst{\\shptxt \\pard Im Rahmen\\par}}}B\\par}", "", 1));
+    EXPECT_TRUE(TerLayoutSimplified(&parts));
+    ASSERT_TRUE(TerSetDocumentBuffer(&parts, "nur Text", "", 1));
+    EXPECT_FALSE(TerLayoutSimplified(&parts));
+}
+
+} // namespace
