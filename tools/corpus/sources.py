@@ -1,10 +1,11 @@
 """Readers that turn the unpacked Debian data packages into paragraphs of text.
 
 Each reader yields paragraphs (str, one paragraph of running text, not yet
-cleaned). Help pages lose their markup here; fortunes and training texts get
-their hard-wrapped lines joined.
+cleaned). Help pages lose their markup here, manual pages their troff requests
+and escapes; fortunes and training texts get their hard-wrapped lines joined.
 """
 
+import gzip
 import html.parser
 import os
 import re
@@ -230,7 +231,6 @@ def _man_arguments(text):
 def paragraphs_from_man_file(path):
     """The running text of a manual page: paragraphs without headings, list tags, examples
     and tables, the font changes and escapes of troff removed."""
-    import gzip
     with open(path, "rb") as f:
         raw = f.read()
     if path.endswith(".gz"):
@@ -310,7 +310,6 @@ _EXTRA_SOURCES = {
         ("developers-reference-de", "usr/share/developers-reference/de", ".html"),
         ("maint-guide-de", "usr/share/doc/maint-guide-de/html", ".html"),
         ("debian-edu-doc-de", "usr/share/doc/debian-edu-doc-de", "-manual.html"),
-        ("kicad-doc-de", "usr/share/doc/kicad/help/de", ".html"),
         # The manual comes as one big page per book and split into pages; the big pages hold it all.
         ("lilypond-doc-html-de", "usr/share/doc/lilypond/html/Documentation", "big-page.de.html"),
         ("installation-guide-amd64", "usr/share/doc/installation-guide-amd64/de", ".html"),
