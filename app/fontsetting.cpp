@@ -1,13 +1,13 @@
 #include "fontsetting.h"
 
 #include "codepage.h"
+#include "fontdialog.h"
 #include "profilesettings.h"
 #include "runners.h"
 #include "stringtable.h"
 #include "text/utilities.h"
 
 #include <QDialog>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QWidget>
@@ -86,7 +86,7 @@ void CFontSetting::TakeFont(const QFont& font, const QString& styleName) {
     m_nWeight = static_cast<int>(font.weight());
     int style = 0;
     if (font.italic()) style |= 1;
-    if (m_nWeight == 700) style |= 2; // only true bold; semibold keeps its weight alone
+    if (m_nWeight >= 600) style |= 2; // semibold and heavier read as bold, as the engine shows them
     if (font.underline()) style |= 4;
     if (font.strikeOut()) style |= 8;
     m_nStyle = style;
@@ -94,10 +94,11 @@ void CFontSetting::TakeFont(const QFont& font, const QString& styleName) {
 
 int CFontSetting::ChooseFont(QWidget* pParent) {
     if (!pParent) return IDCANCEL;
-    QFontDialog dlg(ToQFont(), pParent);
+    CFontDialog dlg(ToQFont(), (m_dwFlags & CF_EFFECTS) != 0, pParent);
+    dlg.SetColor(m_crColor);
     if (RunModalDialog(&dlg) != QDialog::Accepted) return IDCANCEL;
-    const QFont chosen = dlg.selectedFont();
-    TakeFont(chosen, chosen.styleName().isEmpty() ? m_strStyleName : chosen.styleName());
+    TakeFont(dlg.GetSelectedFont(), dlg.GetStyleName());
+    if (m_dwFlags & CF_EFFECTS) m_crColor = dlg.GetColor();
     return IDOK;
 }
 

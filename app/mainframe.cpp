@@ -197,6 +197,7 @@ CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
     m_nDictionary = 0;
     m_nTheme = Profile::getInt(kSettings, QStringLiteral("Office2003Theme"), 1) != 0 ? 2 : 4;
     m_bSkinning = Profile::getInt(kSettings, QStringLiteral("Skinning"), 1) != 0;
+    LoadThemeSkin();
     SetMessageHandler(WM_DICTIONARY_SELECTED,
                       [this](std::uintptr_t, std::intptr_t) { return OnDictionarySelected(); });
     setAcceptDrops(true);
@@ -354,6 +355,7 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
     if (!CreateStatusBar()) return -1;
     if (!GetCommandTable()) return -1;
     RegisterCommands();
+    RegisterFrameControlCommands();
     m_nAvgCharWidth = GetFontCharSize(font()).width();
     if (!CreateMenuBar()) return -1;
     m_pStandardBar = CreateToolBar(IDR_MAINFRAME, LoadStringResource(2000),
@@ -362,10 +364,13 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
     if (!m_pStandardBar) return -1;
     m_pFormatBar = CreateToolBar(
         IDR_FORMATBAR, LoadStringResource(10061),
-        {53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0, 53763, 53764, 53761, 53659, 0, 2114, 2118});
+        {ID_FORMAT_FONT_NAME, ID_FORMAT_FONT_SIZE, 0, 53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0,
+         53763, 53764, 53761, 53659, 0, 2114, 2118, 2122, 2129, 0, 2148, ID_INSERT_TABLE_GALLERY,
+         ID_SECTION_COLUMNS_GALLERY});
     if (!m_pFormatBar) return -1;
     CreatePanes();
     LoadPaneLayout();
+    ApplyBarLooks();
     // Every command's shortcut works anywhere in the frame.
     for (int id : {57600, 57601, 57603, 53643, 53638, 53727, 53628, 53629, 53630, 53625, 53633, 53634, 53636,
                    32805, 32806, 32808, 32809, 32841})
@@ -452,6 +457,7 @@ QToolBar* CMainFrame::CreateToolBar(int nBarID, const QString& title, const std:
 }
 
 QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
+    if (QWidget* control = CreateFormatControl(nID, nBarID)) return control;
     if (nID == ID_DICTIONARY_SELECT && nBarID == IDR_MAINFRAME) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("DictionaryCombo"));
@@ -654,6 +660,7 @@ void CMainFrame::RestoreLayout() {
         if (bar && Profile::contains(section, QStringLiteral("Visible")))
             bar->setVisible(Profile::getInt(section, QStringLiteral("Visible"), 1) != 0);
     }
+    LoadCommandBarsState();
     // 2. Placement, shown before any dictionary is loaded.
     WINDOWPLACEMENT wp;
     CProfileSettings settings;
@@ -909,6 +916,7 @@ void CMainFrame::OnClose() {
         Profile::writeInt(section, QStringLiteral("BarID"), index == 1 ? IDR_MAINFRAME : IDR_FORMATBAR);
         Profile::writeInt(section, QStringLiteral("Visible"), bar->isHidden() ? 0 : 1);
     }
+    SaveCommandBarsState();
     SavePaneLayout();
     // Written before the save question, so a cancelled close keeps them too.
     Profile::flush();

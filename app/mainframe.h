@@ -33,6 +33,10 @@ enum : int {
     ID_VIEW_OFFICE_LOOK = 32811,
     ID_VIEW_SKINNING = 32812,
     ID_VIEW_ZOOM = 32815,
+    ID_FORMAT_FONT_NAME = 32818,
+    ID_FORMAT_FONT_SIZE = 32819,
+    ID_INSERT_TABLE_GALLERY = 32839,
+    ID_SECTION_COLUMNS_GALLERY = 32840,
     ID_VIEW_CORRECTION_BAR = 32832,
     ID_VIEW_PRECEDING_WORDS = 32835,
     ID_VIEW_FOLLOWING_WORDS = 32836,
@@ -103,6 +107,28 @@ public:
     // True while a dictionary selection runs (and pumps messages).
     bool IsSelectingDictionary() const { return m_bSelecting; }
 
+    // Border commands, the two looks with their skins, settings and the customize dialog.
+    void OnBorder(int nID);
+    void OnUpdateBorder(class CCmdUI* pCmdUI);
+    void OnViewOfficeLook();
+    void OnUpdateViewOfficeLook(class CCmdUI* pCmdUI);
+    void OnViewSkinning();
+    void OnUpdateViewSkinning(class CCmdUI* pCmdUI);
+    void OnSettings();
+    void OnCustomize();
+    // An empty name unloads the skin; a file of the program's "Styles" folder that exists is loaded.
+    void LoadSkin(const QString& strFile, const QString& strSection);
+    void ApplyTheme(int nTheme);
+    // The skin file in effect for the process, or empty.
+    static QString GetLoadedSkinPath();
+    // The customized command bars: shortcuts and options, under "CommandBars".
+    void SaveCommandBarsState();
+    void LoadCommandBarsState();
+    int m_nCommandBarTheme = 2;
+    int m_nPaneTheme = 2;
+    int m_nReportHeaderStyle = 3;
+    int m_nTaskPanelTheme = 5;
+
     QToolBar* m_pStandardBar = nullptr;
     QToolBar* m_pFormatBar = nullptr;
     CStatusBarEx* m_pStatusBar;
@@ -134,6 +160,12 @@ private:
     bool CreateMenuBar();
     QToolBar* CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids);
     QWidget* OnCreateControl(int nID, int nBarID);
+    QWidget* CreateFormatControl(int nID, int nBarID);
+    void RegisterFrameControlCommands();
+    // The skin of the current look, when skinning is on.
+    void LoadThemeSkin();
+    // Pane and command-bar looks of the current theme.
+    void ApplyBarLooks();
     void CreatePanes();
     void CreateTaskPanel(QDockWidget* dock);
     // A word bar for a pane, with the document's words and the word-list font.

@@ -44,7 +44,8 @@ CTaskPanel::CTaskPanel(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("TaskPanel"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A pane narrower than the dialogs scrolls rather than cutting their controls off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pContents = new QWidget;
     m_pContents->setObjectName(QStringLiteral("TaskPanelContents"));
     m_pLayout = new QVBoxLayout(m_pContents);

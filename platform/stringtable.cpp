@@ -36,6 +36,8 @@ const StringEntry kStrings[] = {
     {2125, u"Farbe Unterstrich"},
     {2132, u"Hintergrundfarbe Absatz"},
     {2135, u"Alle"},
+    {2138, u"Abbrechen"},
+    {2141, u"Abbrechen"},
     {9162, u"Neues Men\u00fc"},
     {9169, u"Alle Befehle"},
     {9174, u"Integrierte Men\u00fcs"},
@@ -64,6 +66,7 @@ const StringEntry kStrings[] = {
     {10073,
      u"Dr\u00fccken Sie die ESC-Taste (eventuell auch mehrmals), um die automatische Worterg\u00e4nzung "
      u"wieder r\u00fcckg\u00e4ngig zu machen."},
+    {10076, u"Benutzerw\u00f6rterbuch ausw\u00e4hlen"},
     {10077, u"&Ignorieren  (Entf)"},
     {10078, u"Zeichen"},
     {10079, u"Aktionen"},
@@ -105,6 +108,7 @@ const StringEntry kStrings[] = {
     {61701, u"Unbenannt"},
     {61702, u"Die Datei %s konnte nicht ge\u00f6ffnet werden."},
     {61703, u"Die Datei %s konnte nicht gespeichert werden."},
+    {61712, u"Geben Sie eine ganze Zahl ein."},
 };
 
 struct CommandEntry {
@@ -245,6 +249,16 @@ const CommandEntry kCommands[] = {
     {2118, u"&Hintergrundfarbe", u"\u00c4ndert die Hintergrundfarbe des Textes.\nHintergrundfarbe Text"},
     {2122, u"Farbe &Unterstrich", u"\u00c4ndert die Farbe der Unterstreichung.\nFarbe Unterstrich"},
     {2129, u"&Hintergrundfarbe", u"\u00c4ndert die Hintergrundfarbe des Absatzes.\nHintergrundfarbe Absatz"},
+    {2126, u"Automatisch", u"Setzt die automatische Textfarbe.\nAutomatisch"},
+    {2127, u"Keine", u"Entfernt die Hintergrundfarbe des Textes.\nKeine"},
+    {2128, u"Automatisch", u"Setzt die automatische Farbe der Unterstreichung.\nAutomatisch"},
+    {2133, u"Keine", u"Entfernt die Hintergrundfarbe des Absatzes.\nKeine"},
+    {2115, u"Weitere Farben...", u"W\u00e4hlt eine weitere Textfarbe.\nWeitere Farben"},
+    {2119, u"Weitere Farben...", u"W\u00e4hlt eine weitere Hintergrundfarbe des Textes.\nWeitere Farben"},
+    {2123, u"Weitere Farben...", u"W\u00e4hlt eine weitere Farbe der Unterstreichung.\nWeitere Farben"},
+    {2130, u"Weitere Farben...", u"W\u00e4hlt eine weitere Hintergrundfarbe des Absatzes.\nWeitere Farben"},
+    {2138, u"Abbrechen", u"Schlie\u00dft die Auswahl, ohne etwas einzuf\u00fcgen.\nAbbrechen"},
+    {2141, u"Abbrechen", u"Schlie\u00dft die Auswahl, ohne etwas zu \u00e4ndern.\nAbbrechen"},
     // Table
     {32839, u"Tabelle &einf\u00fcgen", u"F\u00fcgt eine Tabelle ein.\nTabelle einf\u00fcgen"},
     {53694, u"&Tabelle einf\u00fcgen...", u"F\u00fcgt eine Tabelle ein.\nTabelle einf\u00fcgen"},

@@ -233,6 +233,7 @@ void CTavrinView::RegisterCommands() {
     });
     t->setHandler(32805, this, route, [this] { OnAutoComplete(); });
     t->setUpdateHandler(32805, this, route, [this](CCmdUI* ui) { ui->SetCheck(m_bAutoComplete ? 1 : 0); });
+    RegisterFormatCommands();
     RegisterCaseCommands();
     RegisterViewSettingsCommands();
 }

@@ -8,9 +8,15 @@
 #include "tipwnd.h"
 
 #include <QPointer>
+#include <cstdint>
 #include <string>
 
+class CCmdUI;
 class CCorrelationList;
+class CXTPControlColorSelector;
+class CXTPControlSelector;
+class QAbstractButton;
+struct CHARFORMAT;
 class QKeyEvent;
 class QInputMethodEvent;
 
@@ -82,6 +88,33 @@ public:
     // The selected text (1 to 255 characters, without surrounding blanks) into the find fields.
     void PassSelectionToTaskPanel();
 
+    // Formatting: font boxes, font dialog, the four colour pickers (kinds below) and galleries.
+    enum { COLOR_TEXT = 0, COLOR_TEXT_BACK = 1, COLOR_UNDERLINE = 2, COLOR_PARAGRAPH_BACK = 3 };
+    void OnFontNameSetFormat(CHARFORMAT& cf);
+    void OnFontSizeSetFormat(CHARFORMAT& cf);
+    bool OnFontSizeGetFormat(CHARFORMAT& cf);
+    void OnUpdateFontName(CCmdUI* pCmdUI);
+    void OnUpdateFontSize(CCmdUI* pCmdUI);
+    void OnFormatFont();
+    void OnColorButton(int nKind);
+    void OnColorSelected(int nKind, CXTPControlColorSelector* pGrid);
+    void OnColorSpecial(int nKind);
+    void OnColorMore(int nKind);
+    // The picker kind of a button, grid or item id; -1 for another id.
+    static int ColorKindOf(int nID);
+    // The colour at the caret that a picker's grid and dialog start from.
+    std::uint32_t GetCaretColor(int nKind) const;
+    void OnTableGallery(CXTPControlSelector* pControl);
+    void OnColumnsGallery(CXTPControlSelector* pControl);
+    void OnTableGalleryHover(CXTPControlSelector* pControl);
+    void OnColumnsGalleryHover(CXTPControlSelector* pControl);
+    static QAbstractButton* FindGalleryButton(CXTPControlSelector* pControl);
+    // The last colour chosen on each split button; its face applies it again.
+    std::uint32_t m_crText = 0;
+    std::uint32_t m_crTextBack = 0xFFFFFF;
+    std::uint32_t m_crUnderline = 0;
+    std::uint32_t m_crParagraphBack = 0xFFFFFF;
+
     // Cut, paste, undo and redo through the engine, then the assistant follows the new text.
     void OnEditCut();
     void OnEditPaste();
@@ -136,6 +169,11 @@ private:
     // The document's characters in [nStart, nEnd).
     QString RangeText(int nStart, int nEnd) const;
     void RegisterCommands();
+    void RegisterFormatCommands();
+    std::uint32_t& RememberedColor(int nKind);
+    void ApplyColor(int nKind, std::uint32_t color);
+    bool GetCaretFont(QString* pFace, int* pTwips, unsigned* pStyle) const;
+    void OnGalleryHover(CXTPControlSelector* pControl, bool bTable);
     void RegisterViewSettingsCommands();
     void RegisterCaseCommands();
     // The area around the pages: the theme's page shadow, lightened, in page layout; else white.

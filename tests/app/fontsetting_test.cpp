@@ -49,11 +49,13 @@ TEST(FontSetting, LogFontAtScreenResolution) {
     EXPECT_EQ(lf.lfFaceName.size(), 31);
 }
 
-TEST(FontSetting, BoldBitOnlyForWeight700) {
+TEST(FontSetting, BoldBitFromWeight600On) {
     const struct {
         QFont::Weight weight;
         int style;
-    } cases[] = {{QFont::DemiBold, 0}, {QFont::Bold, 2}, {QFont::Normal, 0}};
+    } cases[] = {
+        {QFont::Medium, 0}, {QFont::DemiBold, 2}, {QFont::Bold, 2}, {QFont::Black, 2}, {QFont::Normal, 0},
+    };
     for (const auto& c : cases) {
         CFontSetting f(0x183);
         QFont font("Arial");

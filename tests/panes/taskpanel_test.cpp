@@ -243,6 +243,11 @@ TEST_F(TaskPanelTest, DialogsTakeTheColourOfTheirGroupWithTheTheme) {
     // The dialog's own painting shows the colour.
     const QImage shot = panel->m_dlgSearch.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(shot.width() - 2, shot.height() - 2)), after);
+    // The frame's theme switch names the panel's theme through a window property.
+    panel->setProperty("taskPanelTheme", 5);
+    EXPECT_EQ(panel->GetPanelTheme(), 5);
+    panel->m_dlgSearch.UpdateBackgroundBrush();
+    EXPECT_EQ(panel->m_dlgSearch.m_crBackground, before);
 }
 
 TEST_F(TaskPanelTest, SearchButtonsLeaveTheSearchingToTheEngine) {

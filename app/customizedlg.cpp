@@ -1,0 +1,243 @@
+#include "customizedlg.h"
+
+#include "commandbarsstate.h"
+#include "commandtable.h"
+#include "stringtable.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString plain(QString text) {
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) text.truncate(tab);
+    return text.remove(QLatin1Char('&'));
+}
+
+void collect(QMenu* menu, std::vector<int>& ids) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu() && a->data().toInt() <= 0) {
+            collect(a->menu(), ids);
+            continue;
+        }
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (ok && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+}
+
+} // namespace
+
+CCustomizeDlg::CCustomizeDlg(QMainWindow* frame, CCommandBarsState* state)
+    : QDialog(frame), m_pFrame(frame), m_pState(state) {
+    setObjectName(QStringLiteral("CustomizeDlg"));
+    setWindowTitle(QStringLiteral("Anpassen"));
+    if (QMenuBar* bar = frame->menuBar()) {
+        for (QAction* a : bar->actions()) {
+            if (!a->menu()) continue;
+            std::vector<int> ids;
+            collect(a->menu(), ids);
+            m_menus.emplace_back(plain(a->text()), ids);
+        }
+    }
+    auto* layout = new QVBoxLayout(this);
+    m_pTabs = new QTabWidget(this);
+    layout->addWidget(m_pTabs);
+
+    // Toolbars.
+    auto* barsPage = new QWidget;
+    auto* barsLayout = new QVBoxLayout(barsPage);
+    barsLayout->addWidget(new QLabel(QStringLiteral("Symbolleisten:"), barsPage));
+    m_pToolbars = new QListWidget(barsPage);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        auto* item = new QListWidgetItem(bar->windowTitle(), m_pToolbars);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(bar->isHidden() ? Qt::Unchecked : Qt::Checked);
+        item->setData(Qt::UserRole, bar->objectName());
+    }
+    connect(m_pToolbars, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (auto* bar = m_pFrame->findChild<QToolBar*>(item->data(Qt::UserRole).toString()))
+            bar->setVisible(item->checkState() == Qt::Checked);
+    });
+    barsLayout->addWidget(m_pToolbars);
+    m_pTabs->addTab(barsPage, QStringLiteral("&Symbolleisten"));
+
+    // Commands by category.
+    auto* cmdPage = new QWidget;
+    auto* cmdLayout = new QHBoxLayout(cmdPage);
+    m_pCategories = new QListWidget(cmdPage);
+    m_pCategories->addItems(GetCategories());
+    m_pCommands = new QListWidget(cmdPage);
+    connect(m_pCategories, &QListWidget::currentRowChanged, this,
+            [this](int row) { FillCommands(m_pCommands, row); });
+    auto* cmdSide = new QVBoxLayout;
+    cmdSide->addWidget(new QLabel(QStringLiteral("Kategorien:"), cmdPage));
+    cmdSide->addWidget(m_pCategories);
+    cmdLayout->addLayout(cmdSide);
+    auto* cmdList = new QVBoxLayout;
+    cmdList->addWidget(new QLabel(QStringLiteral("Befehle:"), cmdPage));
+    cmdList->addWidget(m_pCommands);
+    auto* addRow = new QHBoxLayout;
+    m_pTargetBar = new QComboBox(cmdPage);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        m_pTargetBar->addItem(bar->windowTitle(), bar->objectName().mid(4).toInt());
+    auto* add = new QPushButton(QStringLiteral("&Hinzuf\u00fcgen"), cmdPage);
+    auto* reset = new QPushButton(QStringLiteral("&Zur\u00fccksetzen"), cmdPage);
+    connect(add, &QPushButton::clicked, this, &CCustomizeDlg::AddSelectedCommand);
+    connect(reset, &QPushButton::clicked, this,
+            [this] { m_pState->ResetBar(m_pTargetBar->currentData().toInt()); });
+    addRow->addWidget(m_pTargetBar, 1);
+    addRow->addWidget(add);
+    addRow->addWidget(reset);
+    cmdList->addLayout(addRow);
+    cmdLayout->addLayout(cmdList, 1);
+    m_pTabs->addTab(cmdPage, QStringLiteral("&Befehle"));
+
+    // Keyboard.
+    auto* keyPage = new QWidget;
+    auto* keyLayout = new QVBoxLayout(keyPage);
+    m_pKeyCategory = new QComboBox(keyPage);
+    m_pKeyCategory->addItems(GetCategories());
+    m_pKeyCommands = new QListWidget(keyPage);
+    auto* current = new QLabel(keyPage);
+    m_pKeyEdit = new QKeySequenceEdit(keyPage);
+    connect(m_pKeyCategory, &QComboBox::currentIndexChanged, this,
+            [this](int row) { FillCommands(m_pKeyCommands, row); });
+    connect(m_pKeyCommands, &QListWidget::currentRowChanged, this, [this, current](int) {
+        const int id = SelectedCommand(m_pKeyCommands);
+        const QKeySequence keys = id > 0 ? GetCommandTable()->action(id)->shortcut() : QKeySequence();
+        current->setText(QStringLiteral("Aktuelle Tasten: ") + keys.toString(QKeySequence::NativeText));
+    });
+    auto* assign = new QPushButton(QStringLiteral("&Zuweisen"), keyPage);
+    auto* remove = new QPushButton(QStringLiteral("&Entfernen"), keyPage);
+    connect(assign, &QPushButton::clicked, this, &CCustomizeDlg::AssignShortcut);
+    connect(remove, &QPushButton::clicked, this, &CCustomizeDlg::RemoveShortcut);
+    keyLayout->addWidget(new QLabel(QStringLiteral("Kategorie:"), keyPage));
+    keyLayout->addWidget(m_pKeyCategory);
+    keyLayout->addWidget(new QLabel(QStringLiteral("Befehle:"), keyPage));
+    keyLayout->addWidget(m_pKeyCommands, 1);
+    keyLayout->addWidget(current);
+    keyLayout->addWidget(new QLabel(QStringLiteral("Neue Tastenkombination:"), keyPage));
+    keyLayout->addWidget(m_pKeyEdit);
+    auto* keyButtons = new QHBoxLayout;
+    keyButtons->addWidget(assign);
+    keyButtons->addWidget(remove);
+    keyButtons->addStretch(1);
+    keyLayout->addLayout(keyButtons);
+    m_pTabs->addTab(keyPage, QStringLiteral("&Tastatur"));
+
+    // Options.
+    auto* optPage = new QWidget;
+    auto* optLayout = new QVBoxLayout(optPage);
+    m_pLargeIcons = new QCheckBox(QStringLiteral("&Gro\u00dfe Symbole"), optPage);
+    m_pLargeIcons->setChecked(state->m_bLargeIcons);
+    m_pShortcutsInTips = new QCheckBox(QStringLiteral("&Tastenkombinationen in QuickInfo anzeigen"), optPage);
+    m_pShortcutsInTips->setChecked(state->m_bShortcutsInTips);
+    connect(m_pLargeIcons, &QCheckBox::toggled, this, [this](bool on) {
+        m_pState->SetLargeIcons(on);
+        m_pState->Apply();
+    });
+    connect(m_pShortcutsInTips, &QCheckBox::toggled, this, [this](bool on) {
+        m_pState->SetShortcutsInTips(on);
+        m_pState->Apply();
+    });
+    optLayout->addWidget(m_pLargeIcons);
+    optLayout->addWidget(m_pShortcutsInTips);
+    optLayout->addStretch(1);
+    m_pTabs->addTab(optPage, QStringLiteral("Optionen"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    m_pCategories->setCurrentRow(0);
+    FillCommands(m_pKeyCommands, 0);
+}
+
+QStringList CCustomizeDlg::GetCategories() const {
+    QStringList out;
+    for (const auto& [title, ids] : m_menus)
+        out << title;
+    out << LoadStringResource(9169) << LoadStringResource(9174) << LoadStringResource(9162);
+    return out;
+}
+
+std::vector<int> CCustomizeDlg::GetCommands(int nCategory) const {
+    const int menus = static_cast<int>(m_menus.size());
+    if (nCategory >= 0 && nCategory < menus) return m_menus[static_cast<std::size_t>(nCategory)].second;
+    std::vector<int> all;
+    if (nCategory == menus) {
+        for (const auto& [title, ids] : m_menus)
+            for (int id : ids)
+                if (std::find(all.begin(), all.end(), id) == all.end()) all.push_back(id);
+        std::sort(all.begin(), all.end(), [](int a, int b) {
+            return plain(CommandMenuText(a)).localeAwareCompare(plain(CommandMenuText(b))) < 0;
+        });
+    }
+    return all;
+}
+
+void CCustomizeDlg::FillCommands(QListWidget* list, int nCategory) const {
+    list->clear();
+    const int menus = static_cast<int>(m_menus.size());
+    if (nCategory == menus + 1) {
+        // The built-in menus themselves.
+        for (const auto& [title, ids] : m_menus)
+            list->addItem(title);
+        return;
+    }
+    if (nCategory == menus + 2) {
+        list->addItem(LoadStringResource(9162));
+        return;
+    }
+    for (int id : GetCommands(nCategory)) {
+        auto* item = new QListWidgetItem(plain(CommandMenuText(id)), list);
+        item->setData(Qt::UserRole, id);
+        item->setIcon(GetCommandTable()->action(id)->icon());
+    }
+}
+
+int CCustomizeDlg::SelectedCommand(QListWidget* list) const {
+    QListWidgetItem* item = list->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void CCustomizeDlg::AddSelectedCommand() {
+    const int id = SelectedCommand(m_pCommands);
+    if (id > 0) m_pState->AddCommand(m_pTargetBar->currentData().toInt(), id);
+}
+
+void CCustomizeDlg::AssignShortcut() {
+    const int id = SelectedCommand(m_pKeyCommands);
+    const QKeySequence keys = m_pKeyEdit->keySequence();
+    if (id <= 0 || keys.isEmpty()) return;
+    const QString text = keys.toString(QKeySequence::PortableText);
+    // A key goes to one command: whoever had it loses it.
+    CommandTable* t = GetCommandTable();
+    for (int other : GetCommands(static_cast<int>(m_menus.size())))
+        if (other != id && t->action(other)->shortcut() == keys) m_pState->SetShortcut(other, QString());
+    m_pState->SetShortcut(id, text);
+    m_pState->Apply();
+    emit m_pKeyCommands->currentRowChanged(m_pKeyCommands->currentRow());
+}
+
+void CCustomizeDlg::RemoveShortcut() {
+    const int id = SelectedCommand(m_pKeyCommands);
+    if (id <= 0) return;
+    m_pState->SetShortcut(id, QString());
+    m_pState->Apply();
+    emit m_pKeyCommands->currentRowChanged(m_pKeyCommands->currentRow());
+}
