@@ -17,6 +17,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <limits>
 #include <map>
@@ -102,6 +103,9 @@ struct ParaState {
     bool intbl = false;
     int ls = -1, ilvl = 0;
     int oldList = 0; // list style from \pn (Qt's styles are negative), 0 none
+    // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
+    bool framed = false;
+    int posx = 0, posy = 0, absw = 0, absh = 0;
 };
 
 struct BorderSpec {
@@ -349,6 +353,10 @@ private:
     std::map<int, QString> noteMarks_;
     Shape shape_;
     QString levelText_;
+    // The positioned frame that the last paragraphs went to: its flow, its place there and its key
+    std::vector<Item>* frameFlow_ = nullptr;
+    size_t frameIndex_ = 0;
+    std::array<int, 4> frameKey_{};
 
     // Picture
     Picture pict_;
@@ -820,6 +828,37 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
         item.paragraph.format.setProperty(TerProperty::PageBreakParagraph, true);
         item.paragraph.format.setPageBreakPolicy(item.paragraph.format.pageBreakPolicy() |
                                                  QTextFormat::PageBreak_AlwaysAfter);
+    }
+    if (st_.para.framed) {
+        // Paragraphs in one positioned frame follow each other with the same frame; the engine
+        // shows the frame's text where it stands, as a text box.
+        const ParaState& q = st_.para;
+        const std::array<int, 4> key{q.posx, q.posy, q.absw, q.absh};
+        if (frameFlow_ == flow_ && frameIndex_ + 1 == flow_->size() && key == frameKey_ &&
+            flow_->back().kind == Item::FrameItem && rows_.empty() && rowCells_.empty() &&
+            cellItems_.empty()) {
+            flow_->back().frame.content.push_back(std::move(item));
+            return;
+        }
+        Item frame;
+        frame.kind = Item::FrameItem;
+        QTextFrameFormat ff;
+        ff.setProperty(TerProperty::TextBox, true);
+        ff.setProperty(TerProperty::TextBoxLeft, q.posx);
+        ff.setProperty(TerProperty::TextBoxTop, q.posy);
+        ff.setProperty(TerProperty::TextBoxWidth, q.absw);
+        ff.setProperty(TerProperty::TextBoxHeight, q.absh);
+        ff.setBorder(1);
+        ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
+        ff.setPadding(4);
+        frame.frame.format = ff;
+        frame.frame.content.push_back(std::move(item));
+        addItem(std::move(frame));
+        frameFlow_ = flow_;
+        frameIndex_ = flow_->size() - 1;
+        frameKey_ = key;
+        doc_.layoutSimplified = true;
+        return;
     }
     addItem(std::move(item));
 }
@@ -1927,6 +1966,17 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     // Paragraph formatting
     if (w == "pard") {
         p = ParaState();
+        return;
+    }
+    if (w == "posx" || w == "posy" || w == "absw" || w == "absh") {
+        const int v = clampInt(w == "absh" ? std::abs(qint64(param)) : param, -kMaxLength, kMaxLength);
+        (w == "posx" ? p.posx : w == "posy" ? p.posy : w == "absw" ? p.absw : p.absh) = v;
+        p.framed = true;
+        return;
+    }
+    if (w == "posxc" || w == "posxr" || w == "posxi" || w == "posxo" || w == "posxl" || w == "posyt" ||
+        w == "posyc" || w == "posyb" || w == "posyil" || w == "posyin" || w == "posyout") {
+        p.framed = true;
         return;
     }
     if (w == "ql") {

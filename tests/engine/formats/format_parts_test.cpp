@@ -117,6 +117,34 @@ TEST(FormatParts, HeadersFootersNotesAndTextBoxesSurviveEveryFormat) {
     }
 }
 
+TEST(FormatParts, PositionedFrameParagraphsBecomeOneTextBox) {
+    QTextDocument doc;
+    load(&doc, "{\\rtf1\\pard Davor\\par\\pard\\phmrg\\posx1440\\posy720\\absw2880\\absh-1440 Im\\par"
+               "\\pard\\phmrg\\posx1440\\posy720\\absw2880\\absh-1440 Rahmen\\par\\pard Danach\\par}");
+    const QString text = doc.toPlainText();
+    EXPECT_EQ(text, "Davor\nIm\nRahmen\nDanach");
+    EXPECT_TRUE(DocumentParts::layoutSimplified(&doc));
+    for (const DocumentFormats::Format via : {DocumentFormats::Rtf, DocumentFormats::Native}) {
+        QByteArray bytes;
+        ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
+        QTextDocument back;
+        load(&back, bytes);
+        EXPECT_EQ(back.toPlainText(), text);
+        int frames = 0;
+        for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* f = it.currentFrame()) {
+                ++frames;
+                const QTextFrameFormat ff = f->frameFormat();
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxLeft), 1440);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxTop), 720);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWidth), 2880);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxHeight), 1440);
+            }
+        }
+        EXPECT_EQ(frames, 1);
+    }
+}
+
 TEST(FormatParts, PartsNeverAddLinesToTheBody) {
     QTextDocument doc, without;
     load(&doc, "{\\rtf1{\\header \\pard K1\\par \\pard K2\\par}{\\footer \\pard F\\par}\\pard A\\par \\pard "
