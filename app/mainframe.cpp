@@ -892,6 +892,7 @@ void CMainFrame::OnClose() {
         m_bCloseRequested = true;
         return;
     }
+    ClosePrintPreview();
     if (!isMinimized()) {
         const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
         WINDOWPLACEMENT wp;

@@ -5,6 +5,7 @@
 
 #include "assistanthooks.h"
 #include "framewnd.h"
+#include "previewframe.h"
 #include "viewframe.h"
 
 #include <QString>
@@ -61,7 +62,7 @@ void SetProgramFolder(const QString& folder);
 // dictionary of this program or whose header is damaged.
 bool ReadDictionaryTitle(const QString& path, QString* pTitle);
 
-class CMainFrame : public CFrameWnd, public IAssistantFrame, public IViewFrame {
+class CMainFrame : public CFrameWnd, public IAssistantFrame, public IViewFrame, public IPreviewFrame {
     Q_OBJECT
 public:
     CMainFrame();
@@ -100,6 +101,11 @@ public:
     bool AddDictionaryFile(const QString& path, QComboBox* pCombo);
 
     void OnUpdateFrameTitle() override;
+
+    // Print preview: the command bars and the panes hide while it shows and come back as they
+    // were; closing the window ends a preview first.
+    void OnSetPreviewMode(bool bPreview, CPrintPreviewState* pState) override;
+    void ClosePrintPreview();
 
     QDockWidget* GetPane(int nID) const;
     QComboBox* GetDictionaryCombo() const { return m_pDictionaryCombo; }

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "doctemplate.h"
 #include "filedialogex.h"
+#include "filetyperegistration.h"
 #include "hunspellchecker.h"
 #include "hyphenation/hyphenexports.h"
 #include "mainframe.h"
@@ -22,6 +23,7 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -129,6 +131,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
         IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
         [](QWidget* parent) { return CTerView::CreateView<CTavrinView>(parent); });
     AddDocTemplate(m_pDocTemplate);
+    RegisterFileTypes();
 
     // The first frame is created hidden; the layout restore shows it.
     m_nCmdShow = SW_HIDE;
@@ -241,6 +244,12 @@ bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
     return CWinApp::eventFilter(watched, e);
+}
+
+void CTavrinApp::RegisterFileTypes() {
+    CFileTypeRegistration(QCoreApplication::applicationFilePath(),
+                          QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .Register();
 }
 
 void CTavrinApp::OnAppAbout() {

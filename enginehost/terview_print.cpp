@@ -329,13 +329,15 @@ void CTerView::OnEndPrintPreview(QPainter* pDC, CPrintInfo* pInfo, QPoint, CXTPP
     CFrameWnd* frame = AfxGetMainWnd();
     auto* pf = dynamic_cast<IPreviewFrame*>(frame);
     if (frame) {
-        if (pf && state) pf->OnSetPreviewMode(false, state);
-        CView* active = state && state->pViewActiveOld ? state->pViewActiveOld.data() : this;
-        frame->SetActiveView(active);
+        // The editor takes its place back first, so that the bars and panes return around it as
+        // they were.
         if (frame->centralWidget() == pView) frame->takeCentralWidget();
         QWidget* central = state && state->pCentralOld ? state->pCentralOld.data() : this;
         frame->setCentralWidget(central);
         central->show();
+        if (pf && state) pf->OnSetPreviewMode(false, state);
+        CView* active = state && state->pViewActiveOld ? state->pViewActiveOld.data() : this;
+        frame->SetActiveView(active);
     }
     pView->hide();
     pView->deleteLater();

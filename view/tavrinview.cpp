@@ -317,6 +317,7 @@ void CTavrinView::OnInitialUpdate() {
     applySwitch("ShowFieldNames", TER_CMD_SHOW_FIELD_NAMES);
     if (!IsCommandChecked(TER_CMD_HYPERLINK_CURSOR)) SendEngineCommand(TER_CMD_HYPERLINK_CURSOR);
     applySwitch("ShowHeaderFooter", TER_CMD_SHOW_HEADER_FOOTER);
+    if (CView::GetDocument() && CView::GetDocument()->GetPathName().isEmpty()) ApplyPageSettings();
     StartErrorListTimer(50, true);
     ApplyDocumentLanguage();
     TerSetModified(h, false);
@@ -326,6 +327,7 @@ void CTavrinView::NewDocument() {
     HideTip();
     ClearUndoRecord();
     CTerView::NewDocument();
+    ApplyPageSettings();
     GetTavrinApp().ClearIgnoreList();
     StartErrorListTimer(50, true);
     ApplyDocumentLanguage();

@@ -1,0 +1,210 @@
+#include "filetyperegistration.h"
+
+#include "stringtable.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// The type's name and description.
+const QString kProgId = QStringLiteral("Norvello.TDDokument.1");
+const QString kDescription = QStringLiteral("Norvello Tavrin Desk Dokument");
+constexpr int kIconSize = 64;
+
+QString XmlEscaped(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+// The bytes of a file, or nothing when it cannot be read.
+bool ReadAll(const QString& path, QByteArray* out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *out = f.readAll();
+    return true;
+}
+
+enum class WriteResult { Unchanged, Written, Failed };
+
+WriteResult WriteIfDifferent(const QString& path, const QByteArray& bytes) {
+    QByteArray now;
+    if (ReadAll(path, &now) && now == bytes) return WriteResult::Unchanged;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return WriteResult::Failed;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return WriteResult::Failed;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return WriteResult::Failed;
+    }
+    return f.commit() ? WriteResult::Written : WriteResult::Failed;
+}
+
+QByteArray IconPng() {
+    const QImage logo(QStringLiteral(":/res/logo.xpm"));
+    if (logo.isNull()) return QByteArray();
+    QImage icon(kIconSize, kIconSize, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    const QImage scaled = logo.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    {
+        QPainter p(&icon);
+        p.drawImage((kIconSize - scaled.width()) / 2, (kIconSize - scaled.height()) / 2, scaled);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+CFileTypeRegistration::CFileTypeRegistration(const QString& programPath, const QString& dataHome)
+    : m_strProgram(QFileInfo(programPath).absoluteFilePath()), m_strDataHome(dataHome) {}
+
+QString CFileTypeRegistration::QuoteExecArgument(const QString& argument) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+        // A percent sign of the path is no field code.
+        if (c == QLatin1Char('%')) out += QLatin1Char('%');
+    }
+    return out + QLatin1Char('"');
+}
+
+QString CFileTypeRegistration::EscapeDesktopString(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString CFileTypeRegistration::ExecValue(const QString& programPath) {
+    return EscapeDesktopString(QuoteExecArgument(programPath) + QStringLiteral(" %f"));
+}
+
+bool CFileTypeRegistration::IsUnsafeLocation(const QString& programPath) {
+    const QFileInfo program(programPath);
+    if (!program.exists()) return true;
+    if (program.permissions() & QFileDevice::WriteOther) return true;
+    const QString canonical = program.canonicalFilePath();
+    for (const QString& temp :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm")}) {
+        const QString root = QFileInfo(temp).canonicalFilePath();
+        if (!root.isEmpty() && (canonical == root || canonical.startsWith(root + QLatin1Char('/'))))
+            return true;
+    }
+    for (QDir d = QFileInfo(canonical).dir();;) {
+        if (QFileInfo(d.absolutePath()).permissions() & QFileDevice::WriteOther) return true;
+        if (d.isRoot() || !d.cdUp()) break;
+    }
+    return false;
+}
+
+QString CFileTypeRegistration::MimePackagePath() const {
+    return m_strDataHome + QStringLiteral("/mime/packages/norvello-tavrin-desk.xml");
+}
+
+QString CFileTypeRegistration::DesktopEntryPath() const {
+    return m_strDataHome + QStringLiteral("/applications/") + QLatin1String(kDesktopFile);
+}
+
+QString CFileTypeRegistration::IconPath() const {
+    return m_strDataHome +
+           QStringLiteral("/icons/hicolor/%1x%1/apps/%2.png").arg(kIconSize).arg(QLatin1String(kIconName));
+}
+
+QByteArray CFileTypeRegistration::MimePackage() const {
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                       "  <mime-type type=\"%1\">\n"
+                       "    <comment>%2</comment>\n"
+                       "    <comment xml:lang=\"de\">%2</comment>\n"
+                       "    <icon name=\"%3\"/>\n"
+                       "    <glob pattern=\"*.td\"/>\n"
+                       "  </mime-type>\n"
+                       "</mime-info>\n")
+            .arg(QLatin1String(kMimeType), XmlEscaped(kDescription), QLatin1String(kIconName));
+    return xml.toUtf8();
+}
+
+QByteArray CFileTypeRegistration::DesktopEntry() const {
+    const QString entry =
+        QStringLiteral("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Version=1.0\n"
+                       "Name=%1\n"
+                       "Comment=%2\n"
+                       "Exec=%3\n"
+                       "Icon=%4\n"
+                       "MimeType=%5;\n"
+                       "Terminal=false\n"
+                       "Categories=Office;WordProcessor;\n"
+                       "X-Norvello-ProgID=%6\n")
+            .arg(EscapeDesktopString(LoadStringResource(57344)), EscapeDesktopString(kDescription),
+                 ExecValue(m_strProgram), QLatin1String(kIconName), QLatin1String(kMimeType),
+                 EscapeDesktopString(kProgId));
+    return entry.toUtf8();
+}
+
+CFileTypeRegistration::Result CFileTypeRegistration::Register() {
+    if (m_strDataHome.isEmpty() || IsUnsafeLocation(m_strProgram)) return Refused;
+    bool written = false;
+    // Each file stands alone; one that fails does not keep the others from being brought up to date.
+    bool failed = false;
+    const QByteArray icon = IconPng();
+    const std::pair<QString, QByteArray> files[] = {
+        {MimePackagePath(), MimePackage()}, {IconPath(), icon}, {DesktopEntryPath(), DesktopEntry()}};
+    bool mimeChanged = false;
+    for (const auto& [path, bytes] : files) {
+        if (bytes.isEmpty()) continue;
+        switch (WriteIfDifferent(path, bytes)) {
+        case WriteResult::Written:
+            written = true;
+            if (path == MimePackagePath()) mimeChanged = true;
+            break;
+        case WriteResult::Failed:
+            failed = true;
+            break;
+        case WriteResult::Unchanged:
+            break;
+        }
+    }
+    // The desktop reads types from the compiled database: it is rebuilt for the user's folder only.
+    if (mimeChanged) {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (!tool.isEmpty()) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(tool, {m_strDataHome + QStringLiteral("/mime")});
+            if (!p.waitForFinished(10000)) p.kill();
+        }
+    }
+    if (failed) return Failed;
+    return written ? Written : Unchanged;
+}

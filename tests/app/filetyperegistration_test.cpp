@@ -1,0 +1,161 @@
+// The native document type on the desktop: what is written, that an unchanged registration
+// writes nothing, that failures stay quiet, and which programs are never registered.
+#include "filetyperegistration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads an Exec value back as a desktop environment does: the string value's escapes first, then
+// the quoted arguments, then the field codes (%f becomes the file, %% a percent sign).
+QStringList RunExec(const QString& value, const QString& file) {
+    QString line;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar n = value[++i];
+            line += n == QLatin1Char('s')   ? QChar(' ')
+                    : n == QLatin1Char('n') ? QChar('\n')
+                    : n == QLatin1Char('t') ? QChar('\t')
+                    : n == QLatin1Char('r') ? QChar('\r')
+                                            : n;
+        } else {
+            line += value[i];
+        }
+    }
+    QStringList args;
+    QString arg;
+    bool inArg = false, quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+                arg += line[++i];
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                arg += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArg = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArg) args << arg;
+            arg.clear();
+            inArg = false;
+        } else {
+            arg += c;
+            inArg = true;
+        }
+    }
+    if (inArg) args << arg;
+    for (QString& a : args) {
+        QString out;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a[i] == QLatin1Char('%') && i + 1 < a.size()) {
+                const QChar code = a[++i];
+                if (code == QLatin1Char('%')) out += QLatin1Char('%');
+                if (code == QLatin1Char('f')) out += file;
+            } else {
+                out += a[i];
+            }
+        }
+        a = out;
+    }
+    return args;
+}
+
+TEST(FileTypeExec, QuotedPathsComeBackUnchanged) {
+    const QString paths[] = {
+        QStringLiteral("/opt/tavrin/tavrin-desk"),
+        QStringLiteral("/home/anna/Meine Programme/tavrin desk"),
+        QStringLiteral("/home/anna/\"Zitat\" und 100% sicher/tavrin-desk"),
+        QStringLiteral("/home/anna/$HOME `uname` back\\slash/tavrin-desk"),
+        QStringLiteral("/home/anna/%f %u %%/tavrin-desk"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString exec = CFileTypeRegistration::ExecValue(path);
+        EXPECT_EQ(RunExec(exec, QStringLiteral("/tmp/Brief 1.td")),
+                  (QStringList{path, QStringLiteral("/tmp/Brief 1.td")}));
+        // The program is always one quoted argument: a blank never splits it.
+        EXPECT_TRUE(exec.startsWith(QLatin1Char('"')));
+    }
+    EXPECT_EQ(CFileTypeRegistration::QuoteExecArgument(QStringLiteral("a \"b\" 5%")),
+              QStringLiteral("\"a \\\"b\\\" 5%%\""));
+}
+
+class FileTypeTest : public ::testing::Test {
+protected:
+    // The test program lies in the build folder: a safe place.
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir data;
+};
+
+TEST_F(FileTypeTest, WritesTheTypeAndTheEntryOnceThenNothing) {
+    ASSERT_FALSE(CFileTypeRegistration::IsUnsafeLocation(program)) << program.toStdString();
+    CFileTypeRegistration reg(program, data.path());
+    ASSERT_EQ(reg.Register(), CFileTypeRegistration::Written);
+    QFile mime(data.filePath("mime/packages/norvello-tavrin-desk.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QByteArray xml = mime.readAll();
+    EXPECT_TRUE(xml.contains("<mime-type type=\"application/x-norvello-tddokument\">")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<glob pattern=\"*.td\"/>"));
+    EXPECT_TRUE(xml.contains("Norvello Tavrin Desk Dokument"));
+    QFile entry(data.filePath("applications/norvello-tavrin-desk.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString desktop = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(desktop.contains("MimeType=application/x-norvello-tddokument;\n"));
+    EXPECT_TRUE(desktop.contains("Exec=" + CFileTypeRegistration::ExecValue(program) + "\n"));
+    EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\nType=Application\n"));
+    EXPECT_TRUE(QFileInfo::exists(data.filePath("icons/hicolor/64x64/apps/norvello-tavrin-desk.png")));
+
+    const QDateTime written = QFileInfo(entry.fileName()).lastModified();
+    QFile::setPermissions(entry.fileName(), QFileDevice::ReadOwner);
+    EXPECT_EQ(CFileTypeRegistration(program, data.path()).Register(), CFileTypeRegistration::Unchanged);
+    EXPECT_EQ(QFileInfo(entry.fileName()).lastModified(), written);
+    EXPECT_EQ(QFileInfo(entry.fileName()).permissions() & QFileDevice::WriteOwner, 0);
+}
+
+TEST_F(FileTypeTest, ADataFolderThatCannotBeWrittenFailsQuietly) {
+    // A file where the folder should be cannot become a folder, whoever runs the test.
+    QFile blocker(data.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(CFileTypeRegistration(program, blocker.fileName()).Register(), CFileTypeRegistration::Failed);
+    EXPECT_EQ(CFileTypeRegistration(program, QString()).Register(), CFileTypeRegistration::Refused);
+}
+
+TEST_F(FileTypeTest, AProgramInATemporaryOrWorldWritableFolderIsNeverRegistered) {
+    QTemporaryDir temp;
+    const QString inTemp = temp.filePath("tavrin-desk");
+    ASSERT_TRUE(QFile::copy(program, inTemp));
+    EXPECT_TRUE(CFileTypeRegistration::IsUnsafeLocation(inTemp));
+    EXPECT_EQ(CFileTypeRegistration(inTemp, data.path()).Register(), CFileTypeRegistration::Refused);
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+
+    // A world-writable folder beside the test program, outside any temporary folder.
+    const QString open = QFileInfo(program).absolutePath() + "/world-writable-" +
+                         QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(open));
+    const QString inOpen = open + "/tavrin-desk";
+    ASSERT_TRUE(QFile::copy(program, inOpen));
+    EXPECT_FALSE(CFileTypeRegistration::IsUnsafeLocation(inOpen));
+    QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    EXPECT_TRUE(CFileTypeRegistration::IsUnsafeLocation(inOpen));
+    EXPECT_EQ(CFileTypeRegistration(inOpen, data.path()).Register(), CFileTypeRegistration::Refused);
+    QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The program file itself writable by anyone.
+    QFile::setPermissions(inOpen, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::WriteOther);
+    EXPECT_TRUE(CFileTypeRegistration::IsUnsafeLocation(inOpen));
+    QDir(open).removeRecursively();
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+} // namespace
