@@ -7,6 +7,7 @@
 #include "engine/formats/cp1252.h"
 #include "mainframe.h"
 #include "recentfilelist.h"
+#include "runners.h"
 #include "taskpanel.h"
 #include "tavrindocument.h"
 #include "tavrinview.h"
@@ -16,6 +17,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -132,4 +134,32 @@ TEST_F(TaskPanelFrameTest, CaseKeysAndSelectionReachTheText) {
     settle();
     EXPECT_EQ(panel->m_dlgSearch.m_editFind->text(), QStringLiteral("Haus"));
     EXPECT_EQ(panel->m_dlgReplace.m_editFind->text(), QStringLiteral("Haus"));
+}
+
+TEST_F(TaskPanelFrameTest, SearchAndReplaceActOnTheEditorView) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    CTaskPanel* panel = frame->GetTaskPanel();
+    ASSERT_NE(panel, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    ASSERT_TRUE(TerInsertTextAt(h, "Haus Haus Haus", 0, 0, true));
+    TerSetCaretPos(h, 14, -1, true);
+
+    panel->m_dlgSearch.m_editFind->setText(QStringLiteral("Haus"));
+    QTest::mouseClick(panel->m_dlgSearch.m_btnBackward, Qt::LeftButton);
+    EXPECT_EQ(h->textCursor().selectionStart(), 10);
+
+    ScriptedDialogRunner answers;
+    answers.answer = [](QDialog*) { return static_cast<int>(REPLACE_ALL); };
+    SetDialogRunner(&answers);
+    panel->m_dlgReplace.m_editFind->setText(QStringLiteral("Haus"));
+    panel->m_dlgReplace.m_editReplace->setText(QStringLiteral("Haust\u00fcr"));
+    QTest::mouseClick(panel->m_dlgReplace.m_btnBackward, Qt::LeftButton);
+    SetDialogRunner(nullptr);
+    settle();
+    EXPECT_EQ(Text(frame), "Haust\xFCr Haust\xFCr Haust\xFCr");
+    EXPECT_EQ(answers.shown.size(), 1);
+    ASSERT_FALSE(boxes.asked.isEmpty());
+    EXPECT_EQ(boxes.asked.last(), QStringLiteral("Es wurden 3 Textstellen ersetzt."));
+    EXPECT_FALSE(h->textCursor().hasSelection());
 }
