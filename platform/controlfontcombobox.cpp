@@ -8,6 +8,10 @@ CXTPControlFontComboBox::CXTPControlFontComboBox(int nID, QWidget* parent) : QCo
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     addItems(QFontDatabase::families());
+    // Empty until the text at the caret tells its face: the first face of the list would
+    // pass for the caret's.
+    setCurrentIndex(-1);
+    clearEditText();
     connect(this, &QComboBox::textActivated, this, [this](const QString& face) { OnChosen(face); });
     // A face typed that the list lacks is handed on too; the engine decides what it shows.
     connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
