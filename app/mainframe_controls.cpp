@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,6 +57,25 @@ ThemeColors themeColors(int nTheme) {
     if (nTheme == 2)
         return {QColor(0xC4, 0xDA, 0xFA), QColor(0x7F, 0x9D, 0xB9), QColor(0xD6, 0xE5, 0xF5), Qt::white};
     return {QColor(0xE3, 0xE3, 0xE3), QColor(0xA0, 0xA0, 0xA0), QColor(0xF0, 0xF0, 0xF0), Qt::white};
+}
+
+// A picture for a colour button whose command has none: its letter above the colour bar.
+QIcon colorGlyph(int nID, const QFont& base) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setBold(true);
+    f.setUnderline(nID == 2122);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QString glyph = nID == 2114   ? QStringLiteral("A")
+                          : nID == 2118 ? QStringLiteral("ab")
+                          : nID == 2122 ? QStringLiteral("U")
+                                        : QStringLiteral("\u00b6");
+    p.drawText(QRect(0, 0, 20, 15), Qt::AlignCenter, glyph);
+    return QIcon(pm);
 }
 
 QAction* popupItem(QMenu* menu, int nID) {
@@ -248,7 +268,8 @@ QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
         if (nID != p.id) continue;
         auto* button = new CXTPControlPopupColor(nID, this);
         button->setObjectName(QStringLiteral("ColorButton-%1").arg(nID));
-        button->setIcon(t->action(nID)->icon());
+        const QIcon icon = t->action(nID)->icon();
+        button->setIcon(icon.isNull() ? colorGlyph(nID, font()) : icon);
         button->setToolTip(CommandTitle(nID));
         button->setStatusTip(CommandPrompt(nID));
         connect(button, &QToolButton::clicked, this, [nID] { GetCommandTable()->execute(nID); });
