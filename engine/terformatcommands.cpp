@@ -720,36 +720,59 @@ bool deleteCells(TerEditor* h) {
 
 // ---- Painting --------------------------------------------------------------------------------
 
-void paintDoubleUnderlines(const QTextDocument* doc, QPainter* p, const QRectF& rect) {
+// Double underlines and boxed characters of the blocks in rect.
+void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& rect) {
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
     for (QTextBlock b = doc->findBlock(std::max(0, first)); b.isValid(); b = b.next()) {
         const QRectF br = layout->blockBoundingRect(b);
         if (br.top() > rect.bottom()) break;
         if (br.bottom() < rect.top() || !b.layout()) continue;
+        const QTextLayout* tl = b.layout();
+        // The parts of [from, to) on each line of the block.
+        auto onLines = [&](int from, int to, auto draw) {
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const int a = std::max(from, line.textStart());
+                const int e = std::min(to, line.textStart() + line.textLength());
+                if (a < e) draw(line, br.left() + line.cursorToX(a), br.left() + line.cursorToX(e));
+            }
+        };
+        int boxFrom = -1, boxTo = -1;
+        auto flushBox = [&] {
+            if (boxFrom < 0) return;
+            p->setPen(QPen(QColor(Qt::black), 0));
+            onLines(boxFrom, boxTo, [&](const QTextLine& line, double x0, double x1) {
+                const double y = br.top() + line.y();
+                p->drawRect(QRectF(x0 - 1, y, x1 - x0 + 2, line.height() - 1));
+            });
+            boxFrom = boxTo = -1;
+        };
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
+            const int from = frag.position() - b.position(), to = from + frag.length();
+            // Neighbouring boxed runs share one box.
+            if (f.boolProperty(TerProperty::Boxed)) {
+                if (boxFrom < 0) boxFrom = from;
+                boxTo = to;
+            } else {
+                flushBox();
+            }
             if (!f.boolProperty(TerProperty::DoubleUnderline)) continue;
             const QFontMetricsF fm(f.font().resolve(doc->defaultFont()));
             const double gap = std::max(3.0, fm.lineWidth() * 3);
-            const int from = frag.position() - b.position(), to = from + frag.length();
             QPen pen(f.hasProperty(QTextFormat::TextUnderlineColor) ? f.underlineColor()
                      : f.hasProperty(QTextFormat::ForegroundBrush)  ? f.foreground().color()
                                                                     : QColor(Qt::black));
             pen.setWidthF(std::max(1.0, fm.lineWidth()));
             p->setPen(pen);
-            const QTextLayout* tl = b.layout();
-            for (int i = 0; i < tl->lineCount(); ++i) {
-                const QTextLine line = tl->lineAt(i);
-                const int a = std::max(from, line.textStart());
-                const int e = std::min(to, line.textStart() + line.textLength());
-                if (a >= e) continue;
+            onLines(from, to, [&](const QTextLine& line, double x0, double x1) {
                 const double y = br.top() + line.y() + line.ascent() + fm.underlinePos() + gap;
-                p->drawLine(QPointF(br.left() + line.cursorToX(a), y),
-                            QPointF(br.left() + line.cursorToX(e), y));
-            }
+                p->drawLine(QPointF(x0, y), QPointF(x1, y));
+            });
         }
+        flushBox();
     }
 }
 
@@ -821,6 +844,7 @@ bool TerFormatCommands::handles(int cmd) {
     case TER_CMD_INSERT_DATE_TIME:
     case TER_CMD_FIND:
     case TER_CMD_REPLACE:
+    case TER_CMD_BOXED:
         return true;
     default:
         return false;
@@ -862,6 +886,8 @@ bool TerFormatCommands::checked(TerEditor* h, int cmd) {
     switch (cmd) {
     case TER_CMD_DOUBLE_UNDERLINE:
         return caretCharFormat(h).boolProperty(TerProperty::DoubleUnderline);
+    case TER_CMD_BOXED:
+        return caretCharFormat(h).boolProperty(TerProperty::Boxed);
     case TER_CMD_KEEP_LINES_TOGETHER:
         return b.nonBreakableLines();
     case TER_CMD_KEEP_WITH_NEXT:
@@ -894,6 +920,12 @@ bool TerFormatCommands::run(TerEditor* h, int cmd) {
         return setTabs(h);
     case TER_CMD_DOUBLE_UNDERLINE:
         return doubleUnderline(h, !checked(h, cmd));
+    case TER_CMD_BOXED: {
+        QTextCharFormat f;
+        f.setProperty(TerProperty::Boxed, !checked(h, cmd));
+        mergeChars(h, f);
+        return true;
+    }
     case TER_CMD_PARA_BORDER_SHADING:
         return paraBorderShading(h);
     case TER_CMD_INSERT_TABLE:
@@ -947,7 +979,7 @@ bool TerFormatCommands::run(TerEditor* h, int cmd) {
 void TerFormatCommands::paint(const TerEditor* h, const QTextDocument* doc, QPainter* painter,
                               const QRectF& rect) {
     painter->save();
-    paintDoubleUnderlines(doc, painter, rect);
+    paintCharDecorations(doc, painter, rect);
     if (h && gridlinesShown(h)) paintGridlines(doc->rootFrame(), doc, painter, rect);
     painter->restore();
 }

@@ -26,6 +26,8 @@ inline constexpr int ParaBorders = QTextFormat::UserProperty + 22;
 inline constexpr int KeepWithNext = QTextFormat::UserProperty + 23;
 // Block format: widow and orphan control (bool).
 inline constexpr int WidowControl = QTextFormat::UserProperty + 24;
+// Character format: a box around the characters (bool); Qt draws none, so the engine paints it.
+inline constexpr int Boxed = QTextFormat::UserProperty + 25;
 
 // Root frame format: the document's page setup, in twips (int). Width and height are the page as
 // laid out (landscape has the larger width); orientation 1 portrait, 2 landscape; paper code as the

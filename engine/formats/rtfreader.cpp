@@ -75,6 +75,7 @@ struct CharState {
     int size = 24; // half points
     bool bold = false, italic = false, strike = false, hidden = false, caps = false, scaps = false;
     bool protect = false;
+    bool boxed = false;
     int underline = UlNone;
     int valign = 0;              // 1 super, 2 sub
     int fg = 0, bg = 0, ulc = 0; // colour table indexes, 0 = automatic
@@ -623,6 +624,7 @@ QTextCharFormat Parser::charFormat(const CharState& s) const {
     if (const QColor c = color(s.ulc); c.isValid()) f.setUnderlineColor(c);
     if (s.hidden) f.setProperty(TerProperty::Hidden, true);
     if (s.protect) f.setProperty(TerProperty::Protected, true);
+    if (s.boxed) f.setProperty(TerProperty::Boxed, true);
     if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
     if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
     if (s.expand != 0) {
@@ -1934,6 +1936,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "v") {
         c.hidden = on;
+        return;
+    }
+    if (w == "chbrdr") {
+        c.boxed = true;
         return;
     }
     if (w == "caps") {

@@ -219,6 +219,11 @@ void Writer::charProps(const QTextCharFormat& f) {
     if (const int c = color(brushColor(f, QTextFormat::BackgroundBrush))) word("chcbpat", c);
     if (f.boolProperty(TerProperty::Hidden)) word("v");
     if (f.boolProperty(TerProperty::Protected)) word("protect");
+    if (f.boolProperty(TerProperty::Boxed)) {
+        word("chbrdr");
+        word("brdrs");
+        word("brdrw", 10);
+    }
     if (f.hasProperty(QTextFormat::FontCapitalization)) {
         if (f.fontCapitalization() == QFont::AllUppercase) word("caps");
         if (f.fontCapitalization() == QFont::SmallCaps) word("scaps");

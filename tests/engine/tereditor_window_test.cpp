@@ -156,7 +156,7 @@ TEST(TerWindow, CommandsWithoutAnImplementationAreUnavailable) {
     TerEditor e;
     load(&e, "text");
     const int unavailable[] = {TER_CMD_610,
-                               TER_CMD_FIND,
+                               TER_CMD_COLUMN_BREAK,
                                TER_CMD_SECTION_BREAK,
                                TER_CMD_TRACK_CHANGES,
                                TER_CMD_INSERT_OLE_OBJECT,

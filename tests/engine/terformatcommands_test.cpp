@@ -305,6 +305,37 @@ TEST_F(FormatCommandTest, DoubleUnderlineIsAnUnderlineWithASecondLine) {
     EXPECT_FALSE(charAt(2).boolProperty(TerProperty::DoubleUnderline));
 }
 
+TEST_F(FormatCommandTest, BoxedCharactersAreASwitchWithAPaintedBox) {
+    load("in a box here");
+    select(5, 8);
+    ASSERT_FALSE(checked(TER_CMD_BOXED));
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_BOXED));
+    caret(6);
+    EXPECT_TRUE(checked(TER_CMD_BOXED));
+    caret(11);
+    EXPECT_FALSE(checked(TER_CMD_BOXED));
+    // The box's left and right edges stand beside the word, none beside the rest.
+    const QRectF br = e.document()->documentLayout()->blockBoundingRect(e.document()->begin());
+    QImage img(int(br.right()) + 20, int(br.bottom()) + 20, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        TerFormatCommands::paint(&e, e.document(), &p, QRectF(img.rect()));
+    }
+    const QTextLine line = e.document()->begin().layout()->lineAt(0);
+    const int y = int(br.top() + line.y() + line.height() / 2);
+    auto darkAt = [&](int pos, int dx) {
+        return qGray(img.pixel(int(br.left() + line.cursorToX(pos)) + dx, y)) < 128;
+    };
+    EXPECT_TRUE(darkAt(5, -1));
+    EXPECT_TRUE(darkAt(8, 1));
+    EXPECT_FALSE(darkAt(2, 0));
+    EXPECT_FALSE(darkAt(10, 0));
+    select(5, 8);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_BOXED));
+    EXPECT_FALSE(charAt(6).boolProperty(TerProperty::Boxed));
+}
+
 TEST_F(FormatCommandTest, HyperlinkInsertionAtTheCaretAndOverTheSelection) {
     load("see here");
     caret(4);
@@ -501,6 +532,8 @@ TEST_F(FormatCommandTest, FormattedDocumentSurvivesNativeAndRtf) {
     caret(24);
     for (int cmd : {TER_CMD_KEEP_LINES_TOGETHER, TER_CMD_KEEP_WITH_NEXT, TER_CMD_WIDOW_CONTROL})
         ASSERT_TRUE(TerExecuteCommand(&e, cmd));
+    select(23, 27);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_BOXED));
     // Character formats on line 3: "chars" spaced, scaled and double underlined, "here" hidden
     // and protected.
     const int chars = 28;
@@ -548,6 +581,8 @@ TEST_F(FormatCommandTest, FormattedDocumentSurvivesNativeAndRtf) {
         EXPECT_TRUE(blk(2).boolProperty(TerProperty::KeepWithNext));
         EXPECT_TRUE(blk(2).boolProperty(TerProperty::WidowControl));
         EXPECT_FALSE(blk(1).nonBreakableLines());
+        EXPECT_TRUE(chr(24).boolProperty(TerProperty::Boxed));
+        EXPECT_FALSE(chr(28).boolProperty(TerProperty::Boxed));
         EXPECT_NEAR(chr(chars + 1).fontLetterSpacing(), 3 * kPxPerPt, 0.1);
         EXPECT_EQ(chr(chars + 1).fontStretch(), 80);
         EXPECT_TRUE(chr(chars + 1).boolProperty(TerProperty::DoubleUnderline));
