@@ -27,10 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
@@ -327,18 +329,23 @@ QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
         auto* button = new QToolButton(this);
         button->setObjectName(bTable ? QStringLiteral("TableGalleryButton")
                                      : QStringLiteral("ColumnsGalleryButton"));
-        button->setPopupMode(QToolButton::InstantPopup);
-        // The menu item of the command opens the same gallery as the toolbar button.
-        auto* menu = new QMenu(this);
-        menu->setObjectName(bTable ? QStringLiteral("TableGalleryPopup")
-                                   : QStringLiteral("ColumnsGalleryPopup"));
-        t->action(nID)->setMenu(menu);
-        button->setDefaultAction(t->action(nID));
-        auto* bar = new QWidget(menu);
+        QAction* command = t->action(nID);
+        button->setText(command->text().remove(QLatin1Char('&')));
+        button->setIcon(command->icon());
+        button->setToolTip(CommandTitle(nID));
+        button->setStatusTip(CommandPrompt(nID));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        // The gallery is a popup window of its own, so that it can grow while the pointer
+        // reaches its edge; borders of 2 pixels on every side.
+        auto* bar = new QFrame(button, Qt::Popup);
         bar->setObjectName(bTable ? QStringLiteral("TableGalleryBar") : QStringLiteral("ColumnsGalleryBar"));
+        bar->setFrameShape(QFrame::Box);
+        bar->setLineWidth(1);
         auto* layout = new QVBoxLayout(bar);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         CXTPControlSelector* gallery =
             bTable ? static_cast<CXTPControlSelector*>(new CControlTable(bar)) : new CControlColumns(bar);
         layout->addWidget(gallery);
@@ -350,11 +357,21 @@ QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
         cancel->setAutoRaise(true);
         cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         layout->addWidget(cancel);
-        auto* action = new QWidgetAction(menu);
-        action->setDefaultWidget(bar);
-        menu->addAction(action);
-        connect(cancel, &QToolButton::clicked, this, [menu, cancelId] {
-            menu->close();
+        auto popUp = [bar, cancel, gallery](const QPoint& at) {
+            cancel->setText(LoadStringResource(cancel->property("commandId").toInt()));
+            cancel->setFixedWidth(gallery->GetItemsCount().width() * gallery->GetItemSize().width());
+            bar->move(at);
+            bar->show();
+        };
+        connect(button, &QToolButton::clicked, bar,
+                [button, popUp] { popUp(button->mapToGlobal(QPoint(0, button->height()))); });
+        // The menu item of the command opens the same gallery: under the button when it shows,
+        // else at the pointer.
+        t->setHandler(nID, this, CommandRoute::Frame, [button, popUp] {
+            popUp(button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+        });
+        connect(cancel, &QToolButton::clicked, this, [bar, cancelId] {
+            bar->close();
             GetCommandTable()->execute(cancelId);
         });
         connect(gallery, &CXTPControlSelector::hovered, this, [this, gallery, bTable] {
@@ -364,15 +381,14 @@ QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
             else
                 m_pEditorView->OnColumnsGalleryHover(gallery);
         });
-        connect(gallery, &CXTPControlSelector::executed, this, [this, gallery, menu, bTable] {
-            menu->close();
+        connect(gallery, &CXTPControlSelector::executed, this, [this, gallery, bar, bTable] {
+            bar->close();
             if (!m_pEditorView) return;
             if (bTable)
                 m_pEditorView->OnTableGallery(gallery);
             else
                 m_pEditorView->OnColumnsGallery(gallery);
         });
-        button->setMenu(menu);
         return button;
     }
     return nullptr;

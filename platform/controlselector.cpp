@@ -1,5 +1,6 @@
 #include "controlselector.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -53,6 +54,7 @@ void CXTPControlSelector::Grow(QSize size) {
     // A grid inside a popup makes its popup grow with it.
     resize(sizeHint());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->activate();
         w->adjustSize();
         if (w->isWindow()) break;
     }
@@ -112,4 +114,5 @@ void CXTPControlSelector::leaveEvent(QEvent* e) {
 void CXTPControlSelector::showEvent(QShowEvent* e) {
     Reset();
     QWidget::showEvent(e);
+    if (QWidget* w = window(); w != this) w->adjustSize();
 }
