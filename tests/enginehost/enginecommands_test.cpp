@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -166,6 +168,32 @@ TEST_F(EngineCommandTest, TheFourDisplaySwitchesRememberTheEnginesState) {
     Select(0, 2);
     view()->OnEngineCommand(53687);
     EXPECT_EQ(Setting("Hidden"), -1);
+}
+
+TEST_F(EngineCommandTest, TheEnginesDialogsGoThroughTheProgramsRunners) {
+    load("one\r\ntwo");
+    ScriptedDialogRunner dialogs;
+    SetDialogRunner(&dialogs);
+    dialogs.answer = [](QDialog* d) {
+        auto* kind = d->findChild<QComboBox*>(QStringLiteral("kind"));
+        if (!kind) return int(QDialog::Rejected);
+        kind->setCurrentIndex(kind->findText(QStringLiteral("Doppelt")));
+        return int(QDialog::Accepted);
+    };
+    Caret(1);
+    EXPECT_TRUE(State(53767).enabled);
+    EXPECT_TRUE(table()->execute(53767)); // Zeilenabstand
+    SetDialogRunner(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(hwnd()->textCursor().blockFormat().lineHeight(), 200);
+    // The picture file is asked for through the file dialog runner.
+    ScriptedFileDialogRunner files;
+    SetFileDialogRunner(&files);
+    EXPECT_TRUE(table()->execute(53632)); // the command ran, the dialog was cancelled
+    SetFileDialogRunner(nullptr);
+    ASSERT_EQ(files.asked.size(), 1);
+    EXPECT_FALSE(files.asked[0].save);
+    EXPECT_EQ(files.asked[0].title, QStringLiteral("Grafik einf\u00FCgen"));
 }
 
 TEST(EngineCommandsWithoutWindow, EveryIdIsDisabledAndUncheckedAndTheSwitchesWriteZero) {
