@@ -24,11 +24,15 @@ CSettingsDlg::CSettingsDlg(QWidget* parent)
     setObjectName(QStringLiteral("SettingsDlg"));
     const QFontMetrics fm(font());
     // Dialog units: a quarter of the average character width across, an eighth of the height down.
-    auto dx = [&](int v) { return v * fm.averageCharWidth() / 4; };
+    // The units are a little wider than the template's font needs: these fonts run wider.
+    auto dx = [&](int v) { return v * fm.averageCharWidth() * 5 / 16; };
     auto dy = [&](int v) { return v * fm.height() / 8; };
     setFixedSize(dx(325), dy(203));
     auto place = [&](QWidget* w, int x, int y, int cx, int cy) {
         w->setGeometry(dx(x), dy(y), dx(cx), dy(cy));
+        // A label is never cut: it takes the width its text needs.
+        if (qobject_cast<QLabel*>(w) && w->sizeHint().width() > w->width())
+            w->resize(w->sizeHint().width(), w->height());
     };
 
     place(new QGroupBox(QStringLiteral("Schriftart Wortlisten / Rechtschreibkorrektur"), this), 7, 4, 311,
@@ -117,8 +121,8 @@ CSettingsDlg::~CSettingsDlg() {
 
 QWidget* CSettingsDlg::AddControl(QWidget* w, int nID, int x, int y, int cx, int cy) {
     const QFontMetrics fm(font());
-    w->setGeometry(x * fm.averageCharWidth() / 4, y * fm.height() / 8, cx * fm.averageCharWidth() / 4,
-                   cy * fm.height() / 8);
+    w->setGeometry(x * fm.averageCharWidth() * 5 / 16, y * fm.height() / 8,
+                   cx * fm.averageCharWidth() * 5 / 16, cy * fm.height() / 8);
     w->setProperty("dlgId", nID);
     return w;
 }
