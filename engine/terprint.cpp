@@ -99,7 +99,10 @@ public:
             TerHyphenation* own = TerHyphenation::of(pages.get());
             own->setLanguage(hy->language());
             own->setEnabled(true);
-            own->refresh();
+            // Switching on lays the paragraphs out anew; they are hyphenated once Qt has done so.
+            doc->pageCount();
+            for (int pass = 0; pass < 4 && own->refresh() > 0; ++pass)
+                doc->pageCount();
         }
         m_pages = std::move(pages);
         m_revision = m_source->model()->revision();

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -419,6 +421,11 @@ void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
     const QGraphicsTextItem* item = m_editor->textItem();
     const QRectF itemRect = item->mapFromScene(sceneRect).boundingRect();
     const int first = std::max(0, docLayout->hitTest(itemRect.topLeft(), Qt::FuzzyHit));
+    const QPaintDevice* layoutDevice = docLayout->paintDevice();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = layoutDevice ? layoutDevice->logicalDpiY()
+                      : screen     ? screen->logicalDotsPerInchY()
+                                   : 96.0;
     painter->save();
     for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
         const QRectF r = docLayout->blockBoundingRect(b);
@@ -431,7 +438,11 @@ void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
             const QTextLine line = layout->lineAt(i);
             const int end = line.textStart() + line.textLength();
             const QTextCharFormat f = formatAt(b, end - 1);
-            painter->setFont(f.font().resolve(doc->defaultFont()));
+            // Sized as the text around it was laid out, whatever the resolution of the device
+            // painted on (a printer's is many times the screen's).
+            QFont font = f.font().resolve(doc->defaultFont());
+            if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF() * dpi / 72.0)));
+            painter->setFont(font);
             painter->setPen(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
                                                                         : item->defaultTextColor());
             const QPointF at = origin + QPointF(line.cursorToX(end), line.y() + line.ascent());

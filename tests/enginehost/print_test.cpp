@@ -1,10 +1,13 @@
 // Printing to PDF: the pages the engine counts, with the document's text, paper and margins.
+#include "engine/layers/terhyphenation.h"
 #include "enginehost/pagesetupdialog.h"
 #include "enginehost/printinfo.h"
 #include "printfixture.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -142,6 +145,66 @@ TEST_F(PrintTest, AJobThatCannotStartIsReported) {
     ASSERT_EQ(boxes.asked.size(), 1);
     EXPECT_TRUE(boxes.asked.first().contains("Druckauftrag konnte nicht gestartet werden"));
     EXPECT_FALSE(TerIsPrintMode(hwnd()));
+}
+
+} // namespace
+
+namespace {
+
+// A break after every second letter of a word, never in its last two.
+DASHES_RESULT BreakEverySecond(const unsigned char*, std::int32_t n, DASHES_HP* r) {
+    for (std::int32_t x = 0; x <= n; ++x)
+        r[x] = DASHES_HP{x % 2 == 1 && x <= n - 3 ? 1 : 0, 0, 0, 0};
+    return DASHES_RESULT_OK;
+}
+DASHES_RESULT NoUnicodeBreaks(const char16_t*, std::int32_t n, DASHES_HP* r) {
+    for (std::int32_t x = 0; x <= n; ++x)
+        r[x] = DASHES_HP{0, 0, 0, 0};
+    return DASHES_RESULT_OK;
+}
+DASHES_RESULT AnyLanguage(std::int16_t) {
+    return DASHES_RESULT_OK;
+}
+
+int LinesEndingInHyphen(const QString& text) {
+    return text.count(QRegularExpression(QStringLiteral("[a-z]-\\n")));
+}
+
+TEST_F(PrintTest, PrintingHyphenatesLikeTheScreenWhileHyphenationIsOn) {
+    TerSetHyphenationCallbacks(AnyLanguage, NoUnicodeBreaks, BreakEverySecond);
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Wasserschutzpolizei Bundesverkehrswegeplanung Rheinabschnitte "
+                               "Wasserschutzpolizei Bundesverkehrswegeplanung Rheinabschnitte\n");
+    load(text.toUtf8());
+    // A narrow page: many lines end before a long word.
+    ASSERT_TRUE(TerSetPaperSize(hwnd(), TER_SECTION_ALL, 0, 4000, 12000, false));
+    ASSERT_TRUE(TerSetPageMargins(hwnd(), 400, 400, 400, 400, true));
+    view()->OnFilePrint(true);
+    const QString plain = Poppler("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    EXPECT_EQ(LinesEndingInHyphen(plain), 0) << plain.toStdString();
+
+    TerSetHyphenation(hwnd(), 0, 0, 2, true, true);
+    // The page view shows hyphens too.
+    TerHyphenation* screen = TerHyphenation::find(hwnd());
+    ASSERT_NE(screen, nullptr);
+    hwnd()->document()->pageCount();
+    screen->refresh();
+    int shown = 0;
+    for (QTextBlock b = hwnd()->document()->begin(); b.isValid(); b = b.next())
+        shown += static_cast<int>(screen->hyphenatedLineEnds(b).size());
+    EXPECT_GT(shown, 5);
+    const int pages = EnginePages();
+    view()->OnFilePrint(true);
+    const QString hyphenated = Poppler("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    EXPECT_GT(LinesEndingInHyphen(hyphenated), 0) << hyphenated.toStdString();
+    EXPECT_EQ(PdfPages(pdf), pages);
+    // Only hyphens were added: the text is the same once they are taken out again.
+    QString joined = hyphenated;
+    joined.replace(QRegularExpression(QStringLiteral("-\\n")), QString());
+    EXPECT_EQ(Words(joined).join(QString()), Words(text).join(QString()));
+    TerSetHyphenation(hwnd(), 0, 0, 2, false, false);
+    TerSetHyphenationCallbacks(nullptr, nullptr, nullptr);
 }
 
 } // namespace
