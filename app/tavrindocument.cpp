@@ -116,10 +116,16 @@ void CTavrinDocument::Serialize(CArchive& ar) {
         GetTavrinApp().ClearIgnoreList();
         // The engine shows text boxes as paragraphs: the writer should know the page looks
         // simpler than the file describes, though none of its text is missing.
+        // Comments are neither shown nor saved: saving over the file would lose them.
+        QStringList notices;
         if (TerLayoutSimplified(view->GetEngineWindow()))
-            if (IViewFrame* frame = GetViewFrame())
-                frame->SetMessageText(QStringLiteral("Das Layout wurde vereinfacht: Textfelder stehen als "
-                                                     "Abs\u00E4tze an ihrer Stelle."));
+            notices << QStringLiteral("Das Layout wurde vereinfacht: Textfelder stehen als Abs\u00E4tze an "
+                                      "ihrer Stelle.");
+        if (TerCommentsDropped(view->GetEngineWindow()))
+            notices << QStringLiteral(
+                "Die Kommentare der Datei werden nicht angezeigt und nicht mitgespeichert.");
+        if (!notices.isEmpty())
+            if (IViewFrame* frame = GetViewFrame()) frame->SetMessageText(notices.join(u' '));
     }
 }
 

@@ -824,3 +824,7 @@ bool TerTextSavedAsUtf8(TerEditor* h) {
 bool TerLayoutSimplified(TerEditor* h) {
     return h && DocumentParts::layoutSimplified(h->document());
 }
+
+bool TerCommentsDropped(TerEditor* h) {
+    return h && DocumentParts::commentsDropped(h->document());
+}

@@ -262,6 +262,8 @@ bool TerTextSavedAsUtf8(TerEditor* h);
 // True when the document last loaded shows part of its file in a simpler form (text boxes as
 // paragraphs at their anchors); all of its text is there.
 bool TerLayoutSimplified(TerEditor* h);
+// True when the document last loaded had comments, which the engine neither shows nor saves.
+bool TerCommentsDropped(TerEditor* h);
 
 // ---- Search, language, hyphenation ----------------------------------------------------------
 

@@ -87,3 +87,8 @@ bool DocumentParts::layoutSimplified(const QTextDocument* doc) {
     const DocumentParts* p = of(doc);
     return p && p->m_layoutSimplified;
 }
+
+bool DocumentParts::commentsDropped(const QTextDocument* doc) {
+    const DocumentParts* p = of(doc);
+    return p && p->m_commentsDropped;
+}

@@ -48,6 +48,9 @@ public:
     // boxes as paragraphs at their anchor); the user is told so.
     static bool layoutSimplified(const QTextDocument* doc);
     void setLayoutSimplified(bool on) { m_layoutSimplified = on; }
+    // The document as loaded had comments, which are neither shown nor saved; the user is told so.
+    static bool commentsDropped(const QTextDocument* doc);
+    void setCommentsDropped(bool on) { m_commentsDropped = on; }
 
 private:
     explicit DocumentParts(QTextDocument* doc);
@@ -57,4 +60,5 @@ private:
     QTextDocument* m_parts[kKindCount] = {};
     std::vector<Note> m_notes;
     bool m_layoutSimplified = false;
+    bool m_commentsDropped = false;
 };

@@ -282,9 +282,10 @@ void build(const Document& model, QTextDocument* doc) {
         return false;
     };
     const bool simplified = model.layoutSimplified || hasTextBox(model.flow);
-    if (!model.parts.empty() || !model.notes.empty() || simplified) {
+    if (!model.parts.empty() || !model.notes.empty() || simplified || model.commentsDropped) {
         DocumentParts* parts = DocumentParts::attach(doc);
         parts->setLayoutSimplified(simplified);
+        parts->setCommentsDropped(model.commentsDropped);
         for (const Story& s : model.parts)
             if (s.kind >= 0 && s.kind < DocumentParts::kKindCount)
                 buildFlow(model, s.flow, parts->createPart(DocumentParts::Kind(s.kind)));

@@ -82,6 +82,8 @@ struct Document {
     // The reader showed something in a simpler form than the file describes (text boxes as
     // paragraphs at their anchor); the text itself is all there.
     bool layoutSimplified = false;
+    // The file holds comments, which the engine neither shows nor saves.
+    bool commentsDropped = false;
     std::vector<QTextListFormat> lists;
     std::vector<std::pair<QString, QImage>> images; // name -> picture
 };

@@ -1534,6 +1534,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (skipDests.count(w)) {
         flushText();
+        if (w == "annotation") doc_.commentsDropped = true;
         st_.dest = Dest::Skip;
         return;
     }
@@ -2330,7 +2331,7 @@ Document Parser::run() {
                         "fldinst", "shppict", "listtable", "listoverridetable",
                         "pn",      "shpinst", "do",        "footnote",
                         "header",  "footer",  "headerl",   "headerr",
-                        "headerf", "footerl", "footerr",   "footerf"};
+                        "headerf", "footerl", "footerr",   "footerf", "annotation"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;

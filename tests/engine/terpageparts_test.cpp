@@ -71,7 +71,7 @@ TEST(TerPageParts, NotesArePaintedAfterTheBody) {
     EXPECT_GT(inkIn(with, top, bottom), inkIn(without, top, bottom));
 }
 
-TEST(TerPageParts, PartsAddNoLinesAndTextBoxesAreReported) {
+TEST(TerPageParts, PartsAddNoLines) {
     TerEditor plain, parts;
     ASSERT_TRUE(TerSetDocumentBuffer(&plain, "{\\rtf1\\pard Text\\par}", "", 1));
     ASSERT_TRUE(TerSetDocumentBuffer(&parts, kFooterFields, "", 1));
@@ -79,12 +79,26 @@ TEST(TerPageParts, PartsAddNoLinesAndTextBoxesAreReported) {
     ASSERT_TRUE(TerGetState(&plain, a));
     ASSERT_TRUE(TerGetState(&parts, b));
     EXPECT_EQ(a[TER_STATE_LINE_COUNT], b[TER_STATE_LINE_COUNT]);
-    EXPECT_FALSE(TerLayoutSimplified(&parts));
-    ASSERT_TRUE(TerSetDocumentBuffer(
-        &parts, "{\\rtf1\\pard A{\\shp{\\*\\shpinst{\\shptxt \\pard Im Rahmen\\par}}}B\\par}", "", 1));
-    EXPECT_TRUE(TerLayoutSimplified(&parts));
-    ASSERT_TRUE(TerSetDocumentBuffer(&parts, "nur Text", "", 1));
-    EXPECT_FALSE(TerLayoutSimplified(&parts));
+}
+
+TEST(TerPageParts, WhatIsNotShownAsInTheFileIsReported) {
+    const struct {
+        const char* doc;
+        bool simplified, commentsDropped;
+    } cases[] = {
+        {"{\\rtf1\\pard Text\\par}", false, false},
+        {"{\\rtf1\\pard A{\\shp{\\*\\shpinst{\\shptxt \\pard Im Rahmen\\par}}}B\\par}", true, false},
+        {"{\\rtf1\\pard\\posx100\\absw2000 Gerahmt\\par}", true, false},
+        {"{\\rtf1\\pard Text{\\*\\atnid X}{\\*\\annotation \\pard Ein Kommentar\\par}\\par}", false, true},
+        {"nur Text", false, false},
+    };
+    TerEditor e;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.doc);
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, k.doc, "", 1));
+        EXPECT_EQ(TerLayoutSimplified(&e), k.simplified);
+        EXPECT_EQ(TerCommentsDropped(&e), k.commentsDropped);
+    }
 }
 
 } // namespace
