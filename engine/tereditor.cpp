@@ -136,6 +136,8 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateSceneRect(); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { checkInsertedRun(position, added); });
     if (QClipboard* cb = QGuiApplication::clipboard()) {
         auto refresh = [this, cb] {
             const QMimeData* md = cb->mimeData();
@@ -937,27 +939,53 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
     return true;
 }
 
-void TerEditor::chooseWrapMode() {
-    // Where a word is longer than the line, Qt breaks it anywhere, but it looks for the word's
-    // end again for every line it makes: a run of a million letters without a blank (a binary
-    // file, a pasted blob) takes minutes. A text that holds a run far longer than any line can
-    // be wraps anywhere, which Qt does line by line; other texts keep breaking between words.
-    constexpr int kLongestWord = 1000;
-    bool longRun = false;
-    for (QTextBlock b = document()->begin(); b.isValid() && !longRun; b = b.next()) {
-        if (b.length() <= kLongestWord) continue;
-        const QString text = b.text();
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        for (qsizetype from = 0, to = breaks.toNextBoundary(); to >= 0 && !longRun;
-             from = to, to = breaks.toNextBoundary())
-            longRun = to - from > kLongestWord;
+namespace {
+
+// Where a word is longer than the line, Qt breaks it anywhere, but it looks for the word's end
+// again for every line it makes: a run of a million letters without a blank (a binary file, a
+// pasted blob) takes minutes. A text that holds a run far longer than any line can wraps
+// anywhere, which Qt does line by line; other texts keep breaking between words.
+constexpr int kLongestWord = 1000;
+
+// Whether a block from `first` up to and including `last` holds a run longer than any word.
+bool holdsLongRun(QTextBlock first, const QTextBlock& last) {
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (b.length() > kLongestWord) {
+            const QString text = b.text();
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            for (qsizetype from = 0, to = breaks.toNextBoundary(); to >= 0;
+                 from = to, to = breaks.toNextBoundary())
+                if (to - from > kLongestWord) return true;
+        }
+        if (b == last) break;
     }
+    return false;
+}
+
+} // namespace
+
+void TerEditor::chooseWrapMode() {
+    setWrapAnywhere(holdsLongRun(document()->begin(), document()->lastBlock()));
+}
+
+void TerEditor::setWrapAnywhere(bool anywhere) {
     QTextOption o = document()->defaultTextOption();
     const QTextOption::WrapMode mode =
-        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (o.wrapMode() == mode) return;
     o.setWrapMode(mode);
     document()->setDefaultTextOption(o);
+}
+
+void TerEditor::checkInsertedRun(int position, int added) {
+    // Pasting or inserting a blob: the mode must change before Qt lays the new text out,
+    // which it does right after this notification. Wrapping anywhere stays until the next
+    // load looks at the whole text again.
+    if (added <= kLongestWord) return;
+    if (document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere) return;
+    const QTextBlock first = document()->findBlock(position);
+    const QTextBlock last = document()->findBlock(position + added);
+    if (holdsLongRun(first, last.isValid() ? last : document()->lastBlock())) setWrapAnywhere(true);
 }
 
 bool TerEditor::documentBuffer(QByteArray* out) const {

@@ -169,6 +169,8 @@ private:
     void applyPageMargins();
     void readPageRecord();
     void chooseWrapMode();
+    void setWrapAnywhere(bool anywhere);
+    void checkInsertedRun(int position, int added);
     void updateSceneRect();
     double pixelsOfTwips(int twips) const { return twips / 15.0; }
     bool linkAt(QPoint client, QString* target, int* pos) const;

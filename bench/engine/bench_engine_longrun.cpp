@@ -1,7 +1,8 @@
 // Opening a text that is one long run without a place to break the line: letters only, and NUL
 // bytes (what a binary file opened as text looks like). Each figure is the whole opening as the
 // user waits for it: loading the bytes, laying out the whole document, counting its pages and
-// painting the first screen. A size given on the command line (in KiB) replaces the list.
+// painting the first screen; then the same run pasted into an open letter. A size given on the command line
+// (in KiB) replaces the list.
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "terapi.h"
@@ -50,6 +52,24 @@ void measure(const char* kind, char fill, qsizetype bytes) {
     std::fflush(stdout);
 }
 
+// Pasting the run into an open letter: the insertion and laying out what it changed.
+void measurePaste(qsizetype bytes) {
+    TerEditor e(0x004F);
+    e.resize(900, 700);
+    e.show();
+    TerSetDocumentBuffer(&e, QByteArray("Sehr geehrte Damen und Herren,\n"), "", 1);
+    QTextDocument* doc = e.document();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+    const std::string run(static_cast<std::size_t>(bytes), 'a');
+    bool inserted = false;
+    const double insert = ms([&] { inserted = TerInsertTextAt(&e, run, 0, 0, true); });
+    const double layout = ms([&] { doc->documentLayout()->blockBoundingRect(doc->lastBlock()); });
+    std::printf("paste   %6lld KiB: %8.1f ms (insert %.1f, layout %.1f); %s\n",
+                static_cast<long long>(bytes / 1024), insert + layout, insert, layout,
+                inserted ? "inserted" : "REFUSED");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +80,7 @@ int main(int argc, char** argv) {
     for (const qsizetype n : sizes) {
         measure("letters", 'a', n);
         measure("NUL", '\0', n);
+        measurePaste(n);
     }
     return 0;
 }

@@ -78,4 +78,23 @@ TEST(TerLongRun, WrapsAndKeepsTheText) {
     }
 }
 
+TEST(TerLongRun, AnInsertedRunWrapsAnywhereButTypedWordsDoNot) {
+    TerEditor e(0x000F);
+    e.resize(600, 400);
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray("Wort und Satz\n"), "x.txt", 0));
+    QTextDocument* doc = e.document();
+    // Typing and short insertions keep breaking between words.
+    ASSERT_TRUE(TerInsertTextAt(&e, " noch ein Wort", 0, 13, true));
+    EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A pasted blob: from then on lines break anywhere, and the text is what was inserted.
+    const std::string run(30000, 'x');
+    ASSERT_TRUE(TerInsertTextAt(&e, run, 0, 0, true));
+    EXPECT_EQ(doc->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+    const Lines lines = linesOf(doc->firstBlock());
+    EXPECT_GT(lines.count, 30000 / 200);
+    EXPECT_TRUE(lines.allInside);
+    EXPECT_EQ(doc->firstBlock().text(), QString::fromStdString(run) + "Wort und Satz noch ein Wort");
+}
+
 } // namespace
