@@ -8,8 +8,15 @@ out=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 xwd -root -silent | xwdtopnm 2>/dev/null > "$tmp/screen.pnm"
-# xwininfo lists the top window first: paste from the bottom up.
-for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}' | tac); do
+# xwininfo lists the top window first: paste from the bottom up. A window manager's frame
+# comes out black where its client lies, so each frame's client is pasted over it.
+windows() {
+  for top in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}' | tac); do
+    echo "$top"
+    xwininfo -id "$top" -children 2>/dev/null | awk '/^ +0x[0-9a-f]+ / {print $1}' | tac
+  done
+}
+for id in $(windows); do
   info=$(xwininfo -id "$id" 2>/dev/null) || continue
   grep -q "Map State: IsViewable" <<<"$info" || continue
   x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
