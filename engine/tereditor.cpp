@@ -623,11 +623,18 @@ bool TerEditor::keyRefused(QKeyEvent* e) const {
 }
 
 void TerEditor::stripProtectedTyping() {
-    // Text typed next to protected text is the writer's own: it does not take the protection on.
+    // Text typed next to protected text is the writer's own: it does not take the protection on,
+    // nor does it join a note's reference mark or a field's result.
     QTextCursor c = textCursor();
-    if (c.hasSelection() || !c.charFormat().boolProperty(TerProperty::Protected)) return;
-    QTextCharFormat f = c.charFormat();
+    const QTextCharFormat at = c.charFormat();
+    if (c.hasSelection() ||
+        !(at.boolProperty(TerProperty::Protected) || at.hasProperty(TerProperty::NoteReference) ||
+          at.hasProperty(TerProperty::FieldInstruction)))
+        return;
+    QTextCharFormat f = at;
     f.clearProperty(TerProperty::Protected);
+    f.clearProperty(TerProperty::NoteReference);
+    f.clearProperty(TerProperty::FieldInstruction);
     c.setCharFormat(f);
     m_item->setTextCursor(c);
 }

@@ -230,6 +230,9 @@ bool TerModel::touchesProtected(int from, int to) const {
 void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
     QTextCharFormat fmt = cursor.charFormat();
     fmt.clearProperty(TerProperty::Protected);
+    // New text is no part of a note's reference mark or of a field's result next to it either.
+    fmt.clearProperty(TerProperty::NoteReference);
+    fmt.clearProperty(TerProperty::FieldInstruction);
     QString run;
     auto flush = [&] {
         if (!run.isEmpty()) cursor.insertText(run, fmt);

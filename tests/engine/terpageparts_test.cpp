@@ -7,8 +7,10 @@
 #include <QTextDocument>
 
 #include "terapi.h"
+#include "terinput.h"
 #include "terpageparts.h"
 #include "terprint.h"
+#include "textproperties.h"
 
 namespace {
 
@@ -98,6 +100,31 @@ TEST(TerPageParts, WhatIsNotShownAsInTheFileIsReported) {
         ASSERT_TRUE(TerSetDocumentBuffer(&e, k.doc, "", 1));
         EXPECT_EQ(TerLayoutSimplified(&e), k.simplified);
         EXPECT_EQ(TerCommentsDropped(&e), k.commentsDropped);
+    }
+}
+
+// Text written after a note's reference mark or a field's result is the writer's own.
+TEST(TerPageParts, TextWrittenAfterAMarkOrFieldIsPlainText) {
+    const QByteArray doc = "{\\rtf1\\pard A{\\super\\chftn}{\\footnote \\pard N\\par}"
+                           "{\\field{\\*\\fldinst PAGE}}\\par}";
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "inserted");
+        TerEditor e;
+        e.resize(600, 400);
+        e.show();
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, doc, "", 1));
+        for (const int after : {2, 4}) { // behind the mark "1", then behind the field's "1"
+            TerSetCaretPos(&e, after, -1, false);
+            if (typed)
+                terinput::type(e.viewport(), "x");
+            else
+                ASSERT_TRUE(TerInsertTextAt(&e, "x", -1, -1, false));
+            QTextCursor c(e.document());
+            c.setPosition(after + 1);
+            EXPECT_FALSE(c.charFormat().hasProperty(TerProperty::NoteReference)) << after;
+            EXPECT_FALSE(c.charFormat().hasProperty(TerProperty::FieldInstruction)) << after;
+        }
+        EXPECT_EQ(e.document()->begin().text(), "A1x1x");
     }
 }
 
