@@ -23,6 +23,7 @@ void SetCommandTable(CommandTable* pTable) {
 }
 
 void CCmdUI::Enable(bool bOn) {
+    m_bEnableChanged = true;
     if (m_onEnable)
         m_onEnable(bOn);
     else if (m_pControl)
@@ -150,16 +151,24 @@ bool CommandTable::updateCommand(int nID) {
     // The action itself, then each control, so that a handler can treat them differently.
     auto run = [&](QWidget* control) {
         ui.m_pControl = control;
+        ui.m_bEnableChanged = false;
         applyUpdate(e, ui);
     };
-    if (ui.m_pAction) {
+    // A menu command whose update handler only sets its check or text is enabled when it has
+    // a handler, whatever state an earlier pass (another window, the print preview) left.
+    const bool bHandler = find(nID, false) != nullptr;
+    auto runAction = [&] {
         run(nullptr);
+        if (!ui.m_bEnableChanged && bHandler) ui.Enable(true);
+    };
+    if (ui.m_pAction) {
+        runAction();
         enabled = ui.m_pAction->isEnabled();
     } else {
         // No action yet: ask the handler on a scratch action to learn the state.
         QAction scratch;
         ui.m_pAction = &scratch;
-        run(nullptr);
+        runAction();
         enabled = scratch.isEnabled();
         ui.m_pAction = nullptr;
     }

@@ -28,6 +28,7 @@ public:
     std::function<void(const QString&)> m_onText;
     void Enable(bool bOn = true);
     void SetCheck(int nCheck = 1);
+    bool m_bEnableChanged = false; // the update handler decided the enabled state
     void SetText(const QString& text);
 };
 

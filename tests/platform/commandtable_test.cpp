@@ -55,6 +55,26 @@ TEST(CommandTable, UpdateHandlerDecidesStateAndBlocksDisabledCommands) {
     }
 }
 
+TEST(CommandTable, AnUpdateHandlerThatOnlyChecksLeavesEnablingToTheHandler) {
+    CommandTable table;
+    auto view = std::make_unique<QObject>();
+    QObject frame;
+    // A switch on the view: its update handler sets only the check mark.
+    table.setHandler(400, view.get(), CommandRoute::View, [] {});
+    table.setUpdateHandler(400, view.get(), CommandRoute::View, [](CCmdUI* ui) { ui->SetCheck(1); });
+    // Without a handler, a check-only update handler enables nothing.
+    table.setUpdateHandler(401, &frame, CommandRoute::Frame, [](CCmdUI* ui) { ui->SetCheck(1); });
+
+    // An earlier pass, while no view answered, left the command disabled.
+    table.action(400)->setEnabled(false);
+    EXPECT_TRUE(table.updateCommand(400));
+    EXPECT_TRUE(table.action(400)->isEnabled());
+    EXPECT_TRUE(table.action(400)->isChecked());
+    EXPECT_TRUE(table.execute(400));
+    table.action(401)->setEnabled(false);
+    EXPECT_FALSE(table.updateCommand(401));
+}
+
 TEST(CommandTable, MenuShowRunsUpdates) {
     CommandTable table;
     QObject owner;
