@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -91,8 +92,24 @@ TEST(FileTypeExec, QuotedPathsComeBackUnchanged) {
 
 class FileTypeTest : public ::testing::Test {
 protected:
-    // The test program lies in the build folder: a safe place.
-    const QString program = QCoreApplication::applicationFilePath();
+    // A stand-in program in a safe place: the build folder may itself lie in a temporary folder,
+    // where the program is never registered, so it goes into the user's cache folder.
+    void SetUp() override {
+        const QString cache = QDir::homePath() + QStringLiteral("/.cache");
+        QDir().mkpath(cache);
+        safe = std::make_unique<QTemporaryDir>(cache + QStringLiteral("/tavrin-filetype-test-XXXXXX"));
+        ASSERT_TRUE(safe->isValid());
+        program = safe->filePath(QStringLiteral("tavrin-desk"));
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (CFileTypeRegistration::IsUnsafeLocation(program))
+            GTEST_SKIP() << "no safe folder for a program: " << program.toStdString();
+    }
+    std::unique_ptr<QTemporaryDir> safe;
+    QString program;
     QTemporaryDir data;
 };
 
