@@ -27,6 +27,27 @@ bool RanksBefore(const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
     return a.nWordId < b.nWordId;
 }
 
+namespace {
+
+// Closeness first, corpus frequency second; only the best nLimit are kept, in rank order.
+void RankAndKeep(const CTavrinDoc& doc, std::vector<PhoneticNeighbour>& result, unsigned int maxDistance,
+                 std::size_t nLimit) {
+    const CIntArray* counts = doc.m_pWordCounts.get();
+    for (PhoneticNeighbour& e : result) {
+        const std::uint32_t count = counts ? CountOf(*counts, e.nWordId) : 0;
+        e.nRank = (maxDistance - e.nDistance) * 1000 + FrequencyRankBonus(count);
+    }
+    if (nLimit < result.size()) {
+        std::partial_sort(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(nLimit), result.end(),
+                          RanksBefore);
+        result.resize(nLimit);
+    } else {
+        std::sort(result.begin(), result.end(), RanksBefore);
+    }
+}
+
+} // namespace
+
 std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const std::string& strKey,
                                                         unsigned int nBound, std::size_t nLimit) {
     std::vector<PhoneticNeighbour> result;
@@ -47,18 +68,7 @@ std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const s
         result.push_back({id, d, 0});
     });
 
-    const CIntArray* counts = doc.m_pWordCounts.get();
-    for (PhoneticNeighbour& e : result) {
-        const std::uint32_t count = counts ? CountOf(*counts, e.nWordId) : 0;
-        e.nRank = (maxDistance - e.nDistance) * 1000 + FrequencyRankBonus(count);
-    }
-    if (nLimit < result.size()) {
-        std::partial_sort(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(nLimit), result.end(),
-                          RanksBefore);
-        result.resize(nLimit);
-    } else {
-        std::sort(result.begin(), result.end(), RanksBefore);
-    }
+    RankAndKeep(doc, result, maxDistance, nLimit);
     return result;
 }
 
@@ -95,18 +105,7 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
                 result.push_back({id, d, 0});
             });
     }
-    const CIntArray* counts = doc.m_pWordCounts.get();
-    for (PhoneticNeighbour& e : result) {
-        const std::uint32_t count = counts ? CountOf(*counts, e.nWordId) : 0;
-        e.nRank = (maxDistance - e.nDistance) * 1000 + FrequencyRankBonus(count);
-    }
-    if (nLimit < result.size()) {
-        std::partial_sort(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(nLimit), result.end(),
-                          RanksBefore);
-        result.resize(nLimit);
-    } else {
-        std::sort(result.begin(), result.end(), RanksBefore);
-    }
+    RankAndKeep(doc, result, maxDistance, nLimit);
     return result;
 }
 

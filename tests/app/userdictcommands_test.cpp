@@ -78,6 +78,15 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // The file dialog answers with this path.
+    void chooseInFileDialog(const QString& path) {
+        files.answer = [path](const FileDialogRequest&) {
+            FileDialogResult res;
+            res.accepted = true;
+            res.path = path;
+            return res;
+        };
+    }
     void useUserDictionary(const QString& path) {
         GetTavrinApp().m_strUserWordsFileNameGer = path.toStdString();
     }
@@ -133,12 +142,7 @@ TEST_F(UserDictCommandTest, WithoutAPathTheUserChoosesTheFile) {
     EXPECT_FALSE(enabled(ID_EDIT_USER_DICTIONARY));
 
     const QString path = dir.filePath("meine.txt");
-    files.answer = [path](const FileDialogRequest&) {
-        FileDialogResult res;
-        res.accepted = true;
-        res.path = path;
-        return res;
-    };
+    chooseInFileDialog(path);
     command(ID_ADD_DOCUMENT_TO_USER_DICTIONARY);
     EXPECT_EQ(read(path), QByteArray("Quorx wohnt hier.\r\n"));
     EXPECT_EQ(GetTavrinApp().m_strUserWordsFileNameGer, path.toStdString());
@@ -158,12 +162,7 @@ TEST_F(UserDictCommandTest, AFileThatCannotBeCreatedIsReported) {
     // The remembered path is gone, and so is the folder the user picks.
     useUserDictionary(dir.filePath("weg/user.txt"));
     const QString path = dir.filePath("fehlt/neu.txt");
-    files.answer = [path](const FileDialogRequest&) {
-        FileDialogResult res;
-        res.accepted = true;
-        res.path = path;
-        return res;
-    };
+    chooseInFileDialog(path);
     type("Quorx wohnt hier.");
     command(ID_ADD_DOCUMENT_TO_USER_DICTIONARY);
     EXPECT_EQ(files.asked.size(), 1);
@@ -180,12 +179,7 @@ TEST_F(UserDictCommandTest, ANamedPipeIsNeverWrittenOrWaitedOn) {
     for (const QString& p : {remembered, chosen})
         ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
     useUserDictionary(remembered);
-    files.answer = [chosen](const FileDialogRequest&) {
-        FileDialogResult res;
-        res.accepted = true;
-        res.path = chosen;
-        return res;
-    };
+    chooseInFileDialog(chosen);
     type("Quorx wohnt hier.");
     command(ID_ADD_DOCUMENT_TO_USER_DICTIONARY);
     EXPECT_EQ(files.asked.size(), 1);
