@@ -67,9 +67,6 @@ QString& programFolderOverride() {
     return folder;
 }
 
-const int kPaneIds[] = {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS,
-                        ID_PANE_CORRECTION,      ID_PANE_ACTIONS,         ID_PANE_COLUMN_CHOOSER};
-
 // Freedesktop icon names for the commands that have a standard picture.
 QString themeIconName(int id) {
     static const std::map<int, const char*> names = {

@@ -13,7 +13,17 @@ class QTextDocument;
 class DocumentParts : public QObject {
     Q_OBJECT
 public:
-    enum Kind { Header, HeaderLeft, HeaderRight, HeaderFirst, Footer, FooterLeft, FooterRight, FooterFirst };
+    // A fixed underlying type: a kind read from a file may lie outside the list and is checked.
+    enum Kind : int {
+        Header,
+        HeaderLeft,
+        HeaderRight,
+        HeaderFirst,
+        Footer,
+        FooterLeft,
+        FooterRight,
+        FooterFirst
+    };
     static constexpr int kKindCount = 8;
 
     struct Note {
