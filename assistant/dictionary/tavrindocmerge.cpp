@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace {
 void Progress(IProgressSink* p, int nPos) {
@@ -27,7 +26,6 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
         const ProgressSpan span{pStatusBar, 40, 50};
         constexpr std::size_t kReportEvery = 64 * 1024;
         std::size_t nNextReport = kReportEvery;
-        std::unordered_set<std::string> seen; // each different token is looked up once
         CTokenScanner scanner(pText, *m_pAbbreviations, *m_pSubstitutions);
         std::string token, lower;
         bool bLineBreak;
@@ -36,8 +34,7 @@ void CTavrinDoc::AddTextToDictionary(const char* pText, IProgressSink* pStatusBa
                 span.Report(scanner.Position(), nLength);
                 nNextReport = scanner.Position() + kReportEvery;
             }
-            if (lower.empty() || !seen.insert(lower).second) continue;
-            if (FindDictWord(oldWords, lower) == oldWords.size()) newWords.insert(lower);
+            if (!lower.empty() && FindDictWord(oldWords, lower) == oldWords.size()) newWords.insert(lower);
         }
     }
     Progress(pStatusBar, 50);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -58,8 +57,6 @@ void CTavrinDoc::ParseTextToWordIds(const char* pText, std::vector<std::int32_t>
     if (std::size_t i = FindDictWord(words, kEndOfSentenceWord); i < words.size())
         nBoundary = static_cast<std::int32_t>(i);
 
-    // Running text repeats its words: each different token is looked up in the list once.
-    std::unordered_map<std::string, std::int32_t> found;
     constexpr std::size_t kReportEvery = 64 * 1024;
     const std::size_t nLength = pProgress ? std::strlen(pText) : 0;
     std::size_t nNextReport = kReportEvery;
@@ -77,12 +74,8 @@ void CTavrinDoc::ParseTextToWordIds(const char* pText, std::vector<std::int32_t>
         // A boundary goes before the first token after it, never at the start of the sequence.
         if (bSentenceStart && !ids.empty()) ids.push_back(nBoundary);
 
-        auto [it, bNew] = found.try_emplace(lower, -1);
-        if (bNew) {
-            if (const std::size_t i = FindDictWord(words, lower); i < words.size())
-                it->second = static_cast<std::int32_t>(i);
-        }
-        if (const std::int32_t id = it->second; id >= 0) {
+        if (const std::size_t i = FindDictWord(words, lower); i < words.size()) {
+            const auto id = static_cast<std::int32_t>(i);
             ids.push_back(id);
             if (pCaseForms) pCaseForms->AddOccurrence(id, token, bSentenceStart);
         } else if (!token.empty()) {
