@@ -174,6 +174,25 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData) {
     return ReadRegularFile(strPath, strData) == RegularFileResult::Ok;
 }
 
+std::string Cp1252ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (unsigned char c : s) {
+        const std::uint32_t cp = Cp1252Table::ToUnicode(c);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string Utf8ToCp1252(std::string_view s) {
     std::string out;
     std::size_t i = 0;

@@ -66,6 +66,10 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData);
 // character without a code page 1252 byte becomes '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Converts code page 1252 to UTF-8, every byte to its character (for tools that hand words to
+// libraries speaking UTF-8).
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
 // Receives the text of each error of a CDiskObject.
 class IFeedbackWindow {
 public:

@@ -1,6 +1,6 @@
 #include "hunspellchecker.h"
 
-#include "text/cp1252table.h"
+#include "text/utilities.h"
 
 #include <hunspell.hxx>
 
@@ -13,25 +13,6 @@ bool Readable(const std::string& path) {
     if (!f) return false;
     std::fclose(f);
     return true;
-}
-
-std::string ToUtf8(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (unsigned char c : s) {
-        const std::uint32_t cp = Cp1252Table::ToUnicode(c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | cp >> 12);
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -55,5 +36,5 @@ bool CHunspellChecker::Open(const std::string& strPrefix, std::string& strError)
 
 bool CHunspellChecker::IsKnown(const std::string& strWord) const {
     if (!m_pHunspell || strWord.empty()) return false;
-    return m_pHunspell->spell(m_bUtf8 ? ToUtf8(strWord) : strWord);
+    return m_pHunspell->spell(m_bUtf8 ? Cp1252ToUtf8(strWord) : strWord);
 }

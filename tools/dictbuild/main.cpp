@@ -21,7 +21,6 @@
 #include "patternfiles.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
-#include "text/cp1252table.h"
 #include "text/utilities.h"
 
 #include <algorithm>
@@ -61,24 +60,6 @@ bool IsValidUtf8(const std::string& s) {
 // Command-line texts arrive in UTF-8; the file stores code page 1252.
 std::string ArgToCp1252(const std::string& s) {
     return IsValidUtf8(s) ? Utf8ToCp1252(s) : s;
-}
-
-std::string Cp1252ToUtf8(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        const std::uint32_t cp = Cp1252Table::ToUnicode(c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | cp >> 12);
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
 }
 
 // The lines of a text file without their line ends and surrounding blanks; empty lines dropped.

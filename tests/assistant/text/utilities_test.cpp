@@ -161,4 +161,22 @@ TEST(Utilities, Utf8ToCp1252) {
               "??a?");
 }
 
+TEST(Utilities, Cp1252ToUtf8RoundTripsEveryByte) {
+    EXPECT_EQ(Cp1252ToUtf8("Gr\xFC\xDF"
+                           "e \x80"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    // Bytes the code page leaves undefined may come back as the placeholder; the rest exactly.
+    const std::string back = Utf8ToCp1252(Cp1252ToUtf8(all));
+    ASSERT_EQ(back.size(), all.size());
+    for (int b = 1; b < 256; ++b) {
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) {
+            EXPECT_EQ(back[b - 1], all[b - 1]) << b;
+        }
+    }
+}
+
 } // namespace
