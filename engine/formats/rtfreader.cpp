@@ -64,6 +64,7 @@ enum class Dest {
     ListOverrideTable,
     ObjectShell, // an embedded object: only its \result shows
     OldList,     // \pn: old-style paragraph numbering
+    OldListText, // \pntxtb or \pntxta inside \pn: the text before or after the number
     LevelText,   // \leveltext of a list level: its number format or bullet
     ShapeInst,   // the properties of a shape or drawing object; its text is a flow of its own
 };
@@ -104,6 +105,10 @@ struct ParaState {
     bool intbl = false;
     int ls = -1, ilvl = 0;
     int oldList = 0; // list style from \pn (Qt's styles are negative), 0 none
+    // The text before and after an old-style number; a number without \pntxta keeps the usual dot.
+    QString oldBefore, oldAfter;
+    bool oldAfterSet = false;
+    bool oldTextAfter = false; // which of the two an \pntxt group is filling
     // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
     bool framed = false;
     int posx = 0, posy = 0, absw = 0, absh = 0;
@@ -354,6 +359,7 @@ private:
     std::map<int, QString> noteMarks_;
     Shape shape_;
     QString levelText_;
+    std::vector<std::pair<QString, QString>> oldListTexts_; // the texts around old-style numbers seen
     // The positioned frame that the last paragraphs went to: its flow, its place there and its key
     std::vector<Item>* frameFlow_ = nullptr;
     size_t frameIndex_ = 0;
@@ -425,10 +431,15 @@ void Parser::popGroup() {
     if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
-    const bool oldList = st_.dest == Dest::OldList;
-    const int oldListStyle = st_.para.oldList;
+    const bool oldList = st_.dest == Dest::OldList || st_.dest == Dest::OldListText;
+    const ParaState inner = st_.para;
     st_ = stack_.back();
-    if (oldList) st_.para.oldList = oldListStyle;
+    if (oldList) {
+        st_.para.oldList = inner.oldList;
+        st_.para.oldBefore = inner.oldBefore;
+        st_.para.oldAfter = inner.oldAfter;
+        st_.para.oldAfterSet = inner.oldAfterSet;
+    }
     stack_.pop_back();
     while (int(fieldInst_.size()) > fields) {
         // A field that ends without having shown a result shows what it stands for.
@@ -498,6 +509,11 @@ void Parser::textByte(char c) {
     case Dest::LevelText:
         if (levelText_.size() < 64) levelText_.append(QChar(char16_t(static_cast<unsigned char>(c))));
         return;
+    case Dest::OldListText: {
+        QString& text = st_.para.oldTextAfter ? st_.para.oldAfter : st_.para.oldBefore;
+        if (text.size() < 32) text.append(decode(QByteArray(1, c), currentCodepage()));
+        return;
+    }
     case Dest::Pict: {
         int v;
         if (c >= '0' && c <= '9')
@@ -781,8 +797,16 @@ int Parser::listFor(const ParaState& p) {
         }
     } else if (p.oldList != 0) {
         key1 = -1000 - p.oldList;
-        key2 = 0;
         style = QTextListFormat::Style(p.oldList);
+        prefix = p.oldBefore;
+        suffix = p.oldAfterSet ? p.oldAfter : QStringLiteral(".");
+        // Numbers with other texts around them ("1.", "1)", "(1)") are lists of their own.
+        const auto texts = std::make_pair(prefix, suffix);
+        auto known = std::find(oldListTexts_.begin(), oldListTexts_.end(), texts);
+        key2 = int(known - oldListTexts_.begin());
+        if (known == oldListTexts_.end()) oldListTexts_.push_back(texts);
+        numbered = style != QTextListFormat::ListDisc;
+        if (!numbered) prefix.clear();
     } else {
         return -1;
     }
@@ -1584,6 +1608,17 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "pn") {
         st_.dest = Dest::OldList;
         p.oldList = QTextListFormat::ListDecimal;
+        p.oldBefore.clear();
+        p.oldAfter.clear();
+        p.oldAfterSet = false;
+        return;
+    }
+    if ((w == "pntxta" || w == "pntxtb") && st_.dest == Dest::OldList) {
+        st_.dest = Dest::OldListText;
+        p.oldTextAfter = w == "pntxta";
+        QString& text = p.oldTextAfter ? p.oldAfter : p.oldBefore;
+        text.clear();
+        if (p.oldTextAfter) p.oldAfterSet = true;
         return;
     }
 
@@ -2328,10 +2363,11 @@ Document Parser::run() {
                         ++e;
                     const QByteArray word(d + k + 1, e - k - 1);
                     static const std::set<QByteArray> known = {
-                        "fldinst", "shppict", "listtable", "listoverridetable",
-                        "pn",      "shpinst", "do",        "footnote",
-                        "header",  "footer",  "headerl",   "headerr",
-                        "headerf", "footerl", "footerr",   "footerf", "annotation"};
+                        "fldinst",   "shppict", "listtable", "listoverridetable",
+                        "pn",        "shpinst", "do",        "footnote",
+                        "header",    "footer",  "headerl",   "headerr",
+                        "headerf",   "footerl", "footerr",   "footerf",
+                        "annotation"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;

@@ -3,6 +3,7 @@
 #include "formats/rtfwriter.h"
 
 #include <QBuffer>
+#include <QTextList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +192,46 @@ TEST(RtfFormat, ControlWordGroups) {
             EXPECT_EQ(FormatTest::blockInfo(doc, word), QString::fromUtf8(c.blockExpected)) << c.name;
         }
     }
+}
+
+// Old-style numbering as small editors write it: the texts around the number come from
+// \pntxtb and \pntxta, and a number without them keeps its dot.
+TEST(RtfFormat, OldStyleNumbersKeepTheirTexts) {
+    struct NumberCase {
+        const char* pn;
+        QStringList numbers;
+    } cases[] = {
+        {"\\pndec{\\pntxta.}", {"1.", "2."}},
+        {"\\pndec{\\pntxta )}", {"1)", "2)"}},
+        {"\\pndec{\\pntxtb (}{\\pntxta )}", {"(1)", "(2)"}},
+        {"\\pndec", {"1.", "2."}},
+        {"\\pnlcltr{\\pntxta )}", {"a)", "b)"}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray pn(c.pn);
+        const QByteArray rtf = "{\\rtf1 {\\pntext 1.\\tab}{\\*\\pn" + pn +
+                               "}Eins\\par{\\pntext 2.\\tab}{\\*\\pn" + pn + "}Zwei\\par}";
+        QTextDocument doc;
+        load(&doc, rtf);
+        QStringList got;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.textList() && !b.text().isEmpty()) got << b.textList()->itemText(b);
+        EXPECT_EQ(got, c.numbers) << c.pn;
+    }
+    // Two numberings with other texts stay two lists, each counting from one.
+    QTextDocument doc;
+    load(&doc, "{\\rtf1 {\\*\\pn\\pndec{\\pntxta.}}A\\par{\\*\\pn\\pndec{\\pntxta )}}B\\par}");
+    const QTextBlock a = doc.begin(), b = a.next();
+    ASSERT_TRUE(a.textList() && b.textList());
+    EXPECT_NE(a.textList(), b.textList());
+    EXPECT_EQ(b.textList()->itemText(b), QStringLiteral("1)"));
+    // The texts are written as a list level of their own and read back the same.
+    QTextDocument back;
+    load(&back, RtfWriter::write(&doc));
+    const QTextBlock a2 = back.begin(), b2 = a2.next();
+    ASSERT_TRUE(a2.textList() && b2.textList());
+    EXPECT_EQ(a2.textList()->itemText(a2), QStringLiteral("1."));
+    EXPECT_EQ(b2.textList()->itemText(b2), QStringLiteral("1)"));
 }
 
 TEST(RtfFormat, ParagraphEnds) {
