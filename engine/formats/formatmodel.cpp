@@ -232,12 +232,29 @@ Document extract(const QTextDocument* doc) {
                 sub(d, &out.parts.back().flow);
             }
         }
-        // Only notes whose reference is still in the body: a deleted reference takes its note along.
+        // Only notes whose reference is still there: a deleted reference takes its note along. A
+        // reference may stand in the body, a header or footer, or the text of a note that is itself
+        // kept; a note's own number refers to the note and does not keep it.
         std::set<int> referenced;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (const int id = it.fragment().charFormat().intProperty(TerProperty::NoteReference); id > 0)
-                    referenced.insert(id);
+        auto collect = [&referenced](const QTextDocument* d, int self) {
+            for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (const int id = it.fragment().charFormat().intProperty(TerProperty::NoteReference);
+                        id > 0 && id != self)
+                        referenced.insert(id);
+        };
+        collect(doc, 0);
+        for (int k = 0; k < DocumentParts::kKindCount; ++k)
+            if (const QTextDocument* d = parts->part(DocumentParts::Kind(k))) collect(d, 0);
+        std::set<int> searched;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const DocumentParts::Note& n : parts->notes()) {
+                if (!n.text || !referenced.count(n.id) || !searched.insert(n.id).second) continue;
+                collect(n.text, n.id);
+                grew = true;
+            }
+        }
         for (const DocumentParts::Note& n : parts->notes()) {
             if (!n.text || !referenced.count(n.id)) continue;
             out.notes.push_back({n.id, n.endnote, {}});

@@ -1364,7 +1364,14 @@ void Parser::noteReference() {
     // same number again.
     flushText();
     if (!subFlows_.empty() && subFlows_.back()->kind == SubFlow::NoteText) {
-        appendText(noteMarks_[subFlows_.back()->target]);
+        // Marked like the reference, so it is written back as the automatic number it was and
+        // other readers do not show the number twice.
+        const int target = subFlows_.back()->target;
+        QTextCharFormat f = charFormat(st_.chr);
+        f.setProperty(TerProperty::NoteReference, target);
+        para_.runs.push_back({noteMarks_[target], f});
+        runOpen_ = false;
+        paraHasContent_ = true;
         return;
     }
     const int id = ++noteCount_;
@@ -1383,6 +1390,16 @@ void Parser::startNote() {
     // character, which then becomes the mark; with nothing before it, its number is the mark.
     flushText();
     int id = 0;
+    // Inside a note's text the number just read was taken for the note's own; with a note right
+    // after it, it is the reference mark of that note.
+    if (!subFlows_.empty() && subFlows_.back()->kind == SubFlow::NoteText && !para_.runs.empty() &&
+        para_.runs.back().format.intProperty(TerProperty::NoteReference) == subFlows_.back()->target) {
+        Run& mark = para_.runs.back();
+        pendingNote_ = ++noteCount_;
+        mark.text = QString::number(pendingNote_);
+        mark.format.setProperty(TerProperty::NoteReference, pendingNote_);
+        noteMarks_[pendingNote_] = mark.text;
+    }
     if (pendingNote_ > 0 && !para_.runs.empty() &&
         para_.runs.back().format.intProperty(TerProperty::NoteReference) == pendingNote_) {
         id = pendingNote_;

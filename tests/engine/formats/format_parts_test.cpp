@@ -183,6 +183,48 @@ TEST(FormatParts, ANoteWhoseReferenceIsDeletedGoesWithIt) {
     EXPECT_EQ(bodyWithMarks(&back), "A B[1]|");
 }
 
+// A note may be referred to from a header or from another note's text; both savers keep it, and a
+// note's own number is written as the automatic number, so other readers do not show it twice.
+TEST(FormatParts, NotesInHeadersAndInNotesAreKept) {
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QStringList notes;
+    } cases[] = {
+        {"note in a header",
+         "{\\rtf1{\\header \\pard Kopf{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Kopfnote\\par}\\par}"
+         "\\pard Text\\par}",
+         {"1 Kopfnote"}},
+        {"note in a note",
+         "{\\rtf1 A{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Au\\'dfen{\\super\\chftn}{\\footnote "
+         "\\pard Innen\\par}\\par}\\par}",
+         {QString::fromUtf8("1 Außen2"), "Innen"}},
+    };
+    for (const auto& c : cases) {
+        for (const DocumentFormats::Format via : {DocumentFormats::Rtf, DocumentFormats::Native}) {
+            SCOPED_TRACE(std::string(c.name) + (via == DocumentFormats::Rtf ? " rtf" : " native"));
+            QTextDocument doc;
+            load(&doc, c.rtf);
+            QByteArray bytes;
+            ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
+            QTextDocument back;
+            load(&back, bytes);
+            const DocumentParts* parts = DocumentParts::of(&back);
+            ASSERT_NE(parts, nullptr);
+            QStringList notes;
+            for (const DocumentParts::Note& n : parts->notes())
+                notes << plain(n.text);
+            notes.sort();
+            EXPECT_EQ(notes, c.notes);
+        }
+    }
+    QTextDocument doc;
+    load(&doc, kPartsRtf);
+    QByteArray rtf;
+    ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Rtf, &rtf));
+    EXPECT_EQ(rtf.count("\\chftn"), 2) << "the reference and the note's own number";
+}
+
 TEST(FormatParts, NativeFilesWithoutPartsStayVersionOne) {
     QTextDocument doc;
     load(&doc, "{\\rtf1 nur Text\\par}");
