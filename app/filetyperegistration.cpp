@@ -1,5 +1,6 @@
 #include "filetyperegistration.h"
 
+#include "safefile.h"
 #include "stringtable.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -23,27 +23,19 @@ QString XmlEscaped(const QString& s) {
     return s.toHtmlEscaped();
 }
 
-// The bytes of a file, or nothing when it cannot be read.
-bool ReadAll(const QString& path, QByteArray* out) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    *out = f.readAll();
-    return true;
+// The bytes of a file, or nothing when it cannot be read. A pipe or device put in the place of
+// one of the files must not hold up the start.
+bool ReadAll(const QString& path, QByteArray* out, qint64 nMaxBytes) {
+    return readFileSafely(path, out, nMaxBytes) == SafeReadResult::Ok;
 }
 
 enum class WriteResult { Unchanged, Written, Failed };
 
 WriteResult WriteIfDifferent(const QString& path, const QByteArray& bytes) {
     QByteArray now;
-    if (ReadAll(path, &now) && now == bytes) return WriteResult::Unchanged;
+    if (ReadAll(path, &now, bytes.size()) && now == bytes) return WriteResult::Unchanged;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return WriteResult::Failed;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return WriteResult::Failed;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return WriteResult::Failed;
-    }
-    return f.commit() ? WriteResult::Written : WriteResult::Failed;
+    return writeFileSafely(path, bytes) ? WriteResult::Written : WriteResult::Failed;
 }
 
 QByteArray IconPng() {

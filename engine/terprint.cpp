@@ -62,9 +62,11 @@ void Orient(TerEditor::PageRecord* page) {
 }
 
 bool MarginsFit(const TerEditor::PageRecord& p) {
+    // In 64 bits: margins come from the profile and from files, and two near the largest int
+    // would wrap around in their sum and pass.
     return p.leftTwips >= 0 && p.rightTwips >= 0 && p.topTwips >= 0 && p.bottomTwips >= 0 &&
-           p.leftTwips + p.rightTwips <= p.widthTwips - kMinTextTwips &&
-           p.topTwips + p.bottomTwips <= p.heightTwips - kMinTextTwips;
+           qint64(p.leftTwips) + p.rightTwips <= qint64(p.widthTwips) - kMinTextTwips &&
+           qint64(p.topTwips) + p.bottomTwips <= qint64(p.heightTwips) - kMinTextTwips;
 }
 
 // The document laid out in pages as printed: a window of its own in page mode that is never

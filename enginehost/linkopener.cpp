@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QSysInfo>
 
 namespace {
 
@@ -66,6 +67,15 @@ LinkAction ClassifyLinkTarget(const QString& target, QUrl* url) {
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
         scheme == QLatin1String("mailto"))
         return LinkAction::Open;
-    if (scheme == QLatin1String("file") && IsProgramFile(u.toLocalFile())) return LinkAction::Refuse;
+    if (scheme == QLatin1String("file")) {
+        // The host of a file link is no part of the path on this machine: "file://localhost/bin/sh"
+        // names /bin/sh. A file on another machine cannot be checked, so it is not opened.
+        const QString host = u.host().toLower();
+        if (!host.isEmpty() && host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1") &&
+            host != QLatin1String("::1") && host != QLatin1String("[::1]") &&
+            host != QSysInfo::machineHostName().toLower())
+            return LinkAction::Refuse;
+        if (IsProgramFile(u.path())) return LinkAction::Refuse;
+    }
     return LinkAction::Ask;
 }

@@ -104,8 +104,13 @@ void CTerView::ReadPageSettings() {
 
 void CTerView::ApplyPageSettings() {
     if (!m_hWnd) return;
-    TerSetPageMargins(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
-                      false);
+    // Stored margins that leave no room for text on the page give way to the default page.
+    if (!TerSetPageMargins(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
+                           false)) {
+        m_rcMargins = MarginRect();
+        TerSetPageMargins(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
+                          false);
+    }
     TerSetOrientation(m_hWnd, m_nOrientation, false);
     TerSetPaperSize(m_hWnd, TER_SECTION_ALL, m_nPaperSize, 0, 0, true);
 }

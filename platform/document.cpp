@@ -3,13 +3,13 @@
 #include "doctemplate.h"
 #include "framewnd.h"
 #include "runners.h"
+#include "safefile.h"
 #include "stringtable.h"
 #include "view.h"
 #include "winapp.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 CArchive::CArchive(Mode mode, QByteArray* pBuffer, const QString& path)
@@ -51,14 +51,13 @@ bool CDocument::OnNewDocument() {
 }
 
 bool CDocument::OnOpenDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe, a device or a folder under the name would block the program or fill its memory.
+    QByteArray bytes;
+    if (readFileSafely(path, &bytes, kMaxDocumentBytes) != SafeReadResult::Ok) {
         AfxMessageBox(FormatString(LoadStringResource(61702), {QFileInfo(path).fileName()}), MB_OK,
                       MB_ICONERROR);
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
     DeleteContents();
     CArchive ar(CArchive::load, &bytes, path);
     Serialize(ar);
@@ -74,8 +73,7 @@ bool CDocument::OnSaveDocument(const QString& path) {
     bool ok = !ar.IsFailed();
     if (ok) {
         // The old file stays intact unless the new contents were written completely.
-        QSaveFile file(path);
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        ok = writeFileSafely(path, bytes);
     }
     if (!ok) {
         AfxMessageBox(FormatString(LoadStringResource(61703), {QFileInfo(path).fileName()}), MB_OK,

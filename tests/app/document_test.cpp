@@ -6,6 +6,7 @@
 #include "enginehost/permissions.h"
 #include "filedialogex.h"
 #include "mainframe.h"
+#include "platform/fulldisk.h"
 #include "profile.h"
 #include "recentfilelist.h"
 #include "runners.h"
@@ -419,6 +420,62 @@ TEST_F(DocumentTest, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndTheFormat) {
     for (const QString& message : boxes.asked)
         EXPECT_TRUE(message.startsWith("Die Datei ") && message.endsWith(" konnte nicht gespeichert werden."))
             << message.toStdString();
+}
+
+// A save that runs out of room, in each format: on a real full file system where one can be
+// mounted, and with every write of the process limited in size, which needs no rights.
+TEST_F(DocumentTest, ASaveThatRunsOutOfRoomKeepsTheOldFileAndTheDocumentModified) {
+    const struct {
+        const char* name;
+        int filter;
+    } formats[] = {{"brief.rtf", 0}, {"brief.td", 1}, {"notiz.txt", 2}};
+    for (const bool realDisk : {false, true}) {
+        SCOPED_TRACE(realDisk ? "full file system" : "limited file size");
+        const QString folder = dir.filePath(realDisk ? "voll" : "begrenzt");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::unique_ptr<FullFileSystem> disk;
+        if (realDisk) {
+            disk = std::make_unique<FullFileSystem>(folder);
+            if (!disk->mounted()) GTEST_SKIP() << disk->reason();
+        }
+        // Small documents: those were emptied when the write held back in a buffer failed.
+        std::vector<std::pair<QString, QByteArray>> saved;
+        for (const auto& f : formats) {
+            command(57600); // File > New
+            type("alt");
+            answerFileDialog(folder + "/" + f.name, f.filter);
+            ASSERT_TRUE(doc()->DoSave(QString())) << f.name;
+            saved.emplace_back(folder + "/" + f.name, read(folder + "/" + f.name));
+            ASSERT_GT(saved.back().second.size(), 0) << f.name;
+        }
+        if (disk) {
+            ASSERT_TRUE(disk->fill());
+        }
+        boxes.asked.clear();
+        for (const auto& [path, old] : saved) {
+            ASSERT_TRUE(open(path));
+            type("neuer, l\xE4ngerer Inhalt ");
+            if (disk) {
+                EXPECT_FALSE(doc()->DoSave(path));
+            } else {
+                FileSizeLimit limit(8);
+                EXPECT_FALSE(doc()->DoSave(path));
+            }
+            EXPECT_EQ(read(path), old) << path.toStdString();
+            EXPECT_TRUE(doc()->IsModified());
+            EXPECT_TRUE(view()->GetModify());
+            doc()->SetModifiedFlag(false);
+            view()->SetModify(false);
+        }
+        ASSERT_EQ(boxes.asked.size(), 3);
+        for (const QString& message : boxes.asked)
+            EXPECT_TRUE(message.startsWith("Die Datei ") &&
+                        message.endsWith(" konnte nicht gespeichert werden."))
+                << message.toStdString();
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(".filler");
+        EXPECT_EQ(names, (QStringList{"brief.rtf", "brief.td", "notiz.txt"}));
+    }
 }
 
 TEST_F(DocumentTest, TheOpenCommandOffersTheDocumentFilters) {

@@ -1,6 +1,7 @@
 // The native document type on the desktop: what is written, that an unchanged registration
 // writes nothing, that failures stay quiet, and which programs are never registered.
 #include "filetyperegistration.h"
+#include "platform/fulldisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,6 +147,57 @@ TEST_F(FileTypeTest, ADataFolderThatCannotBeWrittenFailsQuietly) {
     blocker.close();
     EXPECT_EQ(CFileTypeRegistration(program, blocker.fileName()).Register(), CFileTypeRegistration::Failed);
     EXPECT_EQ(CFileTypeRegistration(program, QString()).Register(), CFileTypeRegistration::Refused);
+}
+
+// Old files of an earlier registration stay as they were when the new ones cannot be written
+// whole, and pipes or links to devices in their place hold nothing up.
+TEST_F(FileTypeTest, AFullDataFolderOrPipesInPlaceOfTheFilesChangeNothing) {
+    const QString folder = data.filePath("voll");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CFileTypeRegistration reg(program, folder);
+    const QString paths[] = {reg.MimePackagePath(), reg.DesktopEntryPath(), reg.IconPath()};
+    const auto placeOld = [&] {
+        for (const QString& path : paths) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("alte Fassung");
+        }
+    };
+    const auto expectOld = [&] {
+        for (const QString& path : paths) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_EQ(f.readAll(), QByteArray("alte Fassung")) << path.toStdString();
+        }
+    };
+    {
+        placeOld();
+        FileSizeLimit limit(8);
+        EXPECT_EQ(reg.Register(), CFileTypeRegistration::Failed);
+    }
+    expectOld();
+    {
+        FullFileSystem disk(folder);
+        if (disk.mounted()) {
+            placeOld();
+            ASSERT_TRUE(disk.fill());
+            EXPECT_EQ(reg.Register(), CFileTypeRegistration::Failed);
+            expectOld();
+        }
+    }
+    for (const QString& path : paths) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    EXPECT_EQ(reg.Register(), CFileTypeRegistration::Failed);
+    for (const QString& path : paths) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link("/dev/zero", path));
+    }
+    EXPECT_EQ(reg.Register(), CFileTypeRegistration::Failed);
+    for (const QString& path : paths)
+        EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
 }
 
 TEST_F(FileTypeTest, AProgramInATemporaryOrWorldWritableFolderIsNeverRegistered) {

@@ -68,6 +68,15 @@ TEST_F(HyperlinkTest, WebAndMailTargetsOpenOtherTargetsAreAskedProgramsNever) {
         {"\\\\server\\freigabe\\setup.bat", IDYES, 1, true, ""},
         {tool, IDYES, 1, true, ""},
         {"file://" + tool, IDYES, 1, true, ""},
+        // However the link names the program: with this machine as its host, or in escapes.
+        {"file://localhost" + tool, IDYES, 1, true, ""},
+        {"FILE://LocalHost" + tool, IDYES, 1, true, ""},
+        {"file://127.0.0.1" + tool, IDYES, 1, true, ""},
+        {"file://[::1]" + tool, IDYES, 1, true, ""},
+        {"file://" + QString(tool).replace("werkzeug", "werk%7Aeug"), IDYES, 1, true, ""},
+        {"file://localhost" + QString(tool).replace("werkzeug", "werk%7aeug"), IDYES, 1, true, ""},
+        // A file on another machine cannot be checked.
+        {"file://anderer-rechner" + letter, IDYES, 1, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.toStdString());

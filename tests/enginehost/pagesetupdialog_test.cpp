@@ -82,6 +82,28 @@ TEST_F(PageSetupTest, TheViewReadsItsPageFromTheProfileAndGivesItToTheEngine) {
     EXPECT_EQ(CTerView().m_rcMargins, (CTerView::MarginRect{1134, 1134, 1134, 1134}));
 }
 
+// Margins from the profile that leave no text on the page, however large, give the default page.
+TEST_F(PageSetupTest, StoredMarginsThatLeaveNoRoomGiveTheDefaultPage) {
+    const char* stored[] = {
+        "2147483647,2147483647,2147483647,2147483647",
+        "2147483647,1134,2147483647,1134",
+        "1134,2147483000,1134,2147483000",
+        "-1134,1134,1134,1134",
+        "9000,1134,9000,1134",
+    };
+    for (const char* margins : stored) {
+        SCOPED_TRACE(margins);
+        Profile::writeString("PageSetup", "Margin", margins);
+        CTerView view(frame());
+        ASSERT_EQ(view.Create(), 0);
+        view.ApplyPageSettings();
+        const TerEditor::PageRecord& p = view.GetEngineWindow()->pageRecord();
+        EXPECT_EQ((CTerView::MarginRect{p.leftTwips, p.topTwips, p.rightTwips, p.bottomTwips}),
+                  (CTerView::MarginRect{1134, 1134, 1134, 1134}));
+        EXPECT_EQ(view.m_rcMargins, (CTerView::MarginRect{1134, 1134, 1134, 1134}));
+    }
+}
+
 TEST_F(PageSetupTest, TheDialogShowsTheEnginesPageAndStoresTheChosenOne) {
     TerSetPageMargins(hwnd(), 1134, 1134, 1134, 1134, false);
     Run([](CPageSetupDialog* dlg) {
