@@ -489,7 +489,9 @@ void CTavrinView::UpdateContext(bool bShowTip) {
     for (int l = std::max(first, 0); l <= std::min(last, N - 1); ++l) {
         const Line& line = readLine(l);
         const int len = line.len;
-        if (len < 1) return;
+        // Only the last line of the text can be empty (it has no terminator); it adds nothing,
+        // but the caret on it is a context of its own. A line that cannot be read ends the update.
+        if (len < 0) return;
         for (int col = 0; col < len && col < static_cast<int>(line.text.size()); ++col) {
             const int fontId =
                 col < static_cast<int>(line.fonts.size()) ? line.fonts[col] : TerGetFontIdAt(h, l, col);
@@ -955,10 +957,12 @@ bool CTavrinView::PreTranslateKeyDown(QKeyEvent* e) {
         if (IsTipVisible() && TerGetState(h, state) &&
             TerGetLineText(h, state[TER_STATE_CARET_LINE], &line) >= 0) {
             const int c = state[TER_STATE_CARET_COLUMN];
-            if (c > 0 && c <= static_cast<int>(line.size()) && line[c - 1] != ' ' && line[c - 1] != '\t' &&
-                pBar && pBar->GetSelectedWord(word)) {
-                const bool ok = bReturn ? InsertWord(word, 1, 0, 0, 0, 0, 1, 0, 0) != 0
-                                        : InsertWord(word, 1, 0, 0, 1, 0, 1, 0, 0) != 0;
+            // Tab after a blank takes a whole-word proposal as Space would; Enter there ends the
+            // paragraph.
+            if (c > 0 && c <= static_cast<int>(line.size()) && (line[c - 1] != ' ' || !bReturn) &&
+                line[c - 1] != '\t' && pBar && pBar->GetSelectedWord(word)) {
+                // Both keep the typed letters, so the word goes in as the tip shows it.
+                const bool ok = InsertWord(word, 1, 0, 0, 1, 0, 1, 0, 0) != 0;
                 if (ok && bReturn) return true;
                 // The engine inserts the tab after the word; the undo range takes it in once it is there.
                 if (ok) m_bExpectTab = true;
@@ -990,7 +994,8 @@ bool CTavrinView::OnChar(int ch, bool bShift) {
     bool bFollowsWord = false, bFollowsPunct = false;
     TerStateRecord state;
     std::string line;
-    if (TerGetState(h, state)) {
+    if (!TerGetState(h, state)) return false;
+    {
         const int len = TerGetLineText(h, state[TER_STATE_CARET_LINE], &line);
         const int c = state[TER_STATE_CARET_COLUMN];
         if (len > 0 && c > 0 && c <= static_cast<int>(line.size())) {
@@ -1000,6 +1005,10 @@ bool CTavrinView::OnChar(int ch, bool bShift) {
             bFollowsPunct = IsClosingPunctuation(b);
         }
     }
+
+    // A word the writer has finished stays as typed: only Tab, Enter or a click takes the
+    // proposal then.
+    if (IsFinishedAsTyped(line, state[TER_STATE_CARET_COLUMN], ch)) return false;
 
     if (ch == ' ') {
         if (bFollowsPunct) return false;
@@ -1046,6 +1055,64 @@ bool CTavrinView::OnChar(int ch, bool bShift) {
         return true;
     }
     return ok;
+}
+
+bool CTavrinView::IsFinishedAsTyped(const std::string& line, int nCaretColumn, int ch) const {
+    const CTavrinDoc* pDoc = GetTavrinDoc();
+    const int c = std::min(nCaretColumn, static_cast<int>(line.size()));
+    if (!pDoc || c <= 0) return false;
+    auto at = [&](int i) { return static_cast<unsigned char>(line[static_cast<std::size_t>(i)]); };
+    // The word before the caret, as the prediction takes it: word characters and the joins
+    // between them; optional hyphens are no part of its spelling.
+    auto wordStart = [&](int end) {
+        int i = end - 1;
+        while (i >= 0) {
+            if (IsWordChar(at(i)) || at(i) == kOptionalHyphen)
+                --i;
+            else if (IsWordJoinChar(at(i)) && i > 0 && IsWordChar(at(i - 1)))
+                --i;
+            else
+                break;
+        }
+        return i + 1;
+    };
+    auto wordAt = [&](int start, int end) {
+        std::string word;
+        for (int i = start; i < end; ++i)
+            if (at(i) != kOptionalHyphen) word.push_back(static_cast<char>(at(i)));
+        return word;
+    };
+    int start = wordStart(c);
+    const std::string typed = wordAt(start, c);
+    // After a blank the proposal is a whole next word, which completes nothing typed.
+    if (typed.empty()) return false;
+    if (ContainsDigit(typed)) return true;
+    std::string lower = typed;
+    MakeLowerWord(lower);
+    if (pDoc->m_pWords && FindDictWord(pDoc->m_pWords->m_words, lower) != pDoc->m_pWords->size()) return true;
+
+    // An abbreviation written with its dots, piece by piece ("z." then "B."): the pieces typed so
+    // far, each ended by a dot and at most one blank, joined as the abbreviation list spells them.
+    if (!pDoc->m_pAbbreviations) return false;
+    std::string dotted = lower;
+    int pieces = 1;
+    while (pieces < 8) {
+        int i = start - 1;
+        if (i >= 0 && at(i) == ' ') --i;
+        if (i < 1 || at(i) != '.' || !IsWordChar(at(i - 1))) break;
+        const int pieceStart = wordStart(i);
+        std::string piece = wordAt(pieceStart, i);
+        MakeLowerWord(piece);
+        dotted = piece + "." + dotted;
+        start = pieceStart;
+        ++pieces;
+    }
+    // A dot may end or continue an abbreviation; a blank or another mark only after dotted pieces.
+    if (ch != '.' && pieces < 2) return false;
+    if (pDoc->m_pAbbreviations->count(dotted)) return true;
+    const std::string head = dotted + ".";
+    return std::any_of(pDoc->m_pAbbreviations->begin(), pDoc->m_pAbbreviations->end(),
+                       [&](const std::string& a) { return a.compare(0, head.size(), head) == 0; });
 }
 
 void CTavrinView::ForwardToEngine(QEvent* e, bool bViewport) {

@@ -164,6 +164,10 @@ private:
     bool WantsKey(const QKeyEvent* e) const;
     // A typed character: acceptance by blank or closing punctuation; true when consumed.
     bool OnChar(int ch, bool bShift);
+    // Whether the word typed before the caret column of the line is finished as it stands, so
+    // that the blank or mark ch must not turn it into the proposal: a word of the dictionary, a
+    // number, or an abbreviation being written with its dots.
+    bool IsFinishedAsTyped(const std::string& line, int nCaretColumn, int ch) const;
     // After the engine handled a key: a tab that followed an accepted word joins its undo range.
     void AfterEngineTyped();
     // The document's characters in [nStart, nEnd).

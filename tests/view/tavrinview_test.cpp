@@ -195,6 +195,176 @@ TEST_F(ViewTest, DictionaryChangeEmptiesEveryBar) {
     EXPECT_EQ(view->m_strLastContext, "Hal");
 }
 
+// A business letter's words: complete words that begin longer, more frequent ones, a number
+// that begins a longer one, and words that follow a blank.
+TestDict LetterDict() {
+    TestDict d = ViewTestDict();
+    for (const char* w : {"unser", "Angebot", "wir", "Uhr",
+                          "gr\xFC"
+                          "nden"})
+        d.words.push_back(w);
+    for (int i = 0; i < 6; ++i) {
+        d.sentences.push_back("Wir senden Ihnen unsere Angebote.");
+        d.sentences.push_back("Wir danken Ihnen.");
+        d.sentences.push_back("Bei Regen zeigt er die Uhrzeit bis 180 an.");
+    }
+    d.sentences.push_back("Sie gr\xFC"
+                          "nden eine Firma.");
+    return d;
+}
+
+class LetterTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        ASSERT_TRUE(doc.LoadDictionary(folder.WriteDict(LetterDict(), "letter.dic")));
+    }
+    // A blank, a mark or a letter is typed; a tab, a line feed and the escape code stand for the
+    // Tab, Enter and ESC keys.
+    void Press(char key) {
+        if (key == '\t')
+            Key(Qt::Key_Tab);
+        else if (key == '\n')
+            Key(Qt::Key_Return);
+        else if (key == '\x1b')
+            Key(Qt::Key_Escape);
+        else if (static_cast<unsigned char>(key) < 0x80)
+            Type(std::string(1, key).c_str());
+        else {
+            // A letter beyond ASCII, as a keyboard layout that has it types it.
+            const QChar ch(Cp1252::toUnicode(static_cast<unsigned char>(key)));
+            QTest::sendKeyEvent(QTest::Click, h(), static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
+        }
+    }
+    void PressAll(const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            Press(*k);
+    }
+};
+
+struct AcceptCase {
+    const char* name;
+    const char* typed;  // typed first
+    const char* tip;    // what the tip shows then
+    const char* keys;   // pressed next
+    const char* after;  // the text afterwards
+    const char* escape; // the text after ESC; null: not pressed
+};
+
+class AcceptTest : public LetterTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(AcceptTest, Table) {
+    const AcceptCase& c = GetParam();
+    PressAll(c.typed);
+    ASSERT_TRUE(view->IsTipVisible());
+    ASSERT_EQ(TipText().toLatin1().toStdString(), c.tip);
+    PressAll(c.keys);
+    EXPECT_EQ(Text(), c.after);
+    EXPECT_EQ(Caret(), static_cast<int>(std::string(c.after).size()));
+    if (c.escape) {
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Text(), c.escape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptTest,
+    ::testing::Values(
+        // A word of the dictionary, a number and an abbreviation written with its dots stay as
+        // typed when a blank or a mark follows them.
+        AcceptCase{"CompleteWordAndBlank", "Wir senden Ihnen unser", "e", " ", "Wir senden Ihnen unser ",
+                   nullptr},
+        AcceptCase{"CompleteWordAndComma", "Wir senden Ihnen unser Angebot", "e", ",",
+                   "Wir senden Ihnen unser Angebot,", nullptr},
+        AcceptCase{"NumberAndBlank", "Es ist bis 18", "0", " ", "Es ist bis 18 ", nullptr},
+        AcceptCase{"FirstDotOfAnAbbreviation", "Ja, z", "eigt", ". ", "Ja, z. ", nullptr},
+        AcceptCase{"SecondDotOfAnAbbreviation", "Ja, z. B", "ei", ". ", "Ja, z. B. ", nullptr},
+        // A real completion is still taken, the typed letters kept.
+        AcceptCase{"CompletionByBlank", "Hal", "lo", " ", "Hallo ", "Hal "},
+        AcceptCase{"CompletionByComma", "Hal", "lo", ",", "Hallo,", "Hal,"},
+        // Tab and Enter take the proposal also after a complete word, in the case the tip shows.
+        AcceptCase{"TabAfterACompleteWord", "Wir senden Ihnen unser", "e", "\t", "Wir senden Ihnen unsere\t",
+                   "Wir senden Ihnen unser\t"},
+        AcceptCase{"EnterInTheTipsCase", "Wir Gr\xFC", "nden", "\n",
+                   "Wir Gr\xFC"
+                   "nden",
+                   "Wir Gr\xFC"},
+        // After a blank, Tab takes a whole-word proposal as a blank would, and ESC gives back the
+        // blank and the tab.
+        AcceptCase{"TabAfterABlank", "Wir danken ", "Ihnen", "\t", "Wir danken Ihnen\t", "Wir danken \t"},
+        AcceptCase{"BlankAfterABlank", "Wir danken ", "Ihnen", " ", "Wir danken Ihnen ", "Wir danken  "}),
+    [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+
+// The context follows the caret over several paragraphs, also onto the empty last one (which has
+// no paragraph end of its own); '|' marks the caret, '\r' a paragraph end.
+struct ContextCase {
+    const char* name;
+    const char* text;
+    const char* context;
+    int caret;
+};
+
+class ContextTest : public ViewTest, public ::testing::WithParamInterface<ContextCase> {};
+
+TEST_P(ContextTest, Table) {
+    const ContextCase& c = GetParam();
+    std::string text = c.text;
+    const auto bar = text.find('|');
+    text.erase(bar, 1);
+    ASSERT_TRUE(TerInsertTextAt(h(), text, 0, 0, true));
+    ASSERT_EQ(Text(), text);
+    TerSetCaretPos(h(), static_cast<int>(bar), -1, true);
+    view->UpdateContext(false);
+    EXPECT_EQ(view->m_strLastContext, c.context);
+    EXPECT_EQ(view->m_nLastContextCaret, c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextTest,
+    ::testing::Values(ContextCase{"MiddleParagraph", "Der Hund\rist| im\rGarten", "Der Hund\rist im\rGarten",
+                                  12},
+                      ContextCase{"EmptyLastParagraph", "Hallo Welt.\r|", "Hallo Welt.\r", 12},
+                      ContextCase{"BeforeAnEmptyLastParagraph", "Hallo W|elt.\r", "Hallo Welt.\r", 7}),
+    [](const ::testing::TestParamInfo<ContextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewTest, EnterAtTheEndRecomputesTheContextOnTheNewParagraph) {
+    Type("Hallo ");
+    ASSERT_EQ(TipText(), QStringLiteral("Welt"));
+    const int y = view->GetTipWnd()->WindowRect().top();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(), "Hallo\r");
+    EXPECT_EQ(view->m_strLastContext, "Hallo\r");
+    EXPECT_EQ(view->m_nLastContextCaret, 6);
+    // No tip stays behind at the end of the line above.
+    if (view->IsTipVisible()) {
+        EXPECT_GT(view->GetTipWnd()->WindowRect().top(), y);
+    }
+}
+
+TEST_F(ViewTest, GoingBackUpAboveAnEmptyLastParagraphShowsTheTip) {
+    Type("Der Hund ist im Garten.");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_End);
+    Type(" Hal");
+    EXPECT_EQ(Text(), "Der Hund ist im Garten. Hal\r");
+    EXPECT_EQ(frame->bars[WORDBAR_FOLLOWING].GetPrefix(), "Hal");
+    EXPECT_TRUE(view->IsTipVisible());
+    EXPECT_EQ(TipText(), QStringLiteral("lo"));
+}
+
+TEST_F(ViewTest, ANewDocumentEmptiesTheBarsOfTheOldText) {
+    Type("Hal");
+    ASSERT_GT(frame->bars[WORDBAR_SIMILAR].GetItemCount(), 0);
+    view->NewDocument();
+    EXPECT_EQ(view->m_strLastContext, "");
+    EXPECT_EQ(view->m_nLastContextCaret, 0);
+    EXPECT_EQ(frame->bars[WORDBAR_FOLLOWING].GetPrefix(), "");
+    EXPECT_EQ(frame->bars[WORDBAR_SIMILAR].GetItemCount(), 0);
+    EXPECT_FALSE(view->IsTipVisible());
+}
+
 struct InsertCase {
     const char* name;
     const char* text; // before; '|' marks the caret
