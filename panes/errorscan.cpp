@@ -1,6 +1,7 @@
 #include "errorscan.h"
 
 #include "engine/terapi.h"
+#include "spelling/wordcheck.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/charclass.h"
@@ -18,11 +19,6 @@ constexpr unsigned char kNonBreakingHyphen = 23;
 
 // Room for the longest word anyone writes; longer ones grow the string as usual.
 constexpr std::size_t kWordReserve = 1001;
-
-bool IsInWordList(const CTavrinDoc& doc, std::string_view lower) {
-    const std::vector<std::string>& words = doc.m_pWords->m_words;
-    return FindDictWord(words, lower) != words.size();
-}
 
 } // namespace
 
@@ -148,21 +144,12 @@ bool CErrorScan::IsMisspelled(const CScannedWord& word) const {
     if (ContainsDigit(lower)) return false;
     CTavrinAppState& app = GetTavrinApp();
     if (app.IsIgnoredWord(lower)) return false;
-    if (IsInWordList(*m_pDoc, lower)) return false;
+    if (IsKnownWord(*m_pDoc, lower)) return false;
     if (app.m_bUseWinWordSpellChecker && app.WordCheckSpelling(word.strWord, m_pDoc->m_nLanguage) != 0)
         return false;
-    if (lower.find('-') == std::string::npos) return true;
-    // A compound is accepted when every part between its hyphens is a known word; an empty
-    // part (a leading, trailing or doubled hyphen) is looked up as the empty word.
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = lower.find('-', start);
-        const std::string_view part =
-            std::string_view(lower).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!IsInWordList(*m_pDoc, part)) return true;
-        if (end == std::string::npos) return false;
-        start = end + 1;
-    }
+    // Truncated compounds, words joined by slashes, elided forms and compounds of known
+    // words: the same rules as the engine's spelling check.
+    return !IsMadeOfKnownWords(*m_pDoc, lower);
 }
 
 bool CErrorScan::MayEndInsideWord(int nLine) {

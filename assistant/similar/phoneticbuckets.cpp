@@ -20,6 +20,13 @@ std::uint64_t HashBytes(std::uint64_t h, const std::string& s) {
 
 } // namespace
 
+std::uint64_t CPhoneticBuckets::HashKey(std::string_view strText) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : strText)
+        h = (h ^ c) * 0x100000001B3ull;
+    return Mix(h, strText.size());
+}
+
 bool CPhoneticBuckets::IsOfferableDisplayForm(const std::string& strDisplay) {
     if (strDisplay.empty()) return false;
     const auto first = static_cast<unsigned char>(strDisplay.front());
@@ -81,6 +88,21 @@ CPhoneticBuckets::CPhoneticBuckets(const CTavrinDoc& doc) : m_nFingerprint(Finge
         const std::size_t f = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
         m_buckets[f].ids[next[f][key.size()]++] = static_cast<std::int32_t>(id);
     }
+
+    bool used[256] = {};
+    for (std::size_t f = 0; f < 256; ++f) {
+        for (const std::int32_t id : m_buckets[f].ids) {
+            const std::string& key = keys[static_cast<std::size_t>(id)];
+            m_keyHashes.emplace_back(HashKey(key), id);
+            if (!key.empty()) m_tailHashes.emplace_back(HashKey(std::string_view(key).substr(1)), id);
+            for (unsigned char c : key)
+                used[c] = true;
+        }
+    }
+    std::sort(m_keyHashes.begin(), m_keyHashes.end());
+    std::sort(m_tailHashes.begin(), m_tailHashes.end());
+    for (int c = 0; c < 256; ++c)
+        if (used[c]) m_strAlphabet.push_back(static_cast<char>(c));
 }
 
 bool CPhoneticBuckets::IsBuiltFrom(const CTavrinDoc& doc) const {

@@ -2,6 +2,10 @@
 // of their key. A search then visits only the words whose first key byte matches and whose
 // key length lies within the allowed difference, instead of the whole word list.
 //
+// Beside them, hashes of the keys and of the keys without their first byte let the search for
+// a typo in the first letter look up the few words that it can mean instead of visiting the
+// words of every other first byte.
+//
 // Words that can never be offered (the sentence-boundary word, display forms that are empty,
 // begin with something other than a letter or digit, or end with something other than a
 // letter, a digit or '.') are left out when the buckets are built.
@@ -12,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class CTavrinDoc;
@@ -35,6 +41,23 @@ public:
             fn(bucket.ids[k]);
     }
 
+    // Calls fn(wordId) for every candidate whose whole key (bTail false) or whose key without
+    // its first byte (bTail true) may equal strText. The index holds hashes only, so a few
+    // other words come too: callers compute the distance of every word they get anyway.
+    template <typename Fn> void ForEachKeyMatch(std::string_view strText, bool bTail, Fn&& fn) const {
+        const auto& index = bTail ? m_tailHashes : m_keyHashes;
+        const std::uint64_t h = HashKey(strText);
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, std::int32_t{-1}));
+        for (; it != index.end() && it->first == h; ++it)
+            fn(it->second);
+    }
+
+    // The bytes that occur in the candidates' keys: the only ones an insertion or a
+    // substitution can bring into a key that some candidate has.
+    const std::string& KeyAlphabet() const { return m_strAlphabet; }
+
+    static std::uint64_t HashKey(std::string_view strText);
+
     // Whether a word with this display form may be offered at all.
     static bool IsOfferableDisplayForm(const std::string& strDisplay);
 
@@ -47,5 +70,9 @@ private:
     static std::uint64_t Fingerprint(const CTavrinDoc& doc);
 
     std::array<Bucket, 256> m_buckets;
+    // (hash, word id), sorted: of each candidate's key and of its key without the first byte.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> m_keyHashes;
+    std::vector<std::pair<std::uint64_t, std::int32_t>> m_tailHashes;
+    std::string m_strAlphabet;
     std::uint64_t m_nFingerprint = 0;
 };

@@ -22,11 +22,17 @@ std::uint32_t FrequencyRankBonus(std::uint32_t nCount);
 // dictionary always gives the same list.
 bool RanksBefore(const PhoneticNeighbour& a, const PhoneticNeighbour& b);
 
-// The neighbour search, keeping only the best nLimit entries (all of them for SIZE_MAX).
+// Words of another first key byte than the misspelled word's are suggestions only this many
+// edits away: the first letter's typo is one, one more typo elsewhere the other.
+inline constexpr unsigned int kFirstLetterTypoBound = 2;
+
+// The neighbour search, keeping only the best nLimit entries (all of them for SIZE_MAX). With a
+// limit the ranking values measure the distances against the farthest entry kept.
 std::vector<PhoneticNeighbour> SearchPhoneticNeighbours(CTavrinDoc& doc, const std::string& strKey,
                                                         unsigned int nBound, std::size_t nLimit);
 
-// The same search over the words whose key begins with any other byte than strKey's.
+// The same search over the words whose key begins with any other byte than strKey's, within
+// nBound but never more than kFirstLetterTypoBound edits.
 std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, const std::string& strKey,
                                                            unsigned int nBound, std::size_t nLimit);
 

@@ -1,12 +1,12 @@
 #include "spelling/spellcallbacks.h"
 
 #include "assistanthooks.h"
+#include "spelling/wordcheck.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/charclass.h"
 
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(&StParseLine), StParseLineProc>);
@@ -33,23 +33,6 @@ const CTavrinDoc* ReachWordModel() {
     const CTavrinDoc* pDoc = pView->GetDocument();
     if (!pDoc || !pDoc->m_pWords) return nullptr;
     return pDoc;
-}
-
-bool InWordList(const CDictWordList& words, std::string_view key) {
-    return FindDictWord(words.m_words, key) != words.m_words.size();
-}
-
-// Every part between the hyphens, empty parts included, must be a word of the list.
-bool AllCompoundPartsKnown(const CDictWordList& words, std::string_view word) {
-    std::size_t nStart = 0;
-    for (;;) {
-        const std::size_t nDash = word.find('-', nStart);
-        const std::string_view part =
-            word.substr(nStart, nDash == std::string_view::npos ? std::string_view::npos : nDash - nStart);
-        if (!InWordList(words, part)) return false;
-        if (nDash == std::string_view::npos) return true;
-        nStart = nDash + 1;
-    }
 }
 
 // Whether the word collected so far, lower-cased, is an abbreviation of the document's
@@ -83,6 +66,9 @@ std::int32_t SpellWord(const unsigned char* pWord, std::uint32_t /*nLength*/, vo
     }
     if (strWord.size() <= 1) return 1;
 
+    // Signs alone ("--", "/") are no word to check.
+    if (!HasLetterOrDigit(strWord)) return 1;
+
     std::string strLower = strWord;
     MakeLowerWord(strLower);
     if (ContainsDigit(strLower)) return 1;
@@ -90,15 +76,13 @@ std::int32_t SpellWord(const unsigned char* pWord, std::uint32_t /*nLength*/, vo
     CTavrinAppState& app = GetTavrinApp();
     if (!app.m_mapIgnoredWords.empty() && app.IsIgnoredWord(strLower)) return 1;
 
-    const CDictWordList& words = *pDoc->m_pWords;
-    if (InWordList(words, strLower)) return 1;
+    if (IsKnownWord(*pDoc, strLower)) return 1;
 
     // The second checker is slow (it may even have to be started), so it is asked only
     // after the dictionary has rejected the whole word, and never about compound parts.
     if (app.m_bUseWinWordSpellChecker && app.WordCheckSpelling(strWord, pDoc->m_nLanguage) != 0) return 1;
 
-    if (strLower.find('-') == std::string::npos) return 0;
-    return AllCompoundPartsKnown(words, strLower) ? 1 : 0;
+    return IsMadeOfKnownWords(*pDoc, strLower) ? 1 : 0;
 }
 
 std::int32_t StParseLine(const unsigned char* pLine, unsigned char* pWord, std::int32_t* pStart,

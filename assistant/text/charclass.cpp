@@ -5,7 +5,27 @@
 namespace charclass_detail {
 namespace {
 
-constexpr bool letter(int c) { return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || c >= 0xC0; }
+// The ligature oe of French ("\x9C" in "c\x9Cur", capital "\x8C") is a letter with its own
+// case pair; the other bytes of 0x80-0xBF are signs.
+constexpr int kCapitalOE = 0x8C;
+constexpr int kSmallOE = 0x9C;
+
+constexpr bool letter(int c) {
+    return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || c >= 0xC0 || c == kCapitalOE ||
+           c == kSmallOE;
+}
+constexpr bool upper(int c) {
+    return (c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDE) || c == kCapitalOE;
+}
+constexpr bool lowerWithUpper(int c) {
+    return (c >= 0x61 && c <= 0x7A) || (c >= 0xE0 && c <= 0xFE) || c == kSmallOE;
+}
+constexpr int toLower(int c) {
+    return c == kCapitalOE ? kSmallOE : c + 0x20;
+}
+constexpr int toUpper(int c) {
+    return c == kSmallOE ? kCapitalOE : c - 0x20;
+}
 
 constexpr std::array<std::uint8_t, 256> makeClass() {
     std::array<std::uint8_t, 256> t{};
@@ -13,9 +33,16 @@ constexpr std::array<std::uint8_t, 256> makeClass() {
         std::uint8_t v = 0;
         if (letter(c)) v |= kLetter | kWord;
         if (c >= 0x30 && c <= 0x39) v |= kDigit | kWord;
-        if ((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDE)) v |= kUpper;
+        if (upper(c)) v |= kUpper;
         switch (c) {
-        case 0x2D: case 0x2F: case 0x40: case 0x5C: case 0x60: case 0x91: case 0x92: case 0xB4:
+        case 0x2D:
+        case 0x2F:
+        case 0x40:
+        case 0x5C:
+        case 0x60:
+        case 0x91:
+        case 0x92:
+        case 0xB4:
             v |= kWord;
             break;
         default:
@@ -23,17 +50,45 @@ constexpr std::array<std::uint8_t, 256> makeClass() {
         }
         if (c == 0x27 || c == 0x2E || c == 0x3A) v |= kJoin;
         switch (c) {
-        case 0x21: case 0x22: case 0x27: case 0x28: case 0x29: case 0x2C: case 0x2E: case 0x3A:
-        case 0x3B: case 0x3C: case 0x3E: case 0x3F: case 0x5B: case 0x5D: case 0x7B: case 0x7D:
-        case 0x84: case 0x93: case 0xAB: case 0xBB:
+        case 0x21:
+        case 0x22:
+        case 0x27:
+        case 0x28:
+        case 0x29:
+        case 0x2C:
+        case 0x2E:
+        case 0x3A:
+        case 0x3B:
+        case 0x3C:
+        case 0x3E:
+        case 0x3F:
+        case 0x5B:
+        case 0x5D:
+        case 0x7B:
+        case 0x7D:
+        case 0x84:
+        case 0x93:
+        case 0xAB:
+        case 0xBB:
             v |= kPunct;
             break;
         default:
             break;
         }
         switch (c) {
-        case 0x21: case 0x22: case 0x29: case 0x2C: case 0x2E: case 0x3A: case 0x3B: case 0x3E:
-        case 0x3F: case 0x5D: case 0x7D: case 0x93: case 0xBB:
+        case 0x21:
+        case 0x22:
+        case 0x29:
+        case 0x2C:
+        case 0x2E:
+        case 0x3A:
+        case 0x3B:
+        case 0x3E:
+        case 0x3F:
+        case 0x5D:
+        case 0x7D:
+        case 0x93:
+        case 0xBB:
             v |= kClosing;
             break;
         default:
@@ -47,19 +102,21 @@ constexpr std::array<std::uint8_t, 256> makeClass() {
 constexpr std::array<std::uint8_t, 256> makeLower() {
     std::array<std::uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[c] = static_cast<std::uint8_t>(((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDE)) ? c + 0x20 : c);
+        t[c] = static_cast<std::uint8_t>(upper(c) ? toLower(c) : c);
     return t;
 }
 
 constexpr std::array<std::uint8_t, 256> makeUpper() {
     std::array<std::uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[c] = static_cast<std::uint8_t>(((c >= 0x61 && c <= 0x7A) || (c >= 0xE0 && c <= 0xFE)) ? c - 0x20 : c);
+        t[c] = static_cast<std::uint8_t>(lowerWithUpper(c) ? toUpper(c) : c);
     return t;
 }
 
 constexpr std::uint8_t fold(int b) {
     if (b >= 0x41 && b <= 0x5A) return static_cast<std::uint8_t>(b + 0x20);
+    // The ligature sorts with the o: o, then its capital and small form, then the accented o.
+    if (b == kCapitalOE || b == kSmallOE) return 'o';
     if (b < 0xC0) return static_cast<std::uint8_t>(b);
     int l = b >= 0xE0 ? b - 0x20 : b; // fold the lower-case half onto the upper
     if (b == 0xFF) return 'y';
@@ -78,7 +135,8 @@ constexpr std::uint8_t fold(int b) {
 
 constexpr std::array<std::uint8_t, 256> makeFold() {
     std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = fold(c);
+    for (int c = 0; c < 256; ++c)
+        t[c] = fold(c);
     return t;
 }
 
@@ -86,8 +144,8 @@ constexpr std::array<std::uint8_t, 256> makeFold() {
 // the whole comparison of two single bytes is therefore a total order that can be
 // precomputed as a rank 0..255.
 constexpr bool byteLess(int a, int b) {
-    int c = a >= 0xC0 ? fold(a) : a;
-    int d = b >= 0xC0 ? fold(b) : b;
+    int c = a >= 0xC0 || a == kCapitalOE || a == kSmallOE ? fold(a) : a;
+    int d = b >= 0xC0 || b == kCapitalOE || b == kSmallOE ? fold(b) : b;
     bool cl = c >= 0x61 && c <= 0x7A;
     bool dl = d >= 0x61 && d <= 0x7A;
     if (cl && !dl) return true;
@@ -122,14 +180,18 @@ const std::array<std::uint8_t, 256> kRank = makeRank();
 using namespace charclass_detail;
 
 void MakeLowerWord(std::string& s) {
-    for (char& ch : s) ch = static_cast<char>(kLower[static_cast<unsigned char>(ch)]);
+    for (char& ch : s)
+        ch = static_cast<char>(kLower[static_cast<unsigned char>(ch)]);
 }
 
 void MakeUpperWord(std::string& s) {
-    for (char& ch : s) ch = static_cast<char>(kUpperMap[static_cast<unsigned char>(ch)]);
+    for (char& ch : s)
+        ch = static_cast<char>(kUpperMap[static_cast<unsigned char>(ch)]);
 }
 
-unsigned char FoldAccentLower(unsigned char b) { return kFold[b]; }
+unsigned char FoldAccentLower(unsigned char b) {
+    return kFold[b];
+}
 
 bool ContainsDigit(std::string_view s) {
     for (unsigned char c : s)
@@ -140,7 +202,8 @@ bool ContainsDigit(std::string_view s) {
 void CapitalizeWords(std::string& s) {
     std::size_t i = 0, n = s.size();
     while (i < n) {
-        while (i < n && !IsLetter(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < n && !IsLetter(static_cast<unsigned char>(s[i])))
+            ++i;
         if (i >= n) return;
         s[i] = static_cast<char>(kUpperMap[static_cast<unsigned char>(s[i])]);
         ++i;
@@ -187,4 +250,6 @@ std::size_t FindDictWord(const std::vector<std::string>& words, std::string_view
     return count;
 }
 
-bool CompareScoresDescending(const ScoredWord& a, const ScoredWord& b) { return a.nScore > b.nScore; }
+bool CompareScoresDescending(const ScoredWord& a, const ScoredWord& b) {
+    return a.nScore > b.nScore;
+}

@@ -87,8 +87,9 @@ TEST_F(SimilarLoaded, SuggestionsAndBarRowsFollowTheLoadedDictionary) {
     second.words = {"Hase", "Hose", "Rose"};
     second.sentences = {"Die Hose und die Rose.", "Eine Hose, eine Hose."};
     ASSERT_TRUE(m_doc.SelectDictionary(m_folder.WriteDict(second, "second.dic"), false));
+    // Rose, three edits from hsoe with another first letter, is too far to be offered.
     const std::vector<std::string> hsoe = SuggestionTexts("hsoe");
-    ASSERT_GE(hsoe.size(), 3u);
+    ASSERT_EQ(hsoe.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(hsoe.begin(), hsoe.begin() + 2),
               (std::vector<std::string>{"Hose", "Hase"}));
     EXPECT_EQ(hsoe.size(), similar_reference::Suggestions(m_doc, KeyOf("hsoe")).size());

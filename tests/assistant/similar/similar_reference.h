@@ -76,12 +76,13 @@ inline std::vector<PhoneticNeighbour> Neighbours(const CTavrinDoc& doc, const st
 }
 
 // The suggestions' candidates: the first ten of the search above; words of another first key
-// byte join them ordered by distance, behind every one of those that is at least as close.
+// byte, at most two edits away, join them ordered by distance, behind every one of those that
+// is at least as close.
 inline std::vector<PhoneticNeighbour> Suggestions(const CTavrinDoc& doc, const std::string& key) {
     std::vector<PhoneticNeighbour> all = Neighbours(doc, key, 5);
     if (all.size() > 10) all.resize(10);
     if (!key.empty()) {
-        const std::vector<PhoneticNeighbour> other = Neighbours(doc, key, 5, true);
+        const std::vector<PhoneticNeighbour> other = Neighbours(doc, key, 2, true);
         all.insert(all.end(), other.begin(), other.end());
     }
     std::stable_sort(all.begin(), all.end(), [](const PhoneticNeighbour& a, const PhoneticNeighbour& b) {

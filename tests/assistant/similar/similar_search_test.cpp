@@ -193,17 +193,18 @@ TEST(SpellingSuggestions, CaseOfTheMisspelledWord) {
     FillWordModel(doc,
                   {{"Hund", 100}, {"und", 5000}, {"hunde", 50}, {"Bund", 10}, {"IBM", 10}, {"ibis", 10}});
     // Behind the words of the same first letter come those of another, closest first: und and
-    // Bund two edits from hnud, ibis and IBM four.
+    // Bund two edits from hnud; ibis and IBM, four edits away, are too far for another first
+    // letter, and so are und, Hund and Bund for ibn.
     const SuggestionCase cases[] = {
         // Lower case: the display forms unchanged.
-        {"hnud", {"Hund", "hunde", "und", "Bund", "ibis", "IBM"}},
+        {"hnud", {"Hund", "hunde", "und", "Bund"}},
         // Capital first letter: display forms that are not capitalised get capitalised.
-        {"Hnud", {"Hund", "Hunde", "Und", "Bund", "Ibis", "IBM"}},
+        {"Hnud", {"Hund", "Hunde", "Und", "Bund"}},
         // All in capitals: so are the suggestions.
-        {"HNUD", {"HUND", "HUNDE", "UND", "BUND", "IBIS", "IBM"}},
+        {"HNUD", {"HUND", "HUNDE", "UND", "BUND"}},
         // A display form that already begins with a capital is left alone.
-        {"Ibn", {"IBM", "Ibis", "Und", "Hund", "Bund", "Hunde"}},
-        {"ibn", {"IBM", "ibis", "und", "Hund", "Bund", "hunde"}},
+        {"Ibn", {"IBM", "Ibis"}},
+        {"ibn", {"IBM", "ibis"}},
         {"", {}},
         {"xwvxwvxw", {}},
     };

@@ -102,10 +102,11 @@ TEST_F(SpellCallbacks, SpellWordTable) {
         {"haus-t\xFCr-hauss", 0},
         {"hauss-t\xFCr", 0},
         {"haus--t\xFCr", 0}, // the empty part is not a word
-        {"haus-", 0},
-        {"-haus", 0},
+        {"haus-", 1}, // a truncated compound: checked without its hyphen
+        {"-haus", 1},
+        {"hauss-", 0},
         {"-", 1}, // one byte
-        {"--", 0},
+        {"--", 1}, // signs alone are no word
     };
     // clang-format on
     for (const auto& row : rows) {

@@ -37,9 +37,35 @@ std::string Render(const CTavrinDoc& doc, const std::vector<std::int32_t>& ids) 
 
 TEST(ParseTextToWordIds, Table) {
     CTavrinDoc doc; // German lists
-    SetWordList(doc, {"er", "kam",   "dann", "ging",   ".",   ",",    "!",  "?",     ":",
-                      ";",  "(",     ")",    "usw.",   "und", "z.b.", "so", "hallo", "welt",
-                      "ja", "sagte", "dass", "geht's", "s",   "a",    "b",  "'",     "3"});
+    SetWordList(doc, {"er",
+                      "kam",
+                      "dann",
+                      "ging",
+                      ".",
+                      ",",
+                      "!",
+                      "?",
+                      ":",
+                      ";",
+                      "(",
+                      ")",
+                      "usw.",
+                      "und",
+                      "z.b.",
+                      "so",
+                      "hallo",
+                      "welt",
+                      "ja",
+                      "sagte",
+                      "dass",
+                      "geht's",
+                      "s",
+                      "a",
+                      "b",
+                      "'",
+                      "3",
+                      "c\x9C"
+                      "ur"});
     const struct {
         const char* text;
         const char* ids;
@@ -76,6 +102,12 @@ TEST(ParseTextToWordIds, Table) {
         {"usw.", "usw."},
         {"usw.\r\nund", "usw. | und"},
         {"-a-", "?"},
+        {"C\x9C"
+         "ur, C\x8C"
+         "UR",
+         "c\x9C"
+         "ur , c\x9C"
+         "ur"}, // the ligature oe is a letter
     };
     for (const auto& c : cases) {
         std::vector<std::int32_t> ids;
