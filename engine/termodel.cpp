@@ -6,6 +6,8 @@
 #include <QTextTable>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "tercodec.h"
 #include "textproperties.h"
 
@@ -254,6 +256,8 @@ void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
             cursor.insertBlock(next, fmt);
             continue;
         }
+        // A cell or a row is the table's, never a character of the text.
+        if (b == TerCodec::kCellEnd || b == TerCodec::kRowEnd) continue;
         run.append(TerCodec::fromByte(b));
     }
     flush();
@@ -282,6 +286,45 @@ void TerModel::endApiStep(QTextCursor& cursor) {
     m_apiStepEnd->start();
 }
 
+bool TerModel::changedRuns(int start, const std::string& bytes, std::vector<ChangedRun>* runs) const {
+    const int end = start + static_cast<int>(bytes.size());
+    const std::string old = bytesOfRange(start, end);
+    if (old.size() != bytes.size()) return false;
+    auto differs = [&](int pos) {
+        const auto i = static_cast<size_t>(pos - start);
+        return old[i] != bytes[i];
+    };
+    for (QTextBlock b = m_doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        const int sep = b.position() + b.length() - 1;
+        if (sep >= start && sep < end && differs(sep)) return false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int from = std::max(f.position(), start), to = std::min(f.position() + f.length(), end);
+            int first = -1, last = -1;
+            for (int p = from; p < to; ++p) {
+                if (!differs(p)) continue;
+                if (first < 0) first = p;
+                last = p;
+            }
+            if (first < 0) continue;
+            ChangedRun run{first, QString(), f.charFormat()};
+            for (int p = first; p <= last; ++p) {
+                const auto nb = static_cast<unsigned char>(bytes[static_cast<size_t>(p - start)]);
+                const auto ob = static_cast<unsigned char>(old[static_cast<size_t>(p - start)]);
+                // A new paragraph, cell or row, or a picture replaced: the text's shape changes.
+                if (nb == TerCodec::kParagraphEnd || nb == TerCodec::kPageBreak || nb == TerCodec::kCellEnd ||
+                    nb == TerCodec::kRowEnd || (ob == TerCodec::kObject && nb != ob))
+                    return false;
+                // An unchanged character inside the run keeps its own character (one that has
+                // no byte of its own stays what it is).
+                run.text.append(nb == ob ? m_doc->characterAt(p) : TerCodec::fromByte(nb));
+            }
+            runs->push_back(std::move(run));
+        }
+    }
+    return true;
+}
+
 bool TerModel::replaceRange(int start, int endInclusive, const std::string& bytes) {
     const int end = endInclusive + 1;
     if (start < 0 || end < start || end > endPosition()) return false;
@@ -290,6 +333,19 @@ bool TerModel::replaceRange(int start, int endInclusive, const std::string& byte
     QTextCursor c(m_doc);
     // Positioned before the step begins: undo puts the caret where the change was.
     c.setPosition(start);
+    std::vector<ChangedRun> runs;
+    if (end > start && static_cast<int>(bytes.size()) == end - start && changedRuns(start, bytes, &runs)) {
+        // Only the characters that change are written, each run in its own fragment's format;
+        // the positions stay, and so do the paragraphs, their formats and the tables.
+        beginApiStep(c);
+        for (const ChangedRun& run : runs) {
+            c.setPosition(run.position);
+            c.setPosition(run.position + static_cast<int>(run.text.size()), QTextCursor::KeepAnchor);
+            c.insertText(run.text, run.format);
+        }
+        endApiStep(c);
+        return true;
+    }
     beginApiStep(c);
     QTextCharFormat fmt;
     const bool haveFormat = end > start && charFormatOf(fontIdAt(start), &fmt);

@@ -56,11 +56,14 @@ public:
     // Replaces the positions start..endInclusive by the decoded bytes as one undo step (joined
     // with the other API edits of the same pass, see beginApiStep);
     // endInclusive = start - 1 inserts. The inserted text takes the format of the first
-    // replaced character. False (and no change) for a range outside the text or one that
-    // touches protected text.
+    // replaced character. A replacement of the same length that ends every paragraph, cell and
+    // row where the text did (a change of case) changes only the characters that differ, each
+    // keeping its own format, so the paragraphs and tables stay as they were. False (and no
+    // change) for a range outside the text or one that touches protected text.
     bool replaceRange(int start, int endInclusive, const std::string& bytes);
-    // Inserts decoded bytes at the cursor: 13 and 12 end paragraphs, the other engine codes
-    // become their characters. New text is never protected, also next to protected text.
+    // Inserts decoded bytes at the cursor: 13 and 12 end paragraphs, cell and row ends are
+    // dropped (text makes no table), the other engine codes become their characters. New text
+    // is never protected, also next to protected text.
     void insertBytes(QTextCursor& cursor, const std::string& bytes);
 
     // Undo steps of edits made through the API. The API edits of one pass of the event loop are
@@ -119,6 +122,14 @@ signals:
     void changed();
 
 private:
+    // The characters that an equal-length replacement at start changes, as runs inside one
+    // fragment each; false when it would change a paragraph, cell or row end or make one.
+    struct ChangedRun {
+        int position;
+        QString text;
+        QTextCharFormat format;
+    };
+    bool changedRuns(int start, const std::string& bytes, std::vector<ChangedRun>* runs) const;
     void onContentsChange(int from, int removed, int added);
     int terminatorFontId(const QTextBlock& block) const;
     const std::vector<int>& lineFontIds(int line) const;

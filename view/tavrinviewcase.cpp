@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,12 +68,17 @@ void CTavrinView::ChangeCaseAtCaret(int nType) {
                              v[TER_STATE_SELECTION_BEGIN_COLUMN] != v[TER_STATE_SELECTION_END_COLUMN]);
     int nFirstLine = 0, nLastLine = 0;
     int nRangeStart = 0, nRangeEnd = 0; // absolute positions
+    // Where the caret and the selection's other end stand: both stay there, so a second case
+    // command works on the same words.
+    const int nCaretPos = TerLineColToPos(h, v[TER_STATE_CARET_LINE], v[TER_STATE_CARET_COLUMN]);
+    int nAnchorPos = nCaretPos;
     if (bSelection) {
         nFirstLine = v[TER_STATE_SELECTION_BEGIN_LINE] - 2;
         nLastLine = v[TER_STATE_SELECTION_END_LINE];
         nRangeStart =
             TerLineColToPos(h, v[TER_STATE_SELECTION_BEGIN_LINE], v[TER_STATE_SELECTION_BEGIN_COLUMN]);
         nRangeEnd = TerLineColToPos(h, v[TER_STATE_SELECTION_END_LINE], v[TER_STATE_SELECTION_END_COLUMN]);
+        nAnchorPos = nCaretPos == nRangeStart ? nRangeEnd : nRangeStart;
     } else {
         int nCaretLine = v[TER_STATE_CARET_LINE];
         int nCaret = TerLineColToPos(h, nCaretLine, v[TER_STATE_CARET_COLUMN]);
@@ -160,7 +166,43 @@ void CTavrinView::ChangeCaseAtCaret(int nType) {
     default:
         return;
     }
-    TerReplaceRange(h, converted, 0, nWindowStart + nStart, nWindowStart + nEnd - 1, true);
+    // Automatic case leaves out the optional hyphens of the range. They are kept in place for
+    // the replacement and removed afterwards one by one, so that the replacement has the
+    // length of the original.
+    std::vector<int> hyphens; // absolute positions, ascending
+    if (nType == 3) {
+        std::string aligned;
+        std::size_t k = 0;
+        for (int p = nStart; p < nEnd; ++p) {
+            if (at(p) == kOptionalHyphen) {
+                aligned.push_back(static_cast<char>(kOptionalHyphen));
+                hyphens.push_back(nWindowStart + p);
+            } else if (k < converted.size()) {
+                aligned.push_back(converted[k++]);
+            }
+        }
+        if (k == converted.size() && aligned.size() == static_cast<std::size_t>(nEnd - nStart))
+            converted = std::move(aligned);
+        else
+            hyphens.clear();
+    }
+
+    // The converted text has the length of the original: the engine changes only the letters
+    // and keeps every character's format, the paragraphs and the tables around them.
+    if (!TerReplaceRange(h, converted, 0, nWindowStart + nStart, nWindowStart + nEnd - 1, hyphens.empty()))
+        return;
+    for (std::size_t i = hyphens.size(); i-- > 0;)
+        TerReplaceRange(h, std::string(), 0, hyphens[i], hyphens[i], i == 0);
+    // The caret and the selection's other end move back by the hyphens removed before them.
+    auto shifted = [&hyphens](int pos) {
+        return pos -
+               static_cast<int>(std::lower_bound(hyphens.begin(), hyphens.end(), pos) - hyphens.begin());
+    };
+    if (nCaretPos < 0) return;
+    if (bSelection && nAnchorPos >= 0)
+        TerSelectRange(h, shifted(nAnchorPos), -1, shifted(nCaretPos), -1, true);
+    else
+        TerSetCaretPos(h, shifted(nCaretPos), -1, true);
 }
 
 void CTavrinView::PassSelectionToTaskPanel() {

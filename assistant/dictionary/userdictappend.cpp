@@ -1,5 +1,7 @@
 #include "dictionary/userdictappend.h"
 
+#include "dictionary/userdicttext.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,10 +242,17 @@ UserDictAppendResult AppendDocumentToUserDictionary(const std::string& strPath, 
     }
     const off_t nOldSize = st.st_size;
 
-    // A file that cannot be read only costs the duplicate check.
+    // The lines are compared as the merge reads them, whatever encoding the file has; the
+    // new ones are written in that encoding, so the file stays readable as a whole.
     std::string existing;
-    std::unordered_set<std::uint32_t> hashes;
-    if (ReadAll(fd, existing)) hashes = UserDictLineHashes(existing);
+    if (!ReadAll(fd, existing) || existing.size() != static_cast<std::size_t>(nOldSize)) {
+        // Without its bytes the file's encoding is unknown, and a guess could spoil it.
+        close(fd);
+        return result;
+    }
+    const UserDictEncoding encoding = DetectUserDictEncoding(existing);
+    const std::string oldText = UserDictionaryTextToCp1252(existing);
+    std::unordered_set<std::uint32_t> hashes = UserDictLineHashes(oldText);
 
     const int nLines = source.GetLineCount();
     if (nLines < 0) {
@@ -252,17 +261,21 @@ UserDictAppendResult AppendDocumentToUserDictionary(const std::string& strPath, 
         return result;
     }
 
-    std::string block;
+    std::string text;
     for (const std::string& s : CollectSentences(source, nLines, pAbbreviations)) {
         if (!hashes.insert(UserDictLineHash(s)).second) continue;
-        block += s;
-        block += "\r\n";
+        text += s;
+        text += "\r\n";
         ++result.nWritten;
     }
     // A last line without its line end (an edited file) must not run into the first new one.
-    if (!block.empty() && !existing.empty() && existing.size() == static_cast<std::size_t>(nOldSize) &&
-        existing.back() != '\n' && existing.back() != '\r')
-        block.insert(0, "\r\n");
+    if (!text.empty() && !oldText.empty() && oldText.back() != '\n' && oldText.back() != '\r')
+        text.insert(0, "\r\n");
+    std::string block = Cp1252ToUserDictEncoding(text, encoding);
+    // Half a UTF-16 unit at the end would shift every new unit by a byte: it is completed first.
+    if (!block.empty() && (encoding == UserDictEncoding::Utf16LE || encoding == UserDictEncoding::Utf16BE) &&
+        existing.size() % 2 != 0)
+        block.insert(0, 1, '\0');
 
     bool bOk = block.empty() || WriteAll(fd, block);
     if (!bOk) {

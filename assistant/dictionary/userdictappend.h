@@ -1,7 +1,7 @@
 // Adding the open document to the user dictionary: the editor's text is walked sentence by
 // sentence, and every sentence that the file does not hold yet is appended to it as a line of
-// its own (code page 1252, CR LF). The file only ever grows; an append that fails leaves it as
-// it was.
+// its own (CR LF), in the encoding the file already has (a new or empty file gets UTF-8). The
+// file only ever grows; an append that fails leaves it as it was.
 #pragma once
 
 #include "text/charclass.h"
@@ -51,6 +51,7 @@ struct UserDictAppendResult {
 
 // Opens the file for appending (creating it when missing), reads the lines it already holds,
 // walks the text and appends every sentence that is neither in the file nor written before in
-// this walk. The path is a UTF-8 file name.
+// this walk. Lines are compared as the merge reads them; a file whose bytes cannot be read is
+// not written. The path is a UTF-8 file name.
 UserDictAppendResult AppendDocumentToUserDictionary(const std::string& strPath, IUserDictTextSource& source,
                                                     const AbbreviationSet* pAbbreviations);

@@ -1,6 +1,7 @@
 #include "dictionary/userdicttext.h"
 
 #include "text/cp1252table.h"
+#include "text/utilities.h"
 
 #include <cstdint>
 
@@ -102,14 +103,53 @@ std::string FromUtf16(std::string_view s, bool bBigEndian) {
 
 } // namespace
 
+UserDictEncoding DetectUserDictEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return UserDictEncoding::Utf8WithMark;
+    if (bytes.starts_with("\xFF\xFE")) return UserDictEncoding::Utf16LE;
+    if (bytes.starts_with("\xFE\xFF")) return UserDictEncoding::Utf16BE;
+    return IsValidUtf8(bytes) ? UserDictEncoding::Utf8 : UserDictEncoding::Cp1252;
+}
+
 std::string UserDictionaryTextToCp1252(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return FromUtf8(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return FromUtf16(bytes.substr(2), true);
-    if (IsValidUtf8(bytes)) return FromUtf8(bytes);
+    switch (DetectUserDictEncoding(bytes)) {
+    case UserDictEncoding::Utf8WithMark:
+        return FromUtf8(bytes.substr(3));
+    case UserDictEncoding::Utf16LE:
+        return FromUtf16(bytes.substr(2), false);
+    case UserDictEncoding::Utf16BE:
+        return FromUtf16(bytes.substr(2), true);
+    case UserDictEncoding::Utf8:
+        return FromUtf8(bytes);
+    case UserDictEncoding::Cp1252:
+        break;
+    }
     // Windows-1252 already is the word model's code page.
     std::string out(bytes);
     for (char& c : out)
         if (c == '\0') c = '\n';
+    return out;
+}
+
+std::string Cp1252ToUserDictEncoding(std::string_view cp1252, UserDictEncoding encoding) {
+    switch (encoding) {
+    case UserDictEncoding::Cp1252:
+        return std::string(cp1252);
+    case UserDictEncoding::Utf8:
+    case UserDictEncoding::Utf8WithMark:
+        return Cp1252ToUtf8(cp1252);
+    case UserDictEncoding::Utf16LE:
+    case UserDictEncoding::Utf16BE:
+        break;
+    }
+    const bool bBigEndian = encoding == UserDictEncoding::Utf16BE;
+    std::string out;
+    out.reserve(cp1252.size() * 2);
+    for (const char ch : cp1252) {
+        // Every character of the code page is one UTF-16 unit.
+        const char16_t u = Cp1252Table::ToUnicode(static_cast<unsigned char>(ch));
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bBigEndian ? hi : lo;
+        out += bBigEndian ? lo : hi;
+    }
     return out;
 }

@@ -12,3 +12,18 @@ inline constexpr char kCp1252Placeholder = '?';
 // Decodes the file's bytes and converts them to code page 1252. A NUL character becomes a
 // line end, so the zero-terminated merge reads the whole text.
 std::string UserDictionaryTextToCp1252(std::string_view bytes);
+
+// The encoding a user dictionary file is read in, and so the one its new lines are written in:
+// a file must stay readable as a whole after the program appended to it.
+enum class UserDictEncoding {
+    Cp1252,       // no mark and not valid UTF-8
+    Utf8,         // no mark and valid UTF-8; also an empty file (new files are UTF-8)
+    Utf8WithMark, // starts with EF BB BF
+    Utf16LE,      // starts with FF FE
+    Utf16BE,      // starts with FE FF
+};
+
+UserDictEncoding DetectUserDictEncoding(std::string_view bytes);
+
+// Code page 1252 text in the encoding of a file, without a mark: what is appended to it.
+std::string Cp1252ToUserDictEncoding(std::string_view cp1252, UserDictEncoding encoding);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include "terapi.h"
 #include "termodel.h"
@@ -270,6 +271,61 @@ TEST(TerText, ReplacedTextTakesTheFormatOfTheFirstReplacedCharacter) {
     ASSERT_TRUE(TerReplaceRange(&e, "BOLD", 0, 6, 9, false));
     for (int col = 6; col < 10; ++col)
         EXPECT_EQ(TerGetFontIdAt(&e, 0, col), boldId) << col;
+}
+
+// A replacement of the same length changes only the characters that differ: each keeps its
+// own format, the paragraphs theirs, and a table in the range stays whole. Cell and row codes
+// in a replacement are never written as characters.
+TEST(TerText, EqualLengthReplacementKeepsFormatsParagraphsAndTables) {
+    TerEditor e;
+    load(&e, "ab cd\nef");
+    TerSelectRange(&e, 1, -1, 4, -1, false);
+    TerSetCharStyle(&e, TER_STYLE_BOLD, true, false);
+    TerSetCaretPos(&e, 7, -1, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_CENTER));
+    TerSetCaretPos(&e, e.document()->characterCount() - 1, -1, false);
+    ASSERT_TRUE(TerInsertTable(&e, 1, 2, false));
+    ASSERT_TRUE(TerInsertTextAt(&e, "gh", -1, -1, false));
+    const int end = e.document()->characterCount() - 1;
+    std::vector<int> fonts;
+    for (int pos = 0; pos < end; ++pos)
+        fonts.push_back(TerGetFontIdAt(&e, pos, -1));
+    const Qt::Alignment centred = e.document()->findBlockByNumber(1).blockFormat().alignment();
+    std::string old;
+    for (int line = 0; line < e.document()->blockCount(); ++line) {
+        std::string text;
+        TerGetLineTextAndFonts(&e, line, &text, nullptr);
+        old += text;
+    }
+    ASSERT_EQ(static_cast<int>(old.size()), end);
+    std::string upper = old;
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+
+    int changes = 0;
+    QObject::connect(&e, &TerEditor::changed, [&] { ++changes; });
+    ASSERT_TRUE(TerReplaceRange(&e, upper, 0, 0, end - 1, false));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(e.document()->toPlainText().left(8), QStringLiteral("AB CD\nEF"));
+    EXPECT_TRUE(e.document()->toPlainText().contains(QStringLiteral("GH")));
+    for (int pos = 0; pos < end; ++pos)
+        EXPECT_EQ(TerGetFontIdAt(&e, pos, -1), fonts[static_cast<std::size_t>(pos)]) << pos;
+    EXPECT_EQ(e.document()->findBlockByNumber(1).blockFormat().alignment(), centred);
+    EXPECT_EQ(e.document()->findBlockByNumber(0).blockFormat().alignment(),
+              e.document()->findBlockByNumber(2).blockFormat().alignment());
+    EXPECT_EQ(e.document()->rootFrame()->childFrames().size(), 1);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_UNDO));
+    EXPECT_EQ(e.document()->toPlainText().left(8), QStringLiteral("ab cd\nef"));
+
+    // Another length: the cell codes of the replacement are left out.
+    TerEditor plain;
+    load(&plain, "eins zwei");
+    ASSERT_TRUE(TerReplaceRange(&plain,
+                                "a\x0f"
+                                "b\x10"
+                                "c",
+                                0, 0, 3, false));
+    EXPECT_EQ(plain.document()->toPlainText(), QStringLiteral("abc zwei"));
 }
 
 TEST(TerText, StateRecordReportsCaretSelectionLinesAndModified) {

@@ -2,6 +2,9 @@
 // selected text to the find fields of the task panel.
 #include "viewfixture.h"
 
+#include <QTextFrame>
+#include <QTextTable>
+
 namespace {
 
 struct CaseCase {
@@ -133,6 +136,109 @@ TEST_F(ViewTest, CaseCommandsLeaveProtectedTextAlone) {
     TerSetCaretPos(h(), 8, -1, true);
     view->OnUpperCase();
     EXPECT_EQ(Text(), "hallo WELT");
+}
+
+namespace {
+
+// Every character's format and every paragraph's format of the document, in position order.
+struct DocFormats {
+    std::vector<QTextCharFormat> chars;
+    std::vector<QTextBlockFormat> blocks;
+    bool operator==(const DocFormats&) const = default;
+};
+
+DocFormats FormatsOf(QTextDocument* d) {
+    DocFormats out;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+        out.blocks.push_back(b.blockFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            out.chars.insert(out.chars.end(), static_cast<std::size_t>(it.fragment().length()),
+                             it.fragment().charFormat());
+    }
+    return out;
+}
+
+int TableCount(QTextDocument* d) {
+    int n = 0;
+    for (QTextFrame* f : d->rootFrame()->childFrames())
+        n += qobject_cast<QTextTable*>(f) != nullptr;
+    return n;
+}
+
+} // namespace
+
+// A case command changes letters only: every character keeps its format (also letters of one
+// word with formats of their own), every paragraph its format, a table stays a table, and the
+// selection stays, so the next command converts the same text again.
+TEST_F(ViewTest, CaseCommandsKeepFormatsTablesAndTheSelection) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "eins zwei\rdrei vier\r", 0, 0, true));
+    TerSetCaretPos(h(), h()->document()->characterCount() - 1, -1, true);
+    ASSERT_TRUE(TerInsertTable(h(), 2, 2, true));
+    std::vector<int> cellLines;
+    for (int line = 0; line < h()->document()->blockCount(); ++line) {
+        std::string text;
+        TerGetLineTextAndFonts(h(), line, &text, nullptr);
+        if (!text.empty() && (text.back() == '\x0f' || text.back() == '\x10')) cellLines.push_back(line);
+    }
+    ASSERT_EQ(cellLines.size(), 4u);
+    for (std::size_t i = 0; i < cellLines.size(); ++i)
+        ASSERT_TRUE(TerInsertTextAt(h(), "zelle" + std::to_string(i), cellLines[i], 0, true));
+    // "zwei" bold, "in" of "eins" italic, the second paragraph centred.
+    TerSelectRange(h(), 5, -1, 9, -1, true);
+    ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_BOLD, true, true));
+    TerSelectRange(h(), 1, -1, 3, -1, true);
+    ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_ITALIC, true, true));
+    TerSetCaretPos(h(), 12, -1, true);
+    ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_CENTER));
+    const DocFormats before = FormatsOf(h()->document());
+    const std::string lower = Text();
+    std::string upper = lower;
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+
+    // A word at the caret whose letters carry different formats.
+    TerSetCaretPos(h(), 2, -1, true);
+    view->OnUpperCase();
+    EXPECT_EQ(Text().substr(0, 5), "EINS ");
+    EXPECT_EQ(FormatsOf(h()->document()), before);
+    EXPECT_EQ(Caret(), 2);
+    view->OnLowerCase();
+
+    const int end = h()->document()->characterCount() - 1;
+    TerSelectRange(h(), 0, -1, end, -1, true);
+    view->OnUpperCase();
+    EXPECT_EQ(Text(), upper);
+    EXPECT_EQ(TableCount(h()->document()), 1);
+    EXPECT_EQ(FormatsOf(h()->document()), before);
+    // The selection is kept: the next command takes all of it again.
+    view->OnLowerCase();
+    EXPECT_EQ(Text(), lower);
+    view->OnCapitalize();
+    EXPECT_EQ(Text().substr(0, 20), "Eins Zwei\rDrei Vier\r");
+    EXPECT_EQ(FormatsOf(h()->document()), before);
+    EXPECT_EQ(TableCount(h()->document()), 1);
+    QTextCursor c = h()->textCursor();
+    EXPECT_EQ(c.anchor(), 0);
+    EXPECT_EQ(c.position(), end);
+}
+
+TEST_F(ViewTest, AutomaticCaseDropsOptionalHyphensAndKeepsFormats) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "der gar\x06ten ist gro\xDF", 0, 0, true));
+    TerSelectRange(h(), 4, -1, 11, -1, true);
+    ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_BOLD, true, true));
+    TerSelectRange(h(), 0, -1, 20, -1, true);
+    view->OnAdjustCase();
+    EXPECT_EQ(Text(), "Der Garten ist gro\xDF");
+    QTextCursor c(h()->document());
+    c.setPosition(5);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold) << "the G of Garten";
+    c.setPosition(10);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold) << "the n of Garten";
+    c.setPosition(12);
+    EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+    // The selection ends where it ended, one position earlier for the hyphen removed.
+    EXPECT_EQ(h()->textCursor().anchor(), 0);
+    EXPECT_EQ(h()->textCursor().position(), 19);
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #include "assistant/dictfixture.h"
 #include "assistant/filesizelimit.h"
 #include "dictionary/userdictappend.h"
+#include "dictionary/userdicttext.h"
+#include "tavrinappstate.h"
+#include "tavrindoc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -151,7 +155,8 @@ TEST(AppendDocumentToUserDictionary, CreatesTheFileAndWritesEachSentenceOnce) {
     const UserDictAppendResult first = AppendDocumentToUserDictionary(path, source, nullptr);
     EXPECT_EQ(first.status, UserDictAppendStatus::Appended);
     EXPECT_EQ(first.nWritten, 3);
-    const std::string expected = "Der Hund bellt.\r\nDie Katze schl\xE4"
+    // A new file is UTF-8.
+    const std::string expected = "Der Hund bellt.\r\nDie Katze schl\xC3\xA4"
                                  "ft.\r\nEnde\r\n";
     EXPECT_EQ(ReadFile(path), expected);
 
@@ -225,6 +230,98 @@ TEST(AppendDocumentToUserDictionary, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(r.status, UserDictAppendStatus::Appended);
     EXPECT_EQ(r.nWritten, 50);
     EXPECT_EQ(ReadFile(path).substr(0, old.size()), old);
+}
+
+std::string Utf16(std::u16string_view text, bool bBigEndian) {
+    std::string out = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bBigEndian ? hi : lo;
+        out += bBigEndian ? lo : hi;
+    }
+    return out;
+}
+
+class UserDictionaryEncodings : public ::testing::Test {
+protected:
+    void SetUp() override { SetTavrinApp(&m_app); }
+    void TearDown() override { SetTavrinApp(nullptr); }
+    CTavrinAppState m_app;
+    CTestFolder m_folder;
+};
+
+// Whatever encoding the user's editor saved the file in, the sentences appended to it read back
+// as written, the old lines count as present, and the merge learns the words whole.
+TEST_F(UserDictionaryEncodings, AppendedFilesReloadInTheirEncoding) {
+    TestDict spec;
+    spec.words = {"Haus"};
+    spec.sentences = {"Haus."};
+    const std::string dict = m_folder.WriteDict(spec);
+
+    // "Alter Satz in Köln." and, in the second row of a file, a line without its line end.
+    const std::string cpOld = "Alter Satz in K\xF6ln.\r\nOhne Ende";
+    const std::string u8Old = "Alter Satz in K\xC3\xB6ln.\r\nOhne Ende";
+    const std::u16string u16Old = u"Alter Satz in K\u00F6ln.\r\nOhne Ende";
+    const std::string cpAfter = cpOld + "\r\n"; // the old last line gets its line end
+    const struct {
+        const char* name;
+        std::string old;
+        UserDictEncoding encoding;
+        std::string oldText;   // the old bytes as the merge reads them
+        std::string afterText; // the same after the append, up to the first new line
+    } cases[] = {
+        {"Windows-1252", cpOld, UserDictEncoding::Cp1252, cpOld, cpAfter},
+        {"UTF-8", u8Old, UserDictEncoding::Utf8, cpOld, cpAfter},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + u8Old, UserDictEncoding::Utf8WithMark, cpOld, cpAfter},
+        {"UTF-16 little-endian", Utf16(u16Old, false), UserDictEncoding::Utf16LE, cpOld, cpAfter},
+        {"UTF-16 big-endian", Utf16(u16Old, true), UserDictEncoding::Utf16BE, cpOld, cpAfter},
+        {"ASCII is UTF-8", "Alter Satz.\n", UserDictEncoding::Utf8, "Alter Satz.\n", "Alter Satz.\n"},
+        {"empty file", "", UserDictEncoding::Utf8, "", ""},
+        {"only a UTF-16 mark", "\xFE\xFF", UserDictEncoding::Utf16BE, "", ""},
+        // Half a unit at the end is completed, so the new units stay aligned.
+        {"UTF-16 with an odd byte", Utf16(u"Alt.\r\n", false) + "x", UserDictEncoding::Utf16LE, "Alt.\r\n?",
+         "Alt.\r\nx\r\n"},
+    };
+    LinesSource source({"Gr\xFC\xDF"
+                        "e aus K\xF6ln. Alter Satz in K\xF6ln.\r",
+                        "Ohne Ende\r", "Noch ein Satz."});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.WriteText("user.txt", c.old);
+        ASSERT_EQ(DetectUserDictEncoding(c.old), c.encoding);
+        ASSERT_EQ(UserDictionaryTextToCp1252(c.old), c.oldText);
+
+        const UserDictAppendResult r = AppendDocumentToUserDictionary(path, source, nullptr);
+        ASSERT_EQ(r.status, UserDictAppendStatus::Appended);
+        // Only what the file lacks is appended.
+        std::string expectedNew;
+        for (const std::string line : {"Gr\xFC\xDF"
+                                       "e aus K\xF6ln.",
+                                       "Alter Satz in K\xF6ln.", "Ohne Ende", "Noch ein Satz."})
+            if (c.oldText.find(line) == std::string::npos) expectedNew += line + "\r\n";
+        EXPECT_EQ(r.nWritten, std::count(expectedNew.begin(), expectedNew.end(), '\n'));
+
+        const std::string bytes = ReadFile(path);
+        EXPECT_EQ(bytes.substr(0, c.old.size()), c.old) << "the old bytes stay";
+        EXPECT_EQ(DetectUserDictEncoding(bytes), c.encoding);
+        EXPECT_EQ(UserDictionaryTextToCp1252(bytes), c.afterText + expectedNew);
+
+        // Appending the same document again finds every sentence in the file.
+        EXPECT_EQ(AppendDocumentToUserDictionary(path, source, nullptr).nWritten, 0);
+        EXPECT_EQ(ReadFile(path), bytes);
+
+        // The reload learns the words as they were written.
+        m_app.m_strUserWordsFileNameGer = path;
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(dict));
+        const auto& words = doc.m_pWords->m_words;
+        for (const char* w : {"gr\xFC\xDF"
+                              "e",
+                              "k\xF6ln", "ende", "satz"})
+            EXPECT_LT(FindDictWord(words, w), doc.m_pWords->size()) << w;
+        for (const char* broken : {"gr\xC3", "k\xC3", "ln"})
+            EXPECT_EQ(FindDictWord(words, broken), doc.m_pWords->size()) << broken;
+    }
 }
 
 } // namespace
