@@ -156,6 +156,7 @@ struct ListLevel {
     QString text;  // \leveltext as read: bytes as U+0000-U+00FF, \u characters as themselves
     int font = -1; // the level's font (for bullets of a symbol font)
     bool noRestart = false;
+    bool defined = false; // read from a \listlevel group; in an override, a level it redefines
 };
 
 struct ListDef {
@@ -344,6 +345,9 @@ private:
     ListDef listDef_;
     bool inList_ = false;
     int overrideListId_ = 0;
+    ListDef overrideDef_;                 // the levels of the \listoverride being read
+    std::map<int, ListDef> overrideDefs_; // \ls number -> the levels its override redefines
+    bool levelTextOfOverride_ = false;    // the \leveltext being read belongs to an override
 
     // Fields: the instructions of the open fields and whether each showed a result yet
     std::vector<QString> fieldInst_;
@@ -426,8 +430,11 @@ void Parser::popGroup() {
     // A font entry may end with its group instead of a semicolon.
     if (st_.dest == Dest::FontTable && fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) finishFontEntry();
     if (st_.pictGroup) finishPicture();
-    if (st_.dest == Dest::LevelText && inList_ && !listDef_.levels.empty())
+    if (st_.dest == Dest::LevelText && levelTextOfOverride_) {
+        if (!overrideDef_.levels.empty()) overrideDef_.levels.back().text = levelText_;
+    } else if (st_.dest == Dest::LevelText && inList_ && !listDef_.levels.empty()) {
         listDef_.levels.back().text = levelText_;
+    }
     if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
@@ -727,8 +734,12 @@ int Parser::listFor(const ParaState& p) {
             auto it = lists_.find(ov->second);
             if (it != lists_.end()) def = &it->second;
         }
-        const ListLevel lv =
-            def && level < int(def->levels.size()) ? def->levels[size_t(level)] : ListLevel();
+        ListLevel lv = def && level < int(def->levels.size()) ? def->levels[size_t(level)] : ListLevel();
+        // An override may give a level a format of its own (another bullet, another numbering).
+        if (auto od = overrideDefs_.find(p.ls); od != overrideDefs_.end() &&
+                                                level < int(od->second.levels.size()) &&
+                                                od->second.levels[size_t(level)].defined)
+            lv = od->second.levels[size_t(level)];
         // An item numbers the levels below it anew, unless a level says it goes on.
         for (auto it = listIndex_.lower_bound({key1, level + 1});
              it != listIndex_.end() && it->first.first == key1;) {
@@ -1570,7 +1581,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "leveltext") {
         levelText_.clear();
-        st_.dest = st_.dest == Dest::ListTable ? Dest::LevelText : Dest::Skip;
+        levelTextOfOverride_ = st_.dest == Dest::ListOverrideTable;
+        st_.dest = st_.dest == Dest::ListTable || levelTextOfOverride_ ? Dest::LevelText : Dest::Skip;
         return;
     }
     if (skipDests.count(w)) {
@@ -1668,7 +1680,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             listDef_ = ListDef();
             listId_ = 0;
         } else if (w == "listlevel") {
-            if (listDef_.levels.size() < 9) listDef_.levels.emplace_back();
+            if (listDef_.levels.size() < 9) listDef_.levels.emplace_back().defined = true;
         } else if ((w == "levelnfc" || w == "levelnfcn") && !listDef_.levels.empty())
             listDef_.levels.back().nfc = n;
         else if (w == "f" && !listDef_.levels.empty())
@@ -1723,12 +1735,30 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
         }
         return;
-    case Dest::ListOverrideTable:
-        if (w == "listid")
+    case Dest::ListOverrideTable: {
+        ListLevel* lv = overrideDef_.levels.empty() ? nullptr : &overrideDef_.levels.back();
+        if (w == "listoverride") {
+            overrideDef_ = ListDef();
+            overrideListId_ = 0;
+        } else if (w == "lfolevel") {
+            if (overrideDef_.levels.size() < 9) overrideDef_.levels.emplace_back();
+        } else if (w == "listlevel" && lv) {
+            *lv = ListLevel();
+            lv->defined = true;
+        } else if ((w == "levelnfc" || w == "levelnfcn") && lv)
+            lv->nfc = n;
+        else if (w == "f" && lv)
+            lv->font = n;
+        else if (w == "levelnorestart" && lv)
+            lv->noRestart = on;
+        else if (w == "listid")
             overrideListId_ = n;
-        else if (w == "ls")
+        else if (w == "ls") {
             overrides_[n] = overrideListId_;
+            overrideDefs_[n] = overrideDef_;
+        }
         return;
+    }
     case Dest::OldList:
         if (w == "pnlvlblt")
             p.oldList = QTextListFormat::ListDisc;

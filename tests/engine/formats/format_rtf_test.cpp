@@ -1,6 +1,7 @@
 #include "format_testutil.h"
 #include "formats/rtfreader.h"
 #include "formats/rtfwriter.h"
+#include "textproperties.h"
 
 #include <QBuffer>
 #include <QTextList>
@@ -232,6 +233,42 @@ TEST(RtfFormat, OldStyleNumbersKeepTheirTexts) {
     ASSERT_TRUE(a2.textList() && b2.textList());
     EXPECT_EQ(a2.textList()->itemText(a2), QStringLiteral("1."));
     EXPECT_EQ(b2.textList()->itemText(b2), QStringLiteral("1)"));
+}
+
+// A list override may give a level a format of its own; the paragraph shows the override's.
+TEST(RtfFormat, ListOverrideLevelsReplaceTheListsOwn) {
+    const QByteArray table = "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01*;}}"
+                             "\\listid5}{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid6}}";
+    const struct {
+        const char* name;
+        QByteArray overrides;
+        QString bullet;   // the bullet text kept for saving, empty for Qt's own disc
+        QString itemText; // what a numbered item shows
+    } cases[] = {
+        {"no override", "{\\listoverride\\listid5\\listoverridecount0\\ls1}", "*", ""},
+        {"bullet override",
+         "{\\listoverride\\listid5\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
+         "\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}}\\ls1}",
+         "", ""},
+        {"start-at only",
+         "{\\listoverride\\listid5\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat3}\\ls1}",
+         "*", ""},
+        {"numbering override",
+         "{\\listoverride\\listid6\\listoverridecount1{\\lfolevel\\listoverrideformat1{\\listlevel"
+         "\\levelnfc4{\\leveltext\\'02\\'00);}}}\\ls1}",
+         "", "a)"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        load(&doc,
+             "{\\rtf1" + table + "{\\*\\listoverridetable" + c.overrides + "}\\pard\\ls1\\ilvl0 Punkt\\par}");
+        const QTextBlock b = doc.begin();
+        ASSERT_TRUE(b.textList()) << c.name;
+        EXPECT_EQ(b.textList()->format().stringProperty(TerProperty::ListBulletText), c.bullet) << c.name;
+        if (!c.itemText.isEmpty()) {
+            EXPECT_EQ(b.textList()->itemText(b), c.itemText) << c.name;
+        }
+    }
 }
 
 TEST(RtfFormat, ParagraphEnds) {
