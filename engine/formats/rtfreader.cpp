@@ -195,6 +195,11 @@ struct SubFlow {
 struct Shape {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool hasText = false;
+    size_t depth = 0; // the group of \shpinst or \do
+    // The text box read from the shape, while its group lasts: old-style drawing objects give their
+    // place and size after their text. Found again by index, as its flow may grow meanwhile.
+    std::vector<Item>* boxFlow = nullptr;
+    size_t boxIndex = 0;
 };
 
 struct Picture {
@@ -400,6 +405,8 @@ private:
     void startSubFlow(SubFlow::Kind kind, int target);
     void endSubFlow();
     void noteReference();
+    void setBoxPlace(QTextFrameFormat* ff) const;
+    void placeShapeBox(); // a place or size read after the shape's text box
     void startNote();
     QString symbolFieldText(const QString& inst) const;
     SymbolFonts::Font symbolFont(int font) const;
@@ -1365,9 +1372,24 @@ void Parser::endSubFlow() {
             cellItems_.push_back(std::move(item));
         else
             addItem(std::move(item));
+        shape_.boxFlow = inTable ? &cellItems_ : flow_;
+        shape_.boxIndex = shape_.boxFlow->size() - 1;
         return;
     }
     }
+}
+
+void Parser::setBoxPlace(QTextFrameFormat* ff) const {
+    ff->setProperty(TerProperty::TextBoxLeft, shape_.left);
+    ff->setProperty(TerProperty::TextBoxTop, shape_.top);
+    ff->setProperty(TerProperty::TextBoxWidth, std::max(0, shape_.right - shape_.left));
+    ff->setProperty(TerProperty::TextBoxHeight, std::max(0, shape_.bottom - shape_.top));
+}
+
+void Parser::placeShapeBox() {
+    if (!shape_.boxFlow || shape_.depth > stack_.size() || shape_.boxIndex >= shape_.boxFlow->size()) return;
+    Item& box = (*shape_.boxFlow)[shape_.boxIndex];
+    if (box.kind == Item::FrameItem) setBoxPlace(&box.frame.format);
 }
 
 void Parser::noteReference() {
@@ -1571,6 +1593,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "shpinst" || w == "do") {
         flushText();
         if (w == "do") shape_ = Shape();
+        shape_.depth = stack_.size();
+        shape_.boxFlow = nullptr;
         st_.dest = Dest::ShapeInst;
         return;
     }
@@ -1709,10 +1733,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             startSubFlow(SubFlow::TextBox, 0);
             QTextFrameFormat ff;
             ff.setProperty(TerProperty::TextBox, true);
-            ff.setProperty(TerProperty::TextBoxLeft, shape_.left);
-            ff.setProperty(TerProperty::TextBoxTop, shape_.top);
-            ff.setProperty(TerProperty::TextBoxWidth, std::max(0, shape_.right - shape_.left));
-            ff.setProperty(TerProperty::TextBoxHeight, std::max(0, shape_.bottom - shape_.top));
+            setBoxPlace(&ff);
             ff.setBorder(1);
             ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
             ff.setPadding(4);
@@ -1734,6 +1755,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         } else if (w == "dpysize") {
             shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
         }
+        placeShapeBox();
         return;
     case Dest::ListOverrideTable: {
         ListLevel* lv = overrideDef_.levels.empty() ? nullptr : &overrideDef_.levels.back();

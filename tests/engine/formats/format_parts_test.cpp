@@ -145,6 +145,32 @@ TEST(FormatParts, PositionedFrameParagraphsBecomeOneTextBox) {
     }
 }
 
+// Old-style drawing objects give their place and size after their text; the box keeps them
+// through both savers.
+TEST(FormatParts, OldStyleTextBoxesKeepThePlaceGivenAfterTheirText) {
+    QTextDocument doc;
+    load(&doc, "{\\rtf1\\pard Davor{\\*\\do\\dobxcolumn\\dobypara\\dptxbx{\\dptxbxtext \\pard Im Rahmen\\par}"
+               "\\dpx1440\\dpy720\\dpxsize2880\\dpysize1440}\\par}");
+    for (const DocumentFormats::Format via : {DocumentFormats::Rtf, DocumentFormats::Native}) {
+        QByteArray bytes;
+        ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
+        QTextDocument back;
+        load(&back, bytes);
+        int frames = 0;
+        for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* f = it.currentFrame()) {
+                ++frames;
+                const QTextFrameFormat ff = f->frameFormat();
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxLeft), 1440);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxTop), 720);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWidth), 2880);
+                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxHeight), 1440);
+            }
+        }
+        EXPECT_EQ(frames, 1);
+    }
+}
+
 TEST(FormatParts, PartsNeverAddLinesToTheBody) {
     QTextDocument doc, without;
     load(&doc, "{\\rtf1{\\header \\pard K1\\par \\pard K2\\par}{\\footer \\pard F\\par}\\pard A\\par \\pard "
