@@ -56,6 +56,13 @@ inline constexpr int TextBoxLeft = QTextFormat::UserProperty + 53;
 inline constexpr int TextBoxTop = QTextFormat::UserProperty + 54;
 inline constexpr int TextBoxWidth = QTextFormat::UserProperty + 55;
 inline constexpr int TextBoxHeight = QTextFormat::UserProperty + 56;
+// Frame format of a text box: what its place is measured from (int), across 0 the column, 1 the
+// margin, 2 the page; down 0 the paragraph, 1 the margin, 2 the page; and how text wraps around it
+// (int, as RTF numbers it: 1 above and below, 2 around, 3 not at all, 4 tight, 5 through). Kept
+// for saving; the engine shows a box's text at its anchor.
+inline constexpr int TextBoxAcrossFrom = QTextFormat::UserProperty + 70;
+inline constexpr int TextBoxDownFrom = QTextFormat::UserProperty + 71;
+inline constexpr int TextBoxWrap = QTextFormat::UserProperty + 72;
 // List format: the bullet text of a bullet list level (QString) when it is not Qt's own disc,
 // circle or square; Qt shows the nearest of these.
 inline constexpr int ListBulletText = QTextFormat::UserProperty + 57;

@@ -112,6 +112,7 @@ struct ParaState {
     // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
     bool framed = false;
     int posx = 0, posy = 0, absw = 0, absh = 0;
+    int frameAcross = 0, frameDown = 1; // column and margin unless the paragraph says
 };
 
 struct BorderSpec {
@@ -195,7 +196,9 @@ struct SubFlow {
 struct Shape {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool hasText = false;
-    size_t depth = 0; // the group of \shpinst or \do
+    int across = 0, down = 0; // measured from the column and the paragraph unless the shape says
+    int wrap = -1;            // \shpwr, -1 not given
+    size_t depth = 0;         // the group of \shpinst or \do
     // The text box read from the shape, while its group lasts: old-style drawing objects give their
     // place and size after their text. Found again by index, as its flow may grow meanwhile.
     std::vector<Item>* boxFlow = nullptr;
@@ -892,6 +895,8 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
         ff.setProperty(TerProperty::TextBoxTop, q.posy);
         ff.setProperty(TerProperty::TextBoxWidth, q.absw);
         ff.setProperty(TerProperty::TextBoxHeight, q.absh);
+        ff.setProperty(TerProperty::TextBoxAcrossFrom, q.frameAcross);
+        ff.setProperty(TerProperty::TextBoxDownFrom, q.frameDown);
         ff.setBorder(1);
         ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
         ff.setPadding(4);
@@ -1384,6 +1389,9 @@ void Parser::setBoxPlace(QTextFrameFormat* ff) const {
     ff->setProperty(TerProperty::TextBoxTop, shape_.top);
     ff->setProperty(TerProperty::TextBoxWidth, std::max(0, shape_.right - shape_.left));
     ff->setProperty(TerProperty::TextBoxHeight, std::max(0, shape_.bottom - shape_.top));
+    ff->setProperty(TerProperty::TextBoxAcrossFrom, shape_.across);
+    ff->setProperty(TerProperty::TextBoxDownFrom, shape_.down);
+    if (shape_.wrap > 0) ff->setProperty(TerProperty::TextBoxWrap, shape_.wrap);
 }
 
 void Parser::placeShapeBox() {
@@ -1754,6 +1762,14 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             shape_.right = shape_.left + clampInt(param, 0, kMaxLength);
         } else if (w == "dpysize") {
             shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
+        } else if (w == "shpbxcolumn" || w == "dobxcolumn" || w == "shpbxmargin" || w == "dobxmargin" ||
+                   w == "shpbxpage" || w == "dobxpage") {
+            shape_.across = w.endsWith("column") ? 0 : w.endsWith("margin") ? 1 : 2;
+        } else if (w == "shpbypara" || w == "dobypara" || w == "shpbymargin" || w == "dobymargin" ||
+                   w == "shpbypage" || w == "dobypage") {
+            shape_.down = w.endsWith("para") ? 0 : w.endsWith("margin") ? 1 : 2;
+        } else if (w == "shpwr") {
+            shape_.wrap = clampInt(param, 1, 5);
         }
         placeShapeBox();
         return;
@@ -2083,6 +2099,14 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         const int v = clampInt(w == "absh" ? std::abs(qint64(param)) : param, -kMaxLength, kMaxLength);
         (w == "posx" ? p.posx : w == "posy" ? p.posy : w == "absw" ? p.absw : p.absh) = v;
         p.framed = true;
+        return;
+    }
+    if (w == "phcol" || w == "phmrg" || w == "phpg") {
+        p.frameAcross = w == "phcol" ? 0 : w == "phmrg" ? 1 : 2;
+        return;
+    }
+    if (w == "pvpara" || w == "pvmrg" || w == "pvpg") {
+        p.frameDown = w == "pvpara" ? 0 : w == "pvmrg" ? 1 : 2;
         return;
     }
     if (w == "posxc" || w == "posxr" || w == "posxi" || w == "posxo" || w == "posxl" || w == "posyt" ||

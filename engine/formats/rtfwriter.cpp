@@ -12,6 +12,7 @@
 #include <QTextLength>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -415,6 +416,17 @@ void Writer::textBox(const FormatModel::Frame& f) {
     word("shptop", top);
     word("shpright", left + ff.intProperty(TerProperty::TextBoxWidth));
     word("shpbottom", top + ff.intProperty(TerProperty::TextBoxHeight));
+    // Without these, readers measure from the column and the paragraph.
+    if (ff.hasProperty(TerProperty::TextBoxAcrossFrom)) {
+        static const char* const across[] = {"shpbxcolumn", "shpbxmargin", "shpbxpage"};
+        word(across[std::clamp(ff.intProperty(TerProperty::TextBoxAcrossFrom), 0, 2)]);
+    }
+    if (ff.hasProperty(TerProperty::TextBoxDownFrom)) {
+        static const char* const down[] = {"shpbypara", "shpbymargin", "shpbypage"};
+        word(down[std::clamp(ff.intProperty(TerProperty::TextBoxDownFrom), 0, 2)]);
+    }
+    if (ff.hasProperty(TerProperty::TextBoxWrap))
+        word("shpwr", std::clamp(ff.intProperty(TerProperty::TextBoxWrap), 1, 5));
     out_.append("{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ");
     flow(f.content);
     out_.append("}}}\n");

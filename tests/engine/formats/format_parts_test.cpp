@@ -171,6 +171,56 @@ TEST(FormatParts, OldStyleTextBoxesKeepThePlaceGivenAfterTheirText) {
     }
 }
 
+// What a box's place is measured from, and how text wraps around it, survive both savers.
+TEST(FormatParts, TextBoxesKeepWhatTheirPlaceIsMeasuredFrom) {
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        int across, down, wrap; // wrap 0: not given
+    } cases[] = {
+        {"shape on the page",
+         "{\\rtf1\\pard A{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright2100\\shpbottom1200\\shpbxpage"
+         "\\shpbypage\\shpwr3{\\shptxt \\pard Box\\par}}}\\par}",
+         2, 2, 3},
+        {"shape at the margin, wrapped around",
+         "{\\rtf1\\pard A{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright2100\\shpbottom1200\\shpbxmargin"
+         "\\shpbymargin\\shpwr2{\\shptxt \\pard Box\\par}}}\\par}",
+         1, 1, 2},
+        {"shape without references",
+         "{\\rtf1\\pard A{\\shp{\\*\\shpinst\\shpleft1\\shpright9{\\shptxt Box\\par}}}\\par}", 0, 0, 0},
+        {"old-style drawing on the page",
+         "{\\rtf1\\pard A{\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext \\pard "
+         "Box\\par}\\dpx1\\dpxsize9}\\par}",
+         2, 2, 0},
+        {"positioned paragraph on the page",
+         "{\\rtf1\\pard\\phpg\\pvpg\\posx1440\\posy720\\absw2880 Box\\par\\pard B\\par}", 2, 2, 0},
+        {"positioned paragraph without references",
+         "{\\rtf1\\pard\\posx1440\\absw2880 Box\\par\\pard B\\par}", 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        load(&doc, c.rtf);
+        for (const DocumentFormats::Format via : {DocumentFormats::Rtf, DocumentFormats::Native}) {
+            SCOPED_TRACE(std::string(c.name) + (via == DocumentFormats::Rtf ? " rtf" : " native"));
+            QByteArray bytes;
+            ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
+            QTextDocument back;
+            load(&back, bytes);
+            int frames = 0;
+            for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
+                if (QTextFrame* f = it.currentFrame()) {
+                    ++frames;
+                    const QTextFrameFormat ff = f->frameFormat();
+                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxAcrossFrom), c.across);
+                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxDownFrom), c.down);
+                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWrap), c.wrap);
+                }
+            }
+            EXPECT_EQ(frames, 1);
+        }
+    }
+}
+
 TEST(FormatParts, PartsNeverAddLinesToTheBody) {
     QTextDocument doc, without;
     load(&doc, "{\\rtf1{\\header \\pard K1\\par \\pard K2\\par}{\\footer \\pard F\\par}\\pard A\\par \\pard "
