@@ -20,11 +20,12 @@ std::uint64_t HashBytes(std::uint64_t h, const std::string& s) {
 
 } // namespace
 
-std::uint64_t CPhoneticBuckets::HashKey(std::string_view strText) {
+std::uint32_t CPhoneticBuckets::HashKey(std::string_view strText) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : strText)
         h = (h ^ c) * 0x100000001B3ull;
-    return Mix(h, strText.size());
+    h = Mix(h, strText.size());
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 bool CPhoneticBuckets::IsOfferableDisplayForm(const std::string& strDisplay) {
@@ -89,6 +90,8 @@ CPhoneticBuckets::CPhoneticBuckets(const CTavrinDoc& doc) : m_nFingerprint(Finge
         m_buckets[f].ids[next[f][key.size()]++] = static_cast<std::int32_t>(id);
     }
 
+    m_keyHashes.reserve(keys.size());
+    m_tailHashes.reserve(keys.size());
     bool used[256] = {};
     for (std::size_t f = 0; f < 256; ++f) {
         for (const std::int32_t id : m_buckets[f].ids) {

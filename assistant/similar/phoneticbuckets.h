@@ -46,7 +46,7 @@ public:
     // other words come too: callers compute the distance of every word they get anyway.
     template <typename Fn> void ForEachKeyMatch(std::string_view strText, bool bTail, Fn&& fn) const {
         const auto& index = bTail ? m_tailHashes : m_keyHashes;
-        const std::uint64_t h = HashKey(strText);
+        const std::uint32_t h = HashKey(strText);
         auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, std::int32_t{-1}));
         for (; it != index.end() && it->first == h; ++it)
             fn(it->second);
@@ -56,7 +56,7 @@ public:
     // substitution can bring into a key that some candidate has.
     const std::string& KeyAlphabet() const { return m_strAlphabet; }
 
-    static std::uint64_t HashKey(std::string_view strText);
+    static std::uint32_t HashKey(std::string_view strText);
 
     // Whether a word with this display form may be offered at all.
     static bool IsOfferableDisplayForm(const std::string& strDisplay);
@@ -71,8 +71,8 @@ private:
 
     std::array<Bucket, 256> m_buckets;
     // (hash, word id), sorted: of each candidate's key and of its key without the first byte.
-    std::vector<std::pair<std::uint64_t, std::int32_t>> m_keyHashes;
-    std::vector<std::pair<std::uint64_t, std::int32_t>> m_tailHashes;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> m_keyHashes;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> m_tailHashes;
     std::string m_strAlphabet;
     std::uint64_t m_nFingerprint = 0;
 };

@@ -233,7 +233,8 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     CTopNeighbours top(doc, nBound, nLimit);
     for (const std::int32_t id : ids) {
         const std::string& key = keys[static_cast<std::size_t>(id)];
-        if (key.empty() || key[0] == strKey[0]) continue;
+        // Keys beginning with a zero byte share the empty key's first byte: not another one.
+        if (key.empty() || key[0] == strKey[0] || key[0] == '\0') continue;
         const unsigned int bound = top.Bound();
         const unsigned int d = BoundedDamerauLevenshteinDistance(strKey, key, bound);
         if (d <= bound) top.Offer(id, d);

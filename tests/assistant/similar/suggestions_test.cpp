@@ -152,6 +152,10 @@ TEST(SuggestionsFirstLetter, MatchesTheReferenceOnRandomDictionaries) {
             default:
                 if (typed.size() > 1) std::swap(typed[0], typed[1]);
             }
+            // Half of them with a second typo further on: two edits, the farthest a word of
+            // another first letter may be.
+            if (rng() % 2 && typed.size() > 2)
+                typed[1 + rng() % (typed.size() - 1)] = letters[rng() % letters.size()];
             const std::string key = KeyOf(typed);
             const auto expected = similar_reference::Suggestions(doc, key);
             const auto got = doc.FindSpellingSuggestions(typed);
