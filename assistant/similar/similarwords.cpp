@@ -198,6 +198,7 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     nBound = std::min(nBound, kFirstLetterTypoBound);
     if (strKey.empty() || nBound == 0 || !doc.m_pPhoneticKeys || doc.m_pPhoneticKeys->empty()) return {};
     EnsureBuckets(doc);
+    doc.m_pPhoneticBuckets->BuildKeyIndex(doc);
     const CPhoneticBuckets& buckets = *doc.m_pPhoneticBuckets;
     const auto& keys = doc.m_pPhoneticKeys->m_words;
 

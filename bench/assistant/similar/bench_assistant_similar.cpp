@@ -11,7 +11,8 @@
 // Similar words: the time of one ComputeSimilarWords per keystroke while a text is typed,
 // on the German dictionary and on a generated 300,000-word list.
 //
-// Options: --words N (misspellings per language, default 400), --random N (random strings,
+// Options: --words N (misspellings per language, default 400), --misses 1 (list the words whose
+// intended word is not among the first ten), --random N (random strings,
 // default 1000), --dict PATH and --dict-en PATH (the German and English .dic), --dict-dir DIR
 // (the default dictionaries deutsch.dic ... espanol.dic; default: build/release/app/Dict below
 // the current or the source folder, else dictionaries generated from the word lists).
@@ -333,6 +334,9 @@ void PrintScore(const char* who, const Score& s) {
                 100.0 * s.top10 / std::max(1, s.words), s.words);
 }
 
+// With --misses 1 the misspellings whose intended word is not among the first ten are listed.
+bool g_bShowMisses = false;
+
 void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& corpus, int nWords) {
     std::printf("\n== suggestions, %s: %zu dictionary words, %zu held-out corpus words\n", lang.name,
                 doc.m_pWords->size(), corpus.heldOut.size());
@@ -379,7 +383,15 @@ void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& cor
             std::vector<std::string> texts;
             for (const auto& s : found)
                 texts.push_back(s.strText);
+            const int nFound = ours.top10;
             Judge(ours, texts, m.intended);
+            if (g_bShowMisses && ours.top10 == nFound) {
+                std::printf("  miss: %s -> %s:", Cp1252ToUtf8(m.typed).c_str(),
+                            Cp1252ToUtf8(m.intended).c_str());
+                for (const auto& t : texts)
+                    std::printf(" %s", Cp1252ToUtf8(t).c_str());
+                std::printf("\n");
+            }
 #ifdef TAVRIN_HAVE_HUNSPELL
             t0 = Clock::now();
             const auto hs = hun.Suggest(m.typed);
@@ -550,6 +562,8 @@ int main(int argc, char** argv) {
             englishPath = argv[i + 1];
         else if (!std::strcmp(argv[i], "--dict-dir"))
             dictDir = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--misses"))
+            g_bShowMisses = std::atoi(argv[i + 1]) != 0;
     }
     // The default dictionary of a language: from --dict-dir when given, else looked for.
     auto defaultDictionary = [&](std::initializer_list<const char*> names) {
