@@ -20,11 +20,12 @@ std::uint64_t HashBytes(std::uint64_t h, const std::string& s) {
 
 } // namespace
 
-std::uint64_t CPhoneticBuckets::HashKey(std::string_view strText) {
+std::uint32_t CPhoneticBuckets::HashKey(std::string_view strText) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : strText)
         h = (h ^ c) * 0x100000001B3ull;
-    return Mix(h, strText.size());
+    h = Mix(h, strText.size());
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 bool CPhoneticBuckets::IsOfferableDisplayForm(const std::string& strDisplay) {
@@ -88,21 +89,48 @@ CPhoneticBuckets::CPhoneticBuckets(const CTavrinDoc& doc) : m_nFingerprint(Finge
         const std::size_t f = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
         m_buckets[f].ids[next[f][key.size()]++] = static_cast<std::int32_t>(id);
     }
+}
 
+void CPhoneticBuckets::BuildKeyIndex(const CTavrinDoc& doc) {
+    if (m_bKeyIndex) return;
+    m_bKeyIndex = true;
+    if (!doc.m_pPhoneticKeys) return;
+    const auto& keys = doc.m_pPhoneticKeys->m_words;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> keyItems, tailItems;
+    keyItems.reserve(keys.size());
+    tailItems.reserve(keys.size());
     bool used[256] = {};
     for (std::size_t f = 0; f < 256; ++f) {
         for (const std::int32_t id : m_buckets[f].ids) {
+            if (static_cast<std::size_t>(id) >= keys.size()) continue;
             const std::string& key = keys[static_cast<std::size_t>(id)];
-            m_keyHashes.emplace_back(HashKey(key), id);
-            if (!key.empty()) m_tailHashes.emplace_back(HashKey(std::string_view(key).substr(1)), id);
+            keyItems.emplace_back(HashKey(key), id);
+            if (!key.empty()) tailItems.emplace_back(HashKey(std::string_view(key).substr(1)), id);
             for (unsigned char c : key)
                 used[c] = true;
         }
     }
-    std::sort(m_keyHashes.begin(), m_keyHashes.end());
-    std::sort(m_tailHashes.begin(), m_tailHashes.end());
+    m_keyHashes.Build(keyItems);
+    m_tailHashes.Build(tailItems);
     for (int c = 0; c < 256; ++c)
         if (used[c]) m_strAlphabet.push_back(static_cast<char>(c));
+}
+
+void CPhoneticBuckets::HashIndex::Build(const std::vector<std::pair<std::uint32_t, std::int32_t>>& items) {
+    // About one entry per slot: a power of two at least as large as the number of items.
+    std::uint32_t nSlots = 1;
+    while (nSlots < items.size() && nSlots < (1u << 30))
+        nSlots <<= 1;
+    nMask = nSlots - 1;
+    starts.assign(static_cast<std::size_t>(nSlots) + 1, 0);
+    for (const auto& item : items)
+        ++starts[(item.first & nMask) + 1];
+    for (std::size_t s = 1; s < starts.size(); ++s)
+        starts[s] += starts[s - 1];
+    entries.resize(items.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const auto& item : items)
+        entries[next[item.first & nMask]++] = item;
 }
 
 bool CPhoneticBuckets::IsBuiltFrom(const CTavrinDoc& doc) const {

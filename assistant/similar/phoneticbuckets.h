@@ -41,22 +41,29 @@ public:
             fn(bucket.ids[k]);
     }
 
+    // Builds the index of ForEachKeyMatch and KeyAlphabet, once; only the search for a typo in
+    // the first letter needs it, so the similar-words bar never waits for it. doc must hold the
+    // lists these buckets were built from.
+    void BuildKeyIndex(const CTavrinDoc& doc);
+    bool HasKeyIndex() const { return m_bKeyIndex; }
+
     // Calls fn(wordId) for every candidate whose whole key (bTail false) or whose key without
     // its first byte (bTail true) may equal strText. The index holds hashes only, so a few
     // other words come too: callers compute the distance of every word they get anyway.
     template <typename Fn> void ForEachKeyMatch(std::string_view strText, bool bTail, Fn&& fn) const {
-        const auto& index = bTail ? m_tailHashes : m_keyHashes;
-        const std::uint64_t h = HashKey(strText);
-        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, std::int32_t{-1}));
-        for (; it != index.end() && it->first == h; ++it)
-            fn(it->second);
+        const HashIndex& index = bTail ? m_tailHashes : m_keyHashes;
+        if (index.starts.empty()) return;
+        const std::uint32_t h = HashKey(strText);
+        const std::uint32_t slot = h & index.nMask;
+        for (std::uint32_t k = index.starts[slot]; k < index.starts[slot + 1]; ++k)
+            if (index.entries[k].first == h) fn(index.entries[k].second);
     }
 
     // The bytes that occur in the candidates' keys: the only ones an insertion or a
     // substitution can bring into a key that some candidate has.
     const std::string& KeyAlphabet() const { return m_strAlphabet; }
 
-    static std::uint64_t HashKey(std::string_view strText);
+    static std::uint32_t HashKey(std::string_view strText);
 
     // Whether a word with this display form may be offered at all.
     static bool IsOfferableDisplayForm(const std::string& strDisplay);
@@ -67,12 +74,21 @@ private:
         std::vector<std::uint32_t> starts; // starts[L]: first index of a key of length >= L
     };
 
+    // (hash, word id) grouped by the low bits of the hash: a table built in two passes.
+    struct HashIndex {
+        std::uint32_t nMask = 0;
+        std::vector<std::uint32_t> starts; // starts[s]: first entry of slot s; one more at the end
+        std::vector<std::pair<std::uint32_t, std::int32_t>> entries;
+        void Build(const std::vector<std::pair<std::uint32_t, std::int32_t>>& items);
+    };
+
     static std::uint64_t Fingerprint(const CTavrinDoc& doc);
 
     std::array<Bucket, 256> m_buckets;
-    // (hash, word id), sorted: of each candidate's key and of its key without the first byte.
-    std::vector<std::pair<std::uint64_t, std::int32_t>> m_keyHashes;
-    std::vector<std::pair<std::uint64_t, std::int32_t>> m_tailHashes;
+    // Of each candidate's key and of its key without the first byte.
+    HashIndex m_keyHashes;
+    HashIndex m_tailHashes;
     std::string m_strAlphabet;
+    bool m_bKeyIndex = false;
     std::uint64_t m_nFingerprint = 0;
 };

@@ -198,6 +198,7 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     nBound = std::min(nBound, kFirstLetterTypoBound);
     if (strKey.empty() || nBound == 0 || !doc.m_pPhoneticKeys || doc.m_pPhoneticKeys->empty()) return {};
     EnsureBuckets(doc);
+    doc.m_pPhoneticBuckets->BuildKeyIndex(doc);
     const CPhoneticBuckets& buckets = *doc.m_pPhoneticBuckets;
     const auto& keys = doc.m_pPhoneticKeys->m_words;
 
@@ -233,7 +234,8 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     CTopNeighbours top(doc, nBound, nLimit);
     for (const std::int32_t id : ids) {
         const std::string& key = keys[static_cast<std::size_t>(id)];
-        if (key.empty() || key[0] == strKey[0]) continue;
+        // Keys beginning with a zero byte share the empty key's first byte: not another one.
+        if (key.empty() || key[0] == strKey[0] || key[0] == '\0') continue;
         const unsigned int bound = top.Bound();
         const unsigned int d = BoundedDamerauLevenshteinDistance(strKey, key, bound);
         if (d <= bound) top.Offer(id, d);
@@ -245,25 +247,27 @@ std::vector<PhoneticNeighbour> SuggestionCandidates(CTavrinDoc& doc, const std::
     std::vector<PhoneticNeighbour> own =
         SearchPhoneticNeighbours(doc, strKey, kSuggestionDistanceBound, kMaxSuggestions);
     // A typo in the first letter never reaches the search above, which keeps to words of the
-    // same first key byte. Such words may only take places that are free or held by farther
-    // words, so everything that the search itself ranks as close stays where it was.
+    // same first key byte. Words of another first byte join the ranking on equal terms:
+    // closeness first, then frequency, so that "sit" offers the frequent "ist" beside the rarer
+    // words one edit away that begin with s. When the ten are full, only words at most as far
+    // as the last of them can get in.
     unsigned int nBound = kSuggestionDistanceBound;
     if (own.size() >= kMaxSuggestions) {
         if (own.back().nDistance == 0) return own;
-        nBound = own.back().nDistance - 1;
+        nBound = own.back().nDistance;
     }
-    if (nBound == 0) return own;
-    const std::vector<PhoneticNeighbour> other =
-        SearchFirstLetterNeighbours(doc, strKey, nBound, kMaxSuggestions);
-    std::vector<PhoneticNeighbour> merged;
-    merged.reserve(kMaxSuggestions);
-    std::size_t i = 0, j = 0;
-    while (merged.size() < kMaxSuggestions && (i < own.size() || j < other.size())) {
-        if (j == other.size() || (i < own.size() && own[i].nDistance <= other[j].nDistance))
-            merged.push_back(own[i++]);
-        else
-            merged.push_back(other[j++]);
-    }
+    std::vector<PhoneticNeighbour> merged = SearchFirstLetterNeighbours(doc, strKey, nBound, kMaxSuggestions);
+    if (merged.empty()) return own;
+    const CIntArray* counts = doc.m_pWordCounts.get();
+    auto bonus = [&](std::int32_t id) { return FrequencyRankBonus(counts ? CountOf(*counts, id) : 0); };
+    merged.insert(merged.end(), own.begin(), own.end());
+    std::sort(merged.begin(), merged.end(), [&](const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
+        if (a.nDistance != b.nDistance) return a.nDistance < b.nDistance;
+        const std::uint32_t ba = bonus(a.nWordId), bb = bonus(b.nWordId);
+        if (ba != bb) return ba > bb;
+        return a.nWordId < b.nWordId;
+    });
+    if (merged.size() > kMaxSuggestions) merged.resize(kMaxSuggestions);
     return merged;
 }
 

@@ -2,15 +2,20 @@
 //
 // Suggestions: misspellings are made from held-out corpus words by one or two seeded random
 // edits (insert, delete, substitute, swap); both spell checkers get the same list. For each
-// we print the time per word and the share of words whose intended word comes first, among
-// the first five and among the first ten, then the ratios.
+// we print the mean time per word, its 99th percentile and the longest, and the share of
+// words whose intended word comes first, among the first five and among the first ten, then
+// the ratios. German, English, French, Italian and Spanish in turn; a language without a
+// fortune corpus takes its held-out words from its word list. On the German dictionary the
+// same figures for random strings of letters follow, the case where nothing is close.
 //
 // Similar words: the time of one ComputeSimilarWords per keystroke while a text is typed,
 // on the German dictionary and on a generated 300,000-word list.
 //
-// Options: --words N (misspellings per language, default 400), --dict PATH and --dict-en PATH
-// (the German and English .dic; default: the default dictionaries in build/release/app/Dict
-// below the current or the source folder, else dictionaries generated from the word lists).
+// Options: --words N (misspellings per language, default 400), --misses 1 (list the words whose
+// intended word is not among the first ten), --random N (random strings,
+// default 1000), --dict PATH and --dict-en PATH (the German and English .dic), --dict-dir DIR
+// (the default dictionaries deutsch.dic ... espanol.dic; default: build/release/app/Dict below
+// the current or the source folder, else dictionaries generated from the word lists).
 #include "tests/assistant/barframe.h"
 
 #include "assistanthooks.h"
@@ -196,6 +201,17 @@ struct Corpus {
     std::vector<std::string> heldOut;                     // words as written
 };
 
+// Without a fortune corpus every fifth word of the word list is held out (the dictionary is
+// made from the whole list, so they stay known); no word has a count.
+Corpus WordListCorpus(const std::string& wordList) {
+    Corpus c;
+    std::ifstream in(wordList, std::ios::binary);
+    std::string line, cp;
+    for (std::size_t i = 0; std::getline(in, line); ++i)
+        if (i % 5 == 4 && Utf8ToCp1252(line, cp) && !cp.empty()) c.heldOut.push_back(cp);
+    return c;
+}
+
 Corpus ReadCorpus(const fs::path& folder) {
     Corpus c;
     const auto entries = ReadFortunes(folder, false);
@@ -274,6 +290,7 @@ struct Misspelling {
 
 struct Score {
     double seconds = 0;
+    std::vector<double> times;
     int first = 0;
     int top5 = 0;
     int top10 = 0;
@@ -293,11 +310,32 @@ void Judge(Score& s, const std::vector<std::string>& suggestions, const std::str
     ++s.words;
 }
 
-void PrintScore(const char* who, const Score& s) {
-    std::printf("  %-10s %9.1f us/word   first %5.1f %%   top 5 %5.1f %%   top 10 %5.1f %%   (%d words)\n",
-                who, 1e6 * s.seconds / std::max(1, s.words), 100.0 * s.first / std::max(1, s.words),
-                100.0 * s.top5 / std::max(1, s.words), 100.0 * s.top10 / std::max(1, s.words), s.words);
+// The q-th quantile of the times, in microseconds.
+double Quantile(std::vector<double> times, double q) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    const auto i = static_cast<std::size_t>(q * static_cast<double>(times.size() - 1) + 0.5);
+    return 1e6 * times[std::min(i, times.size() - 1)];
 }
+
+void PrintTimes(const char* who, const std::vector<double>& times) {
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    std::printf("  %-10s mean %8.1f us   p99 %8.1f us   max %8.1f us", who,
+                times.empty() ? 0.0 : 1e6 * sum / static_cast<double>(times.size()), Quantile(times, 0.99),
+                Quantile(times, 1.0));
+}
+
+void PrintScore(const char* who, const Score& s) {
+    PrintTimes(who, s.times);
+    std::printf("   first %5.1f %%   top 5 %5.1f %%   top 10 %5.1f %%   (%d words)\n",
+                100.0 * s.first / std::max(1, s.words), 100.0 * s.top5 / std::max(1, s.words),
+                100.0 * s.top10 / std::max(1, s.words), s.words);
+}
+
+// With --misses 1 the misspellings whose intended word is not among the first ten are listed.
+bool g_bShowMisses = false;
 
 void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& corpus, int nWords) {
     std::printf("\n== suggestions, %s: %zu dictionary words, %zu held-out corpus words\n", lang.name,
@@ -340,15 +378,25 @@ void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& cor
             if (m.edits != edits) continue;
             t0 = Clock::now();
             const auto found = doc.FindSpellingSuggestions(m.typed);
-            ours.seconds += SecondsSince(t0);
+            ours.times.push_back(SecondsSince(t0));
+            ours.seconds += ours.times.back();
             std::vector<std::string> texts;
             for (const auto& s : found)
                 texts.push_back(s.strText);
+            const int nFound = ours.top10;
             Judge(ours, texts, m.intended);
+            if (g_bShowMisses && ours.top10 == nFound) {
+                std::printf("  miss: %s -> %s:", Cp1252ToUtf8(m.typed).c_str(),
+                            Cp1252ToUtf8(m.intended).c_str());
+                for (const auto& t : texts)
+                    std::printf(" %s", Cp1252ToUtf8(t).c_str());
+                std::printf("\n");
+            }
 #ifdef TAVRIN_HAVE_HUNSPELL
             t0 = Clock::now();
             const auto hs = hun.Suggest(m.typed);
-            theirs.seconds += SecondsSince(t0);
+            theirs.times.push_back(SecondsSince(t0));
+            theirs.seconds += theirs.times.back();
             Judge(theirs, hs, m.intended);
 #endif
         }
@@ -364,6 +412,40 @@ void CompareSuggestions(const Language& lang, CTavrinDoc& doc, const Corpus& cor
         std::printf("  Hunspell: not built in (libhunspell-dev missing)\n");
 #endif
     }
+}
+
+// Random strings of the language's letters, 3 to 14 bytes: mostly nothing is close, so the
+// searches run to their bounds.
+void TimeRandomStrings(const Language& lang, CTavrinDoc& doc, int nStrings) {
+    std::mt19937 rng(4000);
+    std::vector<std::string> strings;
+    for (int i = 0; i < nStrings; ++i) {
+        std::string w;
+        const std::size_t len = 3 + rng() % 12;
+        for (std::size_t k = 0; k < len; ++k)
+            w.push_back(lang.alphabet[rng() % lang.alphabet.size()]);
+        strings.push_back(w);
+    }
+    std::printf("\n== suggestions for %d random strings, %s\n", nStrings, lang.name);
+    std::vector<double> ours;
+    for (const auto& w : strings) {
+        const auto t0 = Clock::now();
+        doc.FindSpellingSuggestions(w);
+        ours.push_back(SecondsSince(t0));
+    }
+    PrintTimes("Tavrin", ours);
+    std::printf("\n");
+#ifdef TAVRIN_HAVE_HUNSPELL
+    HunspellChecker hun(lang.hunspell);
+    std::vector<double> theirs;
+    for (const auto& w : strings) {
+        const auto t0 = Clock::now();
+        hun.Suggest(w);
+        theirs.push_back(SecondsSince(t0));
+    }
+    PrintTimes("Hunspell", theirs);
+    std::printf("\n");
+#endif
 }
 
 void TimeSimilarWords(const char* what, CTavrinDoc& doc, const std::vector<std::string>& text) {
@@ -467,22 +549,47 @@ void LoadOrGenerate(CTavrinDoc& doc, const std::string& path, const Language& la
 
 int main(int argc, char** argv) {
     int nWords = 400;
-    std::string dictPath, englishPath;
+    int nRandom = 1000;
+    std::string dictPath, englishPath, dictDir;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--words"))
             nWords = std::max(2, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--random"))
+            nRandom = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--dict"))
             dictPath = argv[i + 1];
         else if (!std::strcmp(argv[i], "--dict-en"))
             englishPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--dict-dir"))
+            dictDir = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--misses"))
+            g_bShowMisses = std::atoi(argv[i + 1]) != 0;
     }
-    if (dictPath.empty()) dictPath = FindDefaultDictionary({"deutsch", "german", "de"});
-    if (englishPath.empty()) englishPath = FindDefaultDictionary({"english", "en"});
+    // The default dictionary of a language: from --dict-dir when given, else looked for.
+    auto defaultDictionary = [&](std::initializer_list<const char*> names) {
+        if (dictDir.empty()) return FindDefaultDictionary(names);
+        for (const char* n : names) {
+            const fs::path p = fs::path(dictDir) / (std::string(n) + ".dic");
+            if (fs::exists(p)) return p.string();
+        }
+        return std::string();
+    };
+    if (dictPath.empty()) dictPath = defaultDictionary({"deutsch", "german", "de"});
+    if (englishPath.empty()) englishPath = defaultDictionary({"english", "en"});
 
     const Language german{"de_DE", "de_DE", "/usr/share/dict/ngerman", "/usr/share/games/fortunes/de",
                           "abcdefghijklmnopqrstuvwxyz\xE4\xF6\xFC\xDF"};
     const Language english{"en_US", "en_US", "/usr/share/dict/american-english", "/usr/share/games/fortunes",
                            "abcdefghijklmnopqrstuvwxyz"};
+    const Language others[] = {
+        {"fr_FR", "fr_FR", "/usr/share/dict/french", "",
+         "abcdefghijklmnopqrstuvwxyz\xE0\xE2\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF4\xF9\xFB\xFC"},
+        {"it_IT", "it_IT", "/usr/share/dict/italian", "/usr/share/games/fortunes/it",
+         "abcdefghijklmnopqrstuvwxyz\xE0\xE8\xE9\xEC\xF2\xF9"},
+        {"es_ES", "es_ES", "/usr/share/dict/spanish", "/usr/share/games/fortunes/es",
+         "abcdefghijklmnopqrstuvwxyz\xE1\xE9\xED\xF1\xF3\xFA\xFC"},
+    };
+    const char* otherNames[][2] = {{"francais", "french"}, {"italiano", "italian"}, {"espanol", "spanish"}};
 
     std::vector<std::string> sentence;
     {
@@ -490,6 +597,7 @@ int main(int argc, char** argv) {
         const Corpus corpus = ReadCorpus(german.fortunes);
         LoadOrGenerate(doc, dictPath, german, corpus);
         CompareSuggestions(german, doc, corpus, nWords);
+        TimeRandomStrings(german, doc, nRandom);
         // A text to type: the first held-out words.
         for (std::size_t i = 0; i < corpus.heldOut.size() && sentence.size() < 400; ++i)
             sentence.push_back(corpus.heldOut[i]);
@@ -507,6 +615,15 @@ int main(int argc, char** argv) {
         std::printf("\n");
         LoadOrGenerate(doc, englishPath, english, corpus);
         CompareSuggestions(english, doc, corpus, nWords);
+    }
+    for (std::size_t l = 0; l < std::size(others); ++l) {
+        const Language& lang = others[l];
+        CTavrinDoc doc;
+        Corpus corpus = ReadCorpus(lang.fortunes);
+        if (corpus.heldOut.empty()) corpus = WordListCorpus(lang.wordList);
+        std::printf("\n");
+        LoadOrGenerate(doc, defaultDictionary({otherNames[l][0], otherNames[l][1]}), lang, corpus);
+        CompareSuggestions(lang, doc, corpus, nWords);
     }
     return 0;
 }

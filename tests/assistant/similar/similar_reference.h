@@ -75,9 +75,9 @@ inline std::vector<PhoneticNeighbour> Neighbours(const CTavrinDoc& doc, const st
     return out;
 }
 
-// The suggestions' candidates: the first ten of the search above; words of another first key
-// byte, at most two edits away, join them ordered by distance, behind every one of those that
-// is at least as close.
+// The suggestions' candidates: the first ten of the search above and the words of another
+// first key byte at most two edits away, ranked together by distance, then frequency, then id;
+// the first ten of them.
 inline std::vector<PhoneticNeighbour> Suggestions(const CTavrinDoc& doc, const std::string& key) {
     std::vector<PhoneticNeighbour> all = Neighbours(doc, key, 5);
     if (all.size() > 10) all.resize(10);
@@ -85,8 +85,15 @@ inline std::vector<PhoneticNeighbour> Suggestions(const CTavrinDoc& doc, const s
         const std::vector<PhoneticNeighbour> other = Neighbours(doc, key, 2, true);
         all.insert(all.end(), other.begin(), other.end());
     }
-    std::stable_sort(all.begin(), all.end(), [](const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
-        return a.nDistance < b.nDistance;
+    auto bonus = [&](std::int32_t id) {
+        const auto count =
+            id < doc.m_pWordCounts->size() ? static_cast<std::uint32_t>((*doc.m_pWordCounts)[id]) : 0u;
+        return count == 0 ? 0u : static_cast<std::uint32_t>(10.0 * std::log(double(count)));
+    };
+    std::sort(all.begin(), all.end(), [&](const PhoneticNeighbour& a, const PhoneticNeighbour& b) {
+        if (a.nDistance != b.nDistance) return a.nDistance < b.nDistance;
+        if (bonus(a.nWordId) != bonus(b.nWordId)) return bonus(a.nWordId) > bonus(b.nWordId);
+        return a.nWordId < b.nWordId;
     });
     if (all.size() > 10) all.resize(10);
     return all;

@@ -192,16 +192,16 @@ TEST(SpellingSuggestions, CaseOfTheMisspelledWord) {
     CTavrinDoc doc;
     FillWordModel(doc,
                   {{"Hund", 100}, {"und", 5000}, {"hunde", 50}, {"Bund", 10}, {"IBM", 10}, {"ibis", 10}});
-    // Behind the words of the same first letter come those of another, closest first: und and
-    // Bund two edits from hnud; ibis and IBM, four edits away, are too far for another first
-    // letter, and so are und, Hund and Bund for ibn.
+    // Words of another first letter rank with those of the same by closeness, then frequency:
+    // und (5000) and Bund (10) are two edits from hnud like hunde (50); ibis and IBM, four edits
+    // away, are too far for another first letter, and so are und, Hund and Bund for ibn.
     const SuggestionCase cases[] = {
         // Lower case: the display forms unchanged.
-        {"hnud", {"Hund", "hunde", "und", "Bund"}},
+        {"hnud", {"Hund", "und", "hunde", "Bund"}},
         // Capital first letter: display forms that are not capitalised get capitalised.
-        {"Hnud", {"Hund", "Hunde", "Und", "Bund"}},
+        {"Hnud", {"Hund", "Und", "Hunde", "Bund"}},
         // All in capitals: so are the suggestions.
-        {"HNUD", {"HUND", "HUNDE", "UND", "BUND"}},
+        {"HNUD", {"HUND", "UND", "HUNDE", "BUND"}},
         // A display form that already begins with a capital is left alone.
         {"Ibn", {"IBM", "Ibis"}},
         {"ibn", {"IBM", "ibis"}},

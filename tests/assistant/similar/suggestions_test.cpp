@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -60,7 +61,7 @@ TEST(SuggestionsFirstLetter, WordsOfAnotherFirstLetterTakeFreePlaces) {
         std::vector<FirstLetterCase> cases;
     };
     const Model models[] = {
-        {EnglishWords(), {{"ahve", "have", 9}, {"hvae", "have", 0}, {"pple", "apple", 9}}},
+        {EnglishWords(), {{"ahve", "have", 9}, {"hvae", "have", 1}, {"pple", "apple", 9}}},
         {SpanishWords(), {{"acer", "hacer", 9}, {"haecr", "hacer", 0}}},
         {GermanWords(), {{"Fehlr", "Fehler", 0}, {"Ehler", "Fehler", 9}, {"aus", "Haus", 9}}},
     };
@@ -77,9 +78,11 @@ TEST(SuggestionsFirstLetter, WordsOfAnotherFirstLetterTakeFreePlaces) {
     }
 }
 
-TEST(SuggestionsFirstLetter, OwnCandidatesKeepTheirPlacesAndOrder) {
-    // The words of the same first letter that are at least as close as any word of another
-    // first letter keep their places; the others keep their order behind.
+TEST(SuggestionsFirstLetter, BothKindsRankByClosenessThenFrequency) {
+    // Words of the own first letter and of another one rank together: the closer first, among
+    // equally close ones the more frequent. The own letter's candidates keep their order, and
+    // one of them is left out only behind ten that rank before it. (So "hvae" offers the
+    // frequent "a" before "have": both keys are two edits from "hva".)
     const std::vector<Entry> models[] = {EnglishWords(), SpanishWords(), GermanWords()};
     const char* typed[] = {"ahve", "acer", "Fehlr", "ehler", "aus", "hvae", "ache", "fehl"};
     for (const auto& words : models) {
@@ -87,30 +90,27 @@ TEST(SuggestionsFirstLetter, OwnCandidatesKeepTheirPlacesAndOrder) {
         FillWordModel(doc, words);
         for (const char* t : typed) {
             const std::string key = KeyOf(t);
+            auto rank = [&](std::int32_t id) {
+                const std::string& k = doc.m_pPhoneticKeys->m_words[static_cast<std::size_t>(id)];
+                const auto count = static_cast<std::uint32_t>((*doc.m_pWordCounts)[id]);
+                return std::make_tuple(similar_reference::Distance(key, k),
+                                       -static_cast<long long>(FrequencyRankBonus(count)), id);
+            };
             const auto own = SearchPhoneticNeighbours(doc, key, kSuggestionDistanceBound, kMaxSuggestions);
             const auto got = doc.FindSpellingSuggestions(t);
-            std::size_t o = 0;
-            bool bOtherSeen = false;
-            unsigned int nOtherDistance = 0;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                if (o < own.size() && got[i].nWordId == own[o].nWordId) {
-                    if (!bOtherSeen) {
-                        EXPECT_EQ(i, o) << t;
-                    } else {
-                        EXPECT_GT(own[o].nDistance, nOtherDistance) << t;
-                    }
-                    ++o;
-                } else if (!bOtherSeen) {
-                    bOtherSeen = true;
-                    const std::string k =
-                        doc.m_pPhoneticKeys->m_words[static_cast<std::size_t>(got[i].nWordId)];
-                    EXPECT_NE(k[0], key[0]) << t;
-                    nOtherDistance = similar_reference::Distance(key, k);
+            for (std::size_t i = 1; i < got.size(); ++i)
+                EXPECT_LT(rank(got[i - 1].nWordId), rank(got[i].nWordId)) << t << " at " << i;
+            std::size_t nPlace = 0;
+            for (const PhoneticNeighbour& o : own) {
+                const auto it =
+                    std::find_if(got.begin() + static_cast<std::ptrdiff_t>(nPlace), got.end(),
+                                 [&](const SpellingSuggestion& s) { return s.nWordId == o.nWordId; });
+                if (it == got.end()) {
+                    ASSERT_EQ(got.size(), kMaxSuggestions) << t;
+                    EXPECT_LT(rank(got.back().nWordId), rank(o.nWordId)) << t;
+                } else {
+                    nPlace = static_cast<std::size_t>(it - got.begin()) + 1;
                 }
-            }
-            // Every own candidate is there unless a closer word of another letter took its place.
-            if (o < own.size()) {
-                EXPECT_TRUE(bOtherSeen) << t;
             }
         }
     }
@@ -152,6 +152,10 @@ TEST(SuggestionsFirstLetter, MatchesTheReferenceOnRandomDictionaries) {
             default:
                 if (typed.size() > 1) std::swap(typed[0], typed[1]);
             }
+            // Half of them with a second typo further on: two edits, the farthest a word of
+            // another first letter may be.
+            if (rng() % 2 && typed.size() > 2)
+                typed[1 + rng() % (typed.size() - 1)] = letters[rng() % letters.size()];
             const std::string key = KeyOf(typed);
             const auto expected = similar_reference::Suggestions(doc, key);
             const auto got = doc.FindSpellingSuggestions(typed);
