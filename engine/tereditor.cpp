@@ -725,8 +725,10 @@ template <typename F> void TerEditor::typingStep(RunKind kind, const QString& ty
         step.joinPreviousEditBlock();
     else
         step.beginEditBlock();
+    m_applyingTypedKey = true;
     handle();
     step.endEditBlock();
+    m_applyingTypedKey = false;
     const bool edited = m_model->undoAdds() != addsBefore;
     const QTextCursor after = textCursor();
     if (kind != RunKind::None && (edited || join)) {

@@ -52,6 +52,8 @@ public:
     TerModel* model() const { return m_model; }
     // The display layer: automatic spelling check and hidden text.
     TerSpell* spell() const { return m_spell; }
+    // True while a key or an input method's text typed into the window is being applied.
+    bool applyingTypedKey() const { return m_applyingTypedKey; }
     // True when an edit of [from, to) (from == to: an insertion) is refused because it touches
     // protected text; the caret's selection when from is -1.
     bool editRefused(int from = -1, int to = -1) const;
@@ -238,6 +240,7 @@ private:
     mutable bool m_textSavedAsUtf8 = false;
     QPoint m_pressPos;
     TypingRun m_run;
+    bool m_applyingTypedKey = false;
     quint64 m_stateGeneration = 0;
     struct CommandCache;
     CommandCache* m_cache;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QGraphicsTextItem>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -57,6 +58,10 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
     connect(m_model->document(), &QTextDocument::contentsChange, this, &TerSpell::onContentsChange);
+    // The text item tells caret moves only through its text control.
+    for (QObject* child : editor->textItem()->children())
+        if (child->metaObject()->indexOfSignal("cursorPositionChanged()") >= 0)
+            connect(child, SIGNAL(cursorPositionChanged()), this, SLOT(onCaretMoved()));
     markDirty(0, m_model->endPosition());
     m_idle.start();
 }
@@ -152,6 +157,13 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
     shiftDirty(from, removed, added);
     QTextDocument* doc = m_model->document();
     const int last = std::min(from + added, m_model->endPosition());
+    // The word typed before stays unmarked only while this edit goes on at the caret in it.
+    int typedBefore = m_typingAt;
+    if (typedBefore >= from + removed)
+        typedBefore += added - removed;
+    else if (typedBefore > from)
+        typedBefore = from;
+    m_typingAt = -1;
     // Loading inserts piece by piece; everything it touched is looked at once, on the idle timer.
     if (m_model->isSilent()) {
         markDirty(from, last);
@@ -164,6 +176,14 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
     int count = 0;
     for (QTextBlock b = first; b.isValid() && b != end && count <= kImmediateBlocks; b = b.next())
         ++count;
+    // A word left unmarked outside the paragraphs checked now gets its mark back.
+    auto restoreHeld = [&] {
+        if (typedBefore < 0 || typedBefore > m_model->endPosition()) return;
+        const QTextBlock held = doc->findBlock(typedBefore);
+        if (held.isValid() &&
+            (held.position() < first.position() || (end.isValid() && held.position() >= end.position())))
+            applyFormats(held);
+    };
     if (count > kImmediateBlocks) {
         // The found words of paragraphs whose text changed no longer fit their positions.
         if (removed != added) {
@@ -175,15 +195,41 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
                 applyFormats(b);
             }
         }
+        restoreHeld();
         commitLayout();
         markDirty(from, last);
         m_idle.start();
         return;
     }
+    if (m_editor->applyingTypedKey() && m_editor->textCursor().position() == from + added)
+        m_typingAt = from + added;
     for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
         checkBlock(b);
         removeDirty(b.position(), b.position() + b.length() - 1);
     }
+    restoreHeld();
+    commitLayout();
+}
+
+const TerSpell::Word* TerSpell::wordAround(const QTextBlock& block, int pos) const {
+    const SpellBlockData* d = dataOf(block);
+    if (!d) return nullptr;
+    const int rel = pos - block.position();
+    for (const Word& w : d->words)
+        if (w.start < rel && rel <= w.end) return &w;
+    return nullptr;
+}
+
+void TerSpell::onCaretMoved() {
+    if (m_typingAt < 0) return;
+    const int caret = m_editor->textCursor().position();
+    const QTextBlock b = m_model->document()->findBlock(m_typingAt);
+    const Word* w = b.isValid() ? wordAround(b, m_typingAt) : nullptr;
+    // Moving inside the word keeps it unmarked.
+    if (w && caret > b.position() + w->start && caret <= b.position() + w->end) return;
+    m_typingAt = -1;
+    if (!w) return;
+    applyFormats(b);
     commitLayout();
 }
 
@@ -270,9 +316,11 @@ void TerSpell::applyFormats(const QTextBlock& block) {
         }
     }
     if (m_autoSpell) {
+        const int typing = m_typingAt - block.position();
         if (const SpellBlockData* d = dataOf(block))
             for (const Word& w : d->words)
-                ranges.append({w.start, w.end - w.start, m_spellFormat});
+                if (!(w.start < typing && typing <= w.end))
+                    ranges.append({w.start, w.end - w.start, m_spellFormat});
     }
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);

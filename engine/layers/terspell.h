@@ -55,8 +55,14 @@ public:
     // Replaces the remembered word; refused once the document changed since it was found.
     bool replaceRemembered(const std::string& text);
 
+private slots:
+    // The caret left the word being typed: its mark, if it has one, is shown now.
+    void onCaretMoved();
+
 private:
     void onContentsChange(int from, int removed, int added);
+    // The misspelled word of the paragraph around the position, or null.
+    const Word* wordAround(const QTextBlock& block, int pos) const;
     void markDirty(int from, int to);
     void shiftDirty(int from, int removed, int added);
     void removeDirty(int from, int to);
@@ -83,6 +89,10 @@ private:
     QTimer m_idle;
     // Position spans [first, end) of paragraphs with new display formats, not yet laid out.
     std::vector<std::pair<int, int>> m_relayout;
+    // Where the caret stood after the last edit typed at it; -1 once it moved elsewhere. The
+    // misspelled word around it gets no mark until the caret leaves it: a word being typed is
+    // not finished.
+    int m_typingAt = -1;
     QTextCharFormat m_spellFormat;
     QTextCharFormat m_hiddenFormat;
     struct Remembered {

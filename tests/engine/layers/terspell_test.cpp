@@ -212,8 +212,50 @@ TEST(TerSpell, TypingIntoTheWindowChecksTheTypedParagraph) {
     TerSetCaretPos(&e, 3, 5, false);
     terinput::type(&e, "x");
     EXPECT_EQ(g_log.lines, (std::vector<std::string>{"omegax"}));
-    EXPECT_EQ(underlines(e), (Ranges{{6, 3}, {32, 6}}));
+    // The word is known to be wrong at once, but marked only once the caret has left it.
     EXPECT_EQ(TerGetSpellErrorPos(&e), 32);
+    EXPECT_EQ(underlines(e), (Ranges{{6, 3}}));
+    TerSetCaretPos(&e, 0, -1, false);
+    EXPECT_EQ(underlines(e), (Ranges{{6, 3}, {32, 6}}));
+}
+
+// The word being typed at the caret is not marked while the caret is in it, however it leaves it.
+TEST(TerSpell, TheWordBeingTypedIsMarkedOnceTheCaretLeavesIt) {
+    registerRecording({"wr", "wrn", "wrng", "Teh"});
+    struct Step {
+        const char* what;
+        std::function<void(TerEditor&)> act;
+        Ranges marks;
+    };
+    const Step steps[] = {
+        {"typing a wrong word", [](TerEditor& e) { terinput::type(&e, "wrn"); }, {{6, 3}}},
+        {"going on in it", [](TerEditor& e) { terinput::type(&e, "g"); }, {{6, 3}}},
+        {"moving inside it", [](TerEditor& e) { terinput::key(&e, Qt::Key_Left); }, {{6, 3}}},
+        {"moving out of it", [](TerEditor& e) { terinput::key(&e, Qt::Key_Home); }, {{6, 3}, {14, 4}}},
+        {"a blank after a word",
+         [](TerEditor& e) { terinput::type(&e, "Teh "); },
+         {{6, 3}, {10, 3}, {18, 4}}},
+        {"typing at the end",
+         [](TerEditor& e) {
+             terinput::key(&e, Qt::Key_End);
+             terinput::type(&e, " wr");
+         },
+         {{6, 3}, {10, 3}, {18, 4}}},
+        {"an edit elsewhere",
+         [](TerEditor& e) { TerInsertTextAt(&e, "x ", 0, -1, false); },
+         {{8, 3}, {12, 3}, {20, 4}, {25, 2}}},
+    };
+    TerEditor e;
+    e.resize(640, 480);
+    ASSERT_TRUE(terinput::showActive(&e));
+    load(e, "alpha Teh\nnew ");
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    TerSetCaretPos(&e, 14, -1, false);
+    for (const Step& s : steps) {
+        s.act(e);
+        EXPECT_EQ(underlines(e), s.marks) << s.what;
+    }
 }
 
 TEST(TerSpell, ErrorPositionAtTheCaretFollowsTheMarks) {
