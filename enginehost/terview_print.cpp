@@ -102,8 +102,15 @@ void CTerView::ReadPageSettings() {
     m_nPaperSize = Profile::getInt(kPageSetup, QStringLiteral("PaperSize"), 9);
 }
 
+void CTerView::SetDefaultPage() {
+    if (!m_hWnd) return;
+    TerSetDefaultPage(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
+                      m_nOrientation, m_nPaperSize);
+}
+
 void CTerView::ApplyPageSettings() {
     if (!m_hWnd) return;
+    SetDefaultPage();
     TerSetPageMargins(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
                       false);
     TerSetOrientation(m_hWnd, m_nOrientation, false);
@@ -186,6 +193,7 @@ void CTerView::OnFilePageSetup() {
     Profile::writeInt(kPageSetup, QStringLiteral("PaperSize"), newPaper);
     m_nOrientation = newOrientation;
     m_nPaperSize = newPaper;
+    SetDefaultPage();
     // The dialog's choice becomes the printer setup.
     printer.setPageOrientation(newOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (newPaper > 0 && QPageSize::id(newPaper) != QPageSize::Custom)
