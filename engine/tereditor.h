@@ -112,6 +112,8 @@ public:
     };
     const PageRecord& pageRecord() const { return m_page; }
     void setPageRecord(const PageRecord& page);
+    // The page a document without a page setup of its own is given when it is loaded.
+    void setDefaultPageRecord(const PageRecord& page) { m_defaultPage = page; }
     // Page count and 0-based page of the caret, as the document would be printed.
     void pageNumbers(int* count, int* current);
 

@@ -198,6 +198,28 @@ bool TerSetPaperSize(TerEditor* h, int, int paperCode, int widthTwips, int heigh
     return ApplyPage(h, page, repaint);
 }
 
+bool TerSetDefaultPage(TerEditor* h, int left, int right, int top, int bottom, int orientation,
+                       int paperCode) {
+    if (!h || (orientation != 1 && orientation != 2) || left < 0 || right < 0 || top < 0 || bottom < 0)
+        return false;
+    TerEditor::PageRecord page;
+    int w = 0, ht = 0;
+    if (PortraitSizeOfCode(paperCode, &w, &ht)) {
+        page.widthTwips = w;
+        page.heightTwips = ht;
+        page.paperCode = paperCode;
+    }
+    page.leftTwips = left;
+    page.rightTwips = right;
+    page.topTwips = top;
+    page.bottomTwips = bottom;
+    page.orientation = orientation;
+    Orient(&page);
+    if (!MarginsFit(page)) return false;
+    h->setDefaultPageRecord(page);
+    return true;
+}
+
 bool TerGetPaperSize(TerEditor* h, int, int* widthTwips, int* heightTwips, int* paperCode) {
     if (!h) return false;
     const TerEditor::PageRecord& page = h->pageRecord();

@@ -25,6 +25,12 @@ int TerGetPageOrientation(TerEditor* h, int page);
 bool TerSetPaperSize(TerEditor* h, int section, int paperCode, int widthTwips, int heightTwips, bool repaint);
 // The page's size in twips as laid out (landscape has the larger width) and its paper code.
 bool TerGetPaperSize(TerEditor* h, int page, int* widthTwips, int* heightTwips, int* paperCode);
+// The page a document without a page setup of its own is given when it is loaded (a text file,
+// an RTF file without page data, a new document): margins in twips, orientation and paper code
+// as above; an unknown or custom paper code keeps the engine's paper. The open document keeps
+// its page. Refused (false) for values the calls above refuse.
+bool TerSetDefaultPage(TerEditor* h, int left, int right, int top, int bottom, int orientation,
+                       int paperCode);
 
 // Print mode on: the document is laid out in pages as printed (hyphenated like the screen, hidden
 // text as shown), and the state record's page count and current page refer to that layout. A

@@ -52,6 +52,9 @@ int CTerView::OnCreate(unsigned style) {
     TerSetFlags(m_hWnd, true, 0x400);
     TerSetNotifyCallback(m_hWnd, &CTerView::EngineCallback);
     TerSetUserData(m_hWnd, this);
+    // Before any document is in: a file opened from the command line without a page of its own
+    // gets the user's page too.
+    SetDefaultPage();
     // The engine reports each real text change once; loading a document reports none.
     connect(m_hWnd, &TerEditor::changed, this, [this] { OnEditChange(); });
     RegisterEngineCommands();

@@ -108,6 +108,8 @@ public:
 
     // The page members to the engine.
     virtual void ApplyPageSettings();
+    // The page members become the page of every document loaded later without one of its own.
+    void SetDefaultPage();
     // Page setup command: margins, paper and orientation through the page-setup dialog.
     void OnFilePageSetup();
     // Print commands: the print dialog unless bDirect, then every chosen page to the printer.

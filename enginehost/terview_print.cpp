@@ -102,6 +102,12 @@ void CTerView::ReadPageSettings() {
     m_nPaperSize = Profile::getInt(kPageSetup, QStringLiteral("PaperSize"), 9);
 }
 
+void CTerView::SetDefaultPage() {
+    if (!m_hWnd) return;
+    TerSetDefaultPage(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
+                      m_nOrientation, m_nPaperSize);
+}
+
 void CTerView::ApplyPageSettings() {
     if (!m_hWnd) return;
     // Stored margins that leave no room for text on the page give way to the default page.
@@ -111,6 +117,7 @@ void CTerView::ApplyPageSettings() {
         TerSetPageMargins(m_hWnd, m_rcMargins.left, m_rcMargins.right, m_rcMargins.top, m_rcMargins.bottom,
                           false);
     }
+    SetDefaultPage();
     TerSetOrientation(m_hWnd, m_nOrientation, false);
     TerSetPaperSize(m_hWnd, TER_SECTION_ALL, m_nPaperSize, 0, 0, true);
 }
@@ -191,6 +198,7 @@ void CTerView::OnFilePageSetup() {
     Profile::writeInt(kPageSetup, QStringLiteral("PaperSize"), newPaper);
     m_nOrientation = newOrientation;
     m_nPaperSize = newPaper;
+    SetDefaultPage();
     // The dialog's choice becomes the printer setup.
     printer.setPageOrientation(newOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (newPaper > 0 && QPageSize::id(newPaper) != QPageSize::Custom)

@@ -48,8 +48,11 @@ struct WordModel {
         std::swap(nLanguage, d.m_nLanguage);
         std::swap(timeCreated, d.m_timeCreated);
         std::swap(pHyphenator, d.m_pHyphenator);
-        // Whichever way the swap goes, the prediction's tables belong to neither model.
+        // Whichever way the swap goes, the prediction's tables and the similar-word lookup
+        // tables belong to neither model: they are built anew from the lists in place, never
+        // trusted because a new list looks like the old one.
         d.m_pPredictionCache.reset();
+        d.m_pPhoneticBuckets.reset();
     }
 };
 

@@ -1,5 +1,6 @@
 // Page setup belongs to one document: a new document, or one opened without its own page
-// setup, starts with the default page (A4 portrait), whatever the document before it had.
+// setup, starts with the user's page from the settings (without any: A4 portrait, 2 cm
+// margins), whatever the document before it had.
 #include "hostfixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ void PrintTo(const Page& p, std::ostream* os) {
         << p.orientation;
 }
 
-const Page kDefault = {11906, 16838, 1417, 1417, 1};
+const Page kDefault = {11906, 16838, 1134, 1134, 1}; // the settings' defaults
 const Page kOpenedLandscape = {16838, 11906, 720, 720, 2};
 
 TEST_F(HostTest, EveryDocumentStartsWithItsOwnOrTheDefaultPage) {
@@ -58,11 +59,44 @@ TEST_F(HostTest, ADocumentWithoutPageSetupIsSavedWithTheDefaultPage) {
     const QByteArray saved = read(plain);
     EXPECT_FALSE(saved.contains("\\landscape")) << saved.constData();
     EXPECT_TRUE(saved.contains("\\paperw11906\\paperh16838")) << saved.constData();
-    EXPECT_TRUE(saved.contains("\\margl1417")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\\margl1134")) << saved.constData();
     // Opened again, it is the default page, not the landscape one before it.
     ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(landscape, false), nullptr);
     ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(plain, false), nullptr);
     EXPECT_EQ(PageOf(hwnd()), kDefault);
+}
+
+// The page stored in the settings is the page of every document without one of its own, from
+// the first document the view loads (a file named on the command line) on.
+TEST_F(HostTest, DocumentsWithoutAPageOfTheirOwnTakeTheStoredPage) {
+    Profile::writeString("PageSetup", "Margin", "567,850,1134,1417");
+    Profile::writeInt("PageSetup", "Orientation", 2);
+    Profile::writeInt("PageSetup", "PaperSize", 1); // Letter
+    CTerView fresh(frame());
+    ASSERT_EQ(fresh.Create(), 0);
+    TerEditor* h = fresh.GetEngineWindow();
+    const Page stored = {15840, 12240, 567, 850, 2};
+    const TerEditor::PageRecord& p = h->pageRecord();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Page want;
+    } loads[] = {
+        {"text file first", "Hoch\n", stored},
+        {"landscape RTF with its page", kLandscape, kOpenedLandscape},
+        {"RTF without page data", kWithoutPage, stored},
+        {"empty new document", "\r", stored},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(TerSetDocumentBuffer(h, l.bytes, "", 1));
+        EXPECT_EQ(PageOf(h), l.want);
+        if (l.want == stored) {
+            EXPECT_EQ(p.rightTwips, 1134);
+            EXPECT_EQ(p.bottomTwips, 1417);
+            EXPECT_EQ(p.paperCode, 1);
+        }
+    }
 }
 
 } // namespace

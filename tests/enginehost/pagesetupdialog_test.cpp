@@ -130,6 +130,13 @@ TEST_F(PageSetupTest, TheDialogShowsTheEnginesPageAndStoresTheChosenOne) {
     // The printer setup follows the choice.
     EXPECT_EQ(GetAppPrinter().pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(GetAppPrinter().pageLayout().pageSize().id(), QPageSize::Letter);
+    // A text file opened afterwards has no page of its own and takes the chosen one.
+    ASSERT_NE(app->GetDocTemplate()->OpenDocumentFile(write("danach.txt", "Text\n"), false), nullptr);
+    const TerEditor::PageRecord& opened = hwnd()->pageRecord();
+    EXPECT_EQ(opened.leftTwips, 573);
+    EXPECT_EQ(opened.bottomTwips, 1417);
+    EXPECT_EQ(opened.widthTwips, 15840);
+    EXPECT_EQ(opened.orientation, 2);
 }
 
 TEST_F(PageSetupTest, ACancelledDialogChangesNothing) {

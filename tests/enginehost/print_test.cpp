@@ -23,7 +23,7 @@ QString LongText(int paragraphs) {
 }
 
 TEST_F(PrintTest, PrintsTheEnginesPagesWithTheDocumentsText) {
-    const QString text = LongText(120);
+    const QString text = LongText(160);
     load(text.toUtf8());
     const int pages = EnginePages();
     ASSERT_GT(pages, 2);
@@ -108,7 +108,7 @@ TEST_F(PrintTest, APageCountThatGrowsWhilePrintingPrintsTheNewLastPage) {
 }
 
 TEST_F(PrintTest, ThePrintDialogsPageRangeIsPrinted) {
-    load(LongText(120).toUtf8());
+    load(LongText(160).toUtf8());
     ASSERT_GT(EnginePages(), 2);
     view()->OnFilePrint(true);
     const QStringList secondPage = PdfWords(pdf, 2, 2);

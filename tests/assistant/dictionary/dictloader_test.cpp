@@ -186,6 +186,34 @@ TEST_F(DictLoader, FileWithoutWordsOrCorpusLoadsAndEndsProgressAt140) {
     EXPECT_EQ(frame.m_calls.back(), "end");
 }
 
+// Every load drops the similar-word lookup tables: the next search builds them from the new
+// lists, so a second dictionary of the same size never answers with the first one's words.
+TEST_F(DictLoader, EveryLoadDropsTheSimilarWordTables) {
+    TestDict first, second;
+    first.words = {"Haus", "Maus"};
+    first.sentences = {"Haus und Maus."};
+    second.words = {"Hund", "Mund"};
+    second.sentences = {"Hund und Mund."};
+    const std::string a = m_folder.WriteDict(first, "a.dic"), b = m_folder.WriteDict(second, "b.dic");
+    CTavrinDoc doc;
+    auto suggestions = [&doc](const char* word) {
+        std::vector<std::string> out;
+        for (const SpellingSuggestion& s : doc.FindSpellingSuggestions(word))
+            out.push_back(s.strText);
+        return out;
+    };
+    for (const std::string& path : {a, b, a}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(doc.LoadDictionary(path));
+        EXPECT_EQ(doc.m_pPhoneticBuckets, nullptr);
+        const std::vector<std::string> found = suggestions("Haus");
+        EXPECT_NE(doc.m_pPhoneticBuckets, nullptr);
+        const bool bFirst = path == a;
+        EXPECT_EQ(std::find(found.begin(), found.end(), "Haus") != found.end(), bFirst);
+        EXPECT_EQ(std::find(found.begin(), found.end(), "Hund") != found.end(), !bFirst);
+    }
+}
+
 TEST_F(DictLoader, ProgressRisesFromZeroTo140ThroughTheMergeSteps) {
     TestDict spec;
     spec.words = {"a", "b", "c", "d", "e"};
