@@ -451,6 +451,7 @@ bool CMainFrame::CreateMenuBar() {
     for (const auto& [title, items] : menus) {
         QMenu* m = bar->addMenu(QString::fromUtf8(title));
         buildMenu(m, items);
+        CreateColorMenus(m);
     }
     return true;
 }

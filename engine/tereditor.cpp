@@ -1393,7 +1393,9 @@ bool TerEditor::executeCommand(int cmd) {
     m_model->closeApiStep();
     endTypingRun();
     bool done = false;
-    if (cmd == TER_CMD_UNDO || cmd == TER_CMD_REDO) {
+    // Undo and redo move through the steps; replacing asks between its steps, and the text must
+    // show each one before the next question.
+    if (cmd == TER_CMD_UNDO || cmd == TER_CMD_REDO || cmd == TER_CMD_REPLACE) {
         done = runCommand(cmd);
     } else {
         QTextCursor step = textCursor();

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <functional>
+#include <vector>
 
 #include "terapi.h"
 #include "terdialoghost.h"
@@ -622,16 +623,44 @@ TEST_F(FormatCommandTest, FindSelectsTheNextMatchAndRemembersTheText) {
 TEST_F(FormatCommandTest, ReplaceOneAtATimeOrAll) {
     load("Hund und Hund und Katze");
     caret(0);
-    accept([](QDialog* d) {
+    // The dialog stays: its first answer selects the first match, the second replaces it and
+    // selects the next, each time with the fields as they were; closing it ends the run.
+    struct Step {
+        const char* text; // what the dialog shows when it comes
+        const char* replacement;
+        int selectionStart; // the match selected behind it
+        const char* document;
+    };
+    const std::vector<Step> steps = {{"", "", -1, "Hund und Hund und Katze"},
+                                     {"Hund", "Dackel", 0, "Hund und Hund und Katze"},
+                                     {"Hund", "Dackel", 11, "Dackel und Hund und Katze"}};
+    size_t step = 0;
+    answer = [&](QDialog* d) {
+        if (step >= steps.size()) return int(QDialog::Rejected);
+        const Step& st = steps[step++];
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("text"))->text(), QString::fromLatin1(st.text));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("replacement"))->text(),
+                  QString::fromLatin1(st.replacement));
+        const QTextCursor c = e.textCursor();
+        EXPECT_EQ(c.hasSelection() ? c.selectionStart() : -1, st.selectionStart);
+        EXPECT_EQ(e.document()->toPlainText(), QString::fromLatin1(st.document));
         setText(d, "text", QStringLiteral("Hund"));
         setText(d, "replacement", QStringLiteral("Dackel"));
-    });
-    // The first run selects the first match, the second replaces it and selects the next.
+        // Closed at the last step.
+        return int(step < steps.size() ? QDialog::Accepted : QDialog::Rejected);
+    };
     ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
-    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Hund und Hund und Katze"));
-    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(step, steps.size());
+    EXPECT_EQ(dialogs, int(steps.size()));
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel und Hund und Katze"));
     EXPECT_EQ(e.textCursor().selectionStart(), 11);
+    // The next time the dialog offers the replacement again.
+    answer = [](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("replacement"))->text(), QStringLiteral("Dackel"));
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_REPLACE));
 
     accept([](QDialog* d) {
         setText(d, "text", QStringLiteral("und"));
