@@ -663,6 +663,33 @@ bool cellBorderColor(TerEditor* h) {
     return true;
 }
 
+// The widths of a table's columns as laid out, cell padding and borders included.
+QList<double> columnWidthsOf(TerEditor* h, QTextTable* t) {
+    const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+    const QRectF frame = layout->frameBoundingRect(t);
+    const int cols = t->columns();
+    QList<double> left(cols + 1, -1);
+    for (int j = 0; j < cols; ++j) {
+        for (int r = 0; r < t->rows() && left[j] < 0; ++r) {
+            const QTextTableCell cell = t->cellAt(r, j);
+            if (cell.column() == j && cell.columnSpan() == 1)
+                left[j] = layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
+        }
+    }
+    // The text of the first column starts as far in from the table's edge as the last one ends.
+    const double inset = left[0] >= 0 ? left[0] - frame.left() : 0;
+    left[cols] = frame.right() + inset;
+    QList<double> out;
+    for (int j = 0; j < cols; ++j) {
+        int k = j + 1;
+        while (k < cols && left[k] < 0)
+            ++k;
+        const double span = left[j] >= 0 ? left[k] - left[j] : -1;
+        out.append(span > 0 ? span / (k - j) : frame.width() / cols);
+    }
+    return out;
+}
+
 bool cellWidth(TerEditor* h) {
     int r = 0, nr = 0, c = 0, nc = 0;
     QTextTable* t = selectedCells(h, &r, &nr, &c, &nc);
@@ -681,10 +708,20 @@ bool cellWidth(TerEditor* h) {
     d.addNumber(QStringLiteral("width"), QStringLiteral("&Breite (cm):"), 0.3, 55,
                 std::max(0.3, now / kPxPerCm));
     if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return false;
-    for (int j = c; j < c + nc && j < widths.size(); ++j)
-        widths[j] = QTextLength(QTextLength::FixedLength, d.number(QStringLiteral("width")) * kPxPerCm);
-    // A table that keeps its full width would spread the fixed columns again.
-    if (tf.width().type() == QTextLength::PercentageLength) tf.setWidth(QTextLength());
+    // The other columns keep the width they have on the screen now; left to share what the
+    // changed ones leave over, they would collapse or spread.
+    const QList<double> shown = columnWidthsOf(h, t);
+    double total = 0;
+    for (int j = 0; j < widths.size(); ++j) {
+        if (j >= c && j < c + nc)
+            widths[j] = QTextLength(QTextLength::FixedLength, d.number(QStringLiteral("width")) * kPxPerCm);
+        else if (widths[j].type() != QTextLength::FixedLength)
+            widths[j] = QTextLength(QTextLength::FixedLength, std::max(1.0, shown.value(j)));
+        total += widths[j].rawValue();
+    }
+    // The table is as wide as its columns: a table left to its own width shares out what the
+    // fixed columns leave over, and one of the full page width spreads them again.
+    tf.setWidth(QTextLength(QTextLength::FixedLength, total));
     tf.setColumnWidthConstraints(widths);
     t->setFormat(tf);
     return true;

@@ -456,6 +456,49 @@ TEST_F(FormatCommandTest, TableAndCellCommands) {
     EXPECT_TRUE(checked(TER_CMD_SHOW_GRIDLINES));
 }
 
+TEST_F(FormatCommandTest, CellWidthSetsItsColumnAndKeepsTheOthers) {
+    struct Case {
+        int columns;
+        int column; // the caret's column
+        double cm;
+    } cases[] = {{2, 0, 4}, {2, 1, 3}, {3, 1, 6}, {2, 0, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns, column " << c.column << ", " << c.cm);
+        load("");
+        ASSERT_TRUE(TerInsertTable(&e, 2, c.columns, false));
+        QTextTable* t = e.textCursor().currentTable();
+        ASSERT_NE(t, nullptr);
+        const QAbstractTextDocumentLayout* layout = e.document()->documentLayout();
+        // Where each column's text starts, and where the table ends.
+        auto edges = [&] {
+            QList<double> x;
+            for (int j = 0; j < c.columns; ++j)
+                x << layout->blockBoundingRect(t->cellAt(0, j).firstCursorPosition().block()).left();
+            x << layout->frameBoundingRect(t).right();
+            return x;
+        };
+        const QList<double> before = edges();
+        TerSetCaretPos(&e, t->cellAt(1, c.column).firstPosition(), -1, false);
+        accept([&](QDialog* d) { setNumber(d, "width", c.cm); });
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_CELL_WIDTH));
+        const QList<double> after = edges();
+        for (int j = 0; j < c.columns; ++j) {
+            SCOPED_TRACE(j);
+            const double wasWide = before[j + 1] - before[j], isWide = after[j + 1] - after[j];
+            if (j == c.column) {
+                // Its borders come on top of the width.
+                EXPECT_NEAR(isWide, c.cm * kPxPerCm, 5);
+            } else if (j + 1 < c.columns) {
+                EXPECT_NEAR(isWide, wasWide, 5);
+            }
+        }
+        // The last column keeps its width unless it was the one set.
+        if (c.column != c.columns - 1) {
+            EXPECT_NEAR(after.last() - after[c.columns - 1], before.last() - before[c.columns - 1], 5);
+        }
+    }
+}
+
 TEST_F(FormatCommandTest, CancelledDialogsChangeNothing) {
     load("one\ttwo\rthree");
     select(0, 5);
