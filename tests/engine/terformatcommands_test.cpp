@@ -499,6 +499,28 @@ TEST_F(FormatCommandTest, CellWidthSetsItsColumnAndKeepsTheOthers) {
     }
 }
 
+TEST_F(FormatCommandTest, DialogsAreWideEnoughForTheirTitles) {
+    load("one\ttwo\rthree");
+    select(0, 5);
+    for (int cmd : {TER_CMD_LINE_SPACING, TER_CMD_SET_TABS, TER_CMD_PARA_BORDER_SHADING, TER_CMD_INSERT_TABLE,
+                    TER_CMD_INSERT_HYPERLINK}) {
+        SCOPED_TRACE(cmd);
+        int wide = 0, needed = 0;
+        answer = [&](QDialog* d) {
+            QFont bold = d->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            // The title and room for the icon and three buttons of the title bar.
+            needed = fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height();
+            wide = std::max(d->minimumWidth(), d->sizeHint().width());
+            return int(QDialog::Rejected);
+        };
+        TerExecuteCommand(&e, cmd);
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(wide, needed) << title.toStdString();
+    }
+}
+
 TEST_F(FormatCommandTest, CancelledDialogsChangeNothing) {
     load("one\ttwo\rthree");
     select(0, 5);
