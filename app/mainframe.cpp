@@ -359,11 +359,32 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
                                    {57600, 57601, 57603, 0, 53643, 53717, 0, 53628, 53629, 53630, 0, 53638,
                                     53727, 0, ID_DICTIONARY_SELECT, 0, ID_VIEW_ZOOM, 32816, 32817});
     if (!m_pStandardBar) return -1;
-    m_pFormatBar = CreateToolBar(
-        IDR_FORMATBAR, LoadStringResource(10061),
-        {ID_FORMAT_FONT_NAME, ID_FORMAT_FONT_SIZE, 0, 53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0,
-         53763, 53764, 53761, 53659, 0, 2114, 2118, 2122, 2129, 0, 2148, ID_INSERT_TABLE_GALLERY,
-         ID_SECTION_COLUMNS_GALLERY});
+    m_pFormatBar = CreateToolBar(IDR_FORMATBAR, LoadStringResource(10061),
+                                 {ID_FORMAT_FONT_NAME,
+                                  ID_FORMAT_FONT_SIZE,
+                                  0,
+                                  53648,
+                                  53650,
+                                  53649,
+                                  0,
+                                  53760,
+                                  53657,
+                                  53658,
+                                  53663,
+                                  0,
+                                  53763,
+                                  53764,
+                                  53761,
+                                  53659,
+                                  0,
+                                  2114,
+                                  2118,
+                                  2122,
+                                  2129,
+                                  0,
+                                  2148,
+                                  ID_INSERT_TABLE_GALLERY,
+                                  ID_SECTION_COLUMNS_GALLERY});
     if (!m_pFormatBar) return -1;
     CreatePanes();
     LoadPaneLayout();
@@ -430,6 +451,7 @@ bool CMainFrame::CreateMenuBar() {
     for (const auto& [title, items] : menus) {
         QMenu* m = bar->addMenu(QString::fromUtf8(title));
         buildMenu(m, items);
+        CreateColorMenus(m);
     }
     return true;
 }
@@ -485,7 +507,14 @@ QWidget* CMainFrame::OnCreateControl(int nID, int nBarID) {
         combo->addItems(rows);
         // A choice from the list, or Enter after typing, applies the value and goes back to the
         // text; so does leaving the box.
-        connect(combo, &QComboBox::activated, this, [this](int) { ReturnFocusToEditor(); });
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+            // A pick from the list counts whether or not the box had the focus before: the list
+            // opens on a click while the caret stays in the text. A value typed and left with
+            // ESC counts not, though the box reports it as chosen when the focus goes.
+            if (m_bZoomEscaped) return;
+            if (m_pEditorView && index >= 0) m_pEditorView->OnZoomKillFocus(combo->itemText(index));
+            ReturnFocusToEditor();
+        });
         connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { ReturnFocusToEditor(); });
         m_zoomFocusConnection =
             connect(qApp, &QApplication::focusChanged, combo, [this, combo](QWidget* from, QWidget* to) {

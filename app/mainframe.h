@@ -167,6 +167,10 @@ private:
     QToolBar* CreateToolBar(int nBarID, const QString& title, const std::vector<int>& ids);
     QWidget* OnCreateControl(int nID, int nBarID);
     QWidget* CreateFormatControl(int nID, int nBarID);
+    // The popup of a colour command: its first item, the colour grid and "Weitere Farben...".
+    QMenu* CreateColorPopup(int nID, QWidget* parent);
+    // The colour commands of a menu become their popups.
+    void CreateColorMenus(QMenu* pMenu);
     void RegisterFrameControlCommands();
     // The skin of the current look, when skinning is on.
     void LoadThemeSkin();

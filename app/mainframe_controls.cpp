@@ -238,6 +238,56 @@ void CMainFrame::OnUpdateBorder(CCmdUI* pCmdUI) {
 
 // ---- Controls made on request ------------------------------------------------------------------
 
+QMenu* CMainFrame::CreateColorPopup(int nID, QWidget* parent) {
+    const auto it = std::find_if(std::begin(kColorPickers), std::end(kColorPickers),
+                                 [nID](const ColorPicker& p) { return p.id == nID; });
+    if (it == std::end(kColorPickers)) return nullptr;
+    const ColorPicker& p = *it;
+    CommandTable* t = GetCommandTable();
+    auto* menu = new QMenu(parent);
+    // The popup can be torn off as a small window of its own.
+    menu->setTearOffEnabled(true);
+    menu->setTitle(LoadStringResource(p.tearOff));
+    popupItem(menu, p.first);
+    auto* grid = new CXTPControlColorSelector(p.grid, menu);
+    grid->setObjectName(QStringLiteral("ColorGrid-%1").arg(p.grid));
+    auto* gridAction = new QWidgetAction(menu);
+    gridAction->setDefaultWidget(grid);
+    menu->addAction(gridAction);
+    t->addControl(p.grid, grid);
+    const int gridId = p.grid;
+    connect(grid, &CXTPControlColorSelector::selected, this, [this, grid, menu, gridId] {
+        // A popup inside a menu closes with the menus it opened from.
+        for (QWidget* w = menu; auto* m = qobject_cast<QMenu*>(w); w = w->parentWidget())
+            m->close();
+        if (m_pEditorView) m_pEditorView->OnColorSelected(CTavrinView::ColorKindOf(gridId), grid);
+    });
+    popupItem(menu, p.more);
+    const std::vector<int> updated = {p.first, p.grid, p.more};
+    connect(menu, &QMenu::aboutToShow, this, [updated] {
+        for (int id : updated)
+            GetCommandTable()->updateCommand(id);
+    });
+    return menu;
+}
+
+void CMainFrame::CreateColorMenus(QMenu* pMenu) {
+    // In a menu a colour command opens its chooser, named for what it colours: the button's face
+    // that applies the last colour again has no place there, and two entries "Hintergrundfarbe"
+    // would not say which is the characters' and which the paragraph's.
+    for (QAction* a : pMenu->actions()) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (!ok || a->menu()) continue;
+        QMenu* popup = CreateColorPopup(id, pMenu);
+        if (!popup) continue;
+        popup->setObjectName(QStringLiteral("ColorMenu-%1").arg(id));
+        popup->menuAction()->setIcon(a->icon());
+        pMenu->insertMenu(a, popup);
+        pMenu->removeAction(a);
+    }
+}
+
 QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
     CommandTable* t = GetCommandTable();
     if (nID == ID_FORMAT_FONT_NAME && nBarID == IDR_FORMATBAR) {
@@ -275,29 +325,8 @@ QWidget* CMainFrame::CreateFormatControl(int nID, int nBarID) {
         button->setToolTip(CommandTitle(nID));
         button->setStatusTip(CommandPrompt(nID));
         connect(button, &QToolButton::clicked, this, [nID] { GetCommandTable()->execute(nID); });
-        auto* menu = new QMenu(button);
+        QMenu* menu = CreateColorPopup(nID, button);
         menu->setObjectName(QStringLiteral("ColorPopup-%1").arg(nID));
-        // The popup can be torn off as a small window of its own.
-        menu->setTearOffEnabled(true);
-        menu->setTitle(LoadStringResource(p.tearOff));
-        popupItem(menu, p.first);
-        auto* grid = new CXTPControlColorSelector(p.grid, menu);
-        grid->setObjectName(QStringLiteral("ColorGrid-%1").arg(p.grid));
-        auto* gridAction = new QWidgetAction(menu);
-        gridAction->setDefaultWidget(grid);
-        menu->addAction(gridAction);
-        t->addControl(p.grid, grid);
-        const int gridId = p.grid;
-        connect(grid, &CXTPControlColorSelector::selected, this, [this, grid, menu, gridId] {
-            menu->close();
-            if (m_pEditorView) m_pEditorView->OnColorSelected(CTavrinView::ColorKindOf(gridId), grid);
-        });
-        popupItem(menu, p.more);
-        const std::vector<int> updated = {p.first, p.grid, p.more};
-        connect(menu, &QMenu::aboutToShow, this, [updated] {
-            for (int id : updated)
-                GetCommandTable()->updateCommand(id);
-        });
         button->setMenu(menu);
         return button;
     }

@@ -408,7 +408,10 @@ int TerGetCurFontId(TerEditor* h) {
     // The caret takes the format of the character before it, at a paragraph start the one after.
     if (!c.atBlockStart()) return m->fontIdAt(c.position() - 1);
     const int id = m->fontIdAt(c.position());
-    return id >= 0 ? id : (c.position() > 0 ? m->fontIdAt(c.position() - 1) : -1);
+    if (id >= 0) return id;
+    // The last paragraph has no terminator: empty, it still has the format typing would take.
+    if (c.block().length() <= 1) return c.block().charFormatIndex();
+    return c.position() > 0 ? m->fontIdAt(c.position() - 1) : -1;
 }
 
 // ---- Format queries ---------------------------------------------------------------------------

@@ -273,6 +273,9 @@ void TerEditor::setPageRecord(const PageRecord& page) {
 
 void TerEditor::applyPageMargins() {
     TerModel::Silent silent(m_model);
+    // A page set up before any edit is part of how the text starts: undo must not take it back
+    // (and so mark an empty new document as changed). The change itself still counts as one.
+    const bool untouched = document()->availableUndoSteps() == 0 && !document()->isRedoAvailable();
     QTextFrame* root = document()->rootFrame();
     QTextFrameFormat ff = root->frameFormat();
     ff.setLeftMargin(pixelsOfTwips(m_page.leftTwips));
@@ -288,6 +291,7 @@ void TerEditor::applyPageMargins() {
     ff.setProperty(TerProperty::PageOrientation, m_page.orientation);
     ff.setProperty(TerProperty::PagePaperCode, m_page.paperCode);
     root->setFrameFormat(ff);
+    if (untouched) document()->clearUndoRedoStacks();
 }
 
 void TerEditor::readPageRecord() {
@@ -622,21 +626,136 @@ bool TerEditor::keyRefused(QKeyEvent* e) const {
     return editRefused(p, p);
 }
 
+namespace {
+
+QString linkOf(const QTextCharFormat& f) {
+    QString t = f.stringProperty(TerProperty::LinkTarget);
+    if (t.isEmpty() && f.isAnchor()) t = f.anchorHref();
+    return t;
+}
+
+// The format of the character at a position; none for a paragraph end or past the text.
+bool formatOfCharAt(const QTextDocument* doc, int pos, QTextCharFormat* out) {
+    const QTextBlock b = doc->findBlock(pos);
+    if (!b.isValid() || pos >= b.position() + b.length() - 1) return false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (frag.contains(pos)) {
+            *out = frag.charFormat();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Typing at the caret continues a hyperlink only inside it: at its end, or on a new paragraph
+// begun there, it is plain text again, in the look of the text before the link.
+bool leaveLinkEnd(const QTextDocument* doc, int pos, QTextCharFormat* f) {
+    const QString link = linkOf(*f);
+    if (link.isEmpty()) return false;
+    QTextCharFormat next;
+    if (formatOfCharAt(doc, pos, &next) && linkOf(next) == link) return false;
+    // The text before the link gives the colour and underline back.
+    QTextCharFormat before;
+    bool haveBefore = false;
+    for (int q = pos - 1, steps = 0; q >= 0 && steps < 100000; --q, ++steps) {
+        QTextCharFormat g;
+        if (!formatOfCharAt(doc, q, &g)) {
+            // A paragraph end: the link does not go on across it.
+            if (steps > 0) break;
+            continue;
+        }
+        if (linkOf(g) != link) {
+            before = g;
+            haveBefore = true;
+            break;
+        }
+    }
+    f->setAnchor(false);
+    f->clearProperty(QTextFormat::AnchorHref);
+    f->clearProperty(TerProperty::LinkTarget);
+    for (int p : {int(QTextFormat::ForegroundBrush), int(QTextFormat::FontUnderline),
+                  int(QTextFormat::TextUnderlineStyle), int(QTextFormat::TextUnderlineColor),
+                  TerProperty::DoubleUnderline}) {
+        if (haveBefore && before.hasProperty(p))
+            f->setProperty(p, before.property(p));
+        else
+            f->clearProperty(p);
+    }
+    return true;
+}
+
+} // namespace
+
 void TerEditor::stripProtectedTyping() {
     // Text typed next to protected text is the writer's own: it does not take the protection on,
     // nor does it join a note's reference mark or a field's result.
     QTextCursor c = textCursor();
+    if (c.hasSelection()) return;
     const QTextCharFormat at = c.charFormat();
-    if (c.hasSelection() ||
-        !(at.boolProperty(TerProperty::Protected) || at.hasProperty(TerProperty::NoteReference) ||
-          at.hasProperty(TerProperty::FieldInstruction)))
-        return;
     QTextCharFormat f = at;
-    f.clearProperty(TerProperty::Protected);
-    f.clearProperty(TerProperty::NoteReference);
-    f.clearProperty(TerProperty::FieldInstruction);
+    bool changed = leaveLinkEnd(document(), c.position(), &f);
+    if (at.boolProperty(TerProperty::Protected) || at.hasProperty(TerProperty::NoteReference) ||
+        at.hasProperty(TerProperty::FieldInstruction)) {
+        f.clearProperty(TerProperty::Protected);
+        f.clearProperty(TerProperty::NoteReference);
+        f.clearProperty(TerProperty::FieldInstruction);
+        changed = true;
+    }
+    if (!changed) return;
     c.setCharFormat(f);
     m_item->setTextCursor(c);
+}
+
+bool TerEditor::tableTabKey(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool forward = e->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool backward =
+        e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    const bool typedTab = e->key() == Qt::Key_Tab && mods == Qt::ControlModifier;
+    QTextCursor c = textCursor();
+    QTextTable* t = c.currentTable();
+    if (!t || !(forward || backward || typedTab)) return false;
+    if (typedTab) {
+        // In a table, Tab moves between the cells; Ctrl+Tab types the tab character there.
+        QKeyEvent plain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        if (keyRefused(&plain)) return true;
+        stripProtectedTyping();
+        TerModel::Batch batch(m_model);
+        typingStep(RunKind::Insert, QStringLiteral("\t"),
+                   [this, &plain] { QGraphicsView::keyPressEvent(&plain); });
+        return true;
+    }
+    const QTextTableCell here = t->cellAt(c.position());
+    if (!here.isValid()) return false;
+    endTypingRun();
+    // The cells in reading order, each spanned cell once.
+    const int rows = t->rows(), cols = t->columns();
+    int index = here.row() * cols + here.column();
+    QTextTableCell target;
+    for (int i = index + (forward ? 1 : -1); i >= 0 && i < rows * cols; i += forward ? 1 : -1) {
+        const QTextTableCell cell = t->cellAt(i / cols, i % cols);
+        if (cell.isValid() && cell.firstPosition() != here.firstPosition() && cell.row() == i / cols &&
+            cell.column() == i % cols) {
+            target = cell;
+            break;
+        }
+    }
+    if (!target.isValid()) {
+        if (backward) return true;
+        // Tab in the last cell adds a row below, as one step, and goes into its first cell.
+        if (!(m_item->textInteractionFlags() & Qt::TextEditable)) return true;
+        m_model->closeApiStep();
+        TerModel::Batch batch(m_model);
+        QTextCursor step = c;
+        step.beginEditBlock();
+        t->appendRows(1);
+        step.endEditBlock();
+        target = t->cellAt(t->rows() - 1, 0);
+        bumpState();
+    }
+    setTextCursor(target.firstCursorPosition(), true);
+    return true;
 }
 
 bool TerEditor::focusNextPrevChild(bool) {
@@ -663,6 +782,15 @@ bool TerEditor::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride && undoRedoCommandOf(static_cast<QKeyEvent*>(e)) != 0) {
         e->accept();
         return true;
+    }
+    // The graphics view hands Tab straight to the scene; here it takes the same way as every
+    // other key, so that it moves between table cells and joins the typing steps.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
     }
     return QGraphicsView::event(e);
 }
@@ -761,6 +889,10 @@ void TerEditor::keyPressEvent(QKeyEvent* e) {
     m_model->closeApiStep();
     if (const int cmd = undoRedoCommandOf(e)) {
         executeCommand(cmd);
+        e->accept();
+        return;
+    }
+    if (tableTabKey(e)) {
         e->accept();
         return;
     }
@@ -1263,7 +1395,9 @@ bool TerEditor::executeCommand(int cmd) {
     m_model->closeApiStep();
     endTypingRun();
     bool done = false;
-    if (cmd == TER_CMD_UNDO || cmd == TER_CMD_REDO) {
+    // Undo and redo move through the steps; replacing asks between its steps, and the text must
+    // show each one before the next question.
+    if (cmd == TER_CMD_UNDO || cmd == TER_CMD_REDO || cmd == TER_CMD_REPLACE) {
         done = runCommand(cmd);
     } else {
         QTextCursor step = textCursor();

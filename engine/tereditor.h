@@ -183,6 +183,9 @@ private:
     bool runCommand(int cmd);
 
     bool keyRefused(QKeyEvent* e) const;
+    // Tab and Shift+Tab in a table go to the next and previous cell (Tab in the last cell adds a
+    // row); Ctrl+Tab types a tab there. True when the key was taken.
+    bool tableTabKey(QKeyEvent* e);
     void stripProtectedTyping();
 
     // Typing runs: the keys of one run are one undo step.

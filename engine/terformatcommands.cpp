@@ -552,44 +552,63 @@ bool find(TerEditor* h) {
 
 bool replace(TerEditor* h) {
     TerSearch* search = TerSearch::of(h);
-    TerFormDialog d(h, QStringLiteral("Ersetzen"));
-    d.addText(QStringLiteral("text"), QStringLiteral("&Suchen nach:"), presetSearchText(h));
-    d.addText(QStringLiteral("replacement"), QStringLiteral("&Ersetzen durch:"), QString());
-    d.addCheck(QStringLiteral("matchCase"), QStringLiteral("&Gro\u00DF-/Kleinschreibung beachten"),
-               search->matchCase());
-    d.addCheck(QStringLiteral("all"), QStringLiteral("&Alle ersetzen"), false);
-    if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return false;
-    const std::string what = bytesOf(d.text(QStringLiteral("text")));
-    const std::string with = bytesOf(d.text(QStringLiteral("replacement")));
-    const bool matchCase = d.checked(QStringLiteral("matchCase"));
-    if (what.empty()) return false;
-    search->setSearchText(what, matchCase);
-    const int n = int(what.size());
-    if (d.checked(QStringLiteral("all"))) {
-        int count = 0;
-        for (int at = search->find(what, 0, false, matchCase, false); at >= 0;) {
-            // A match in protected text is left as it is.
-            const bool done = search->replace(at, at + n - 1, with);
-            count += done;
-            at = search->find(what, at + (done ? int(with.size()) : 1), false, matchCase, false);
+    QString what = presetSearchText(h);
+    QString with =
+        Cp1252::decode(QByteArrayView(search->replaceText().data(), qsizetype(search->replaceText().size())));
+    bool matchCase = search->matchCase();
+    bool done = false;
+    // The dialog comes back after each replacement with its fields as they were, the next match
+    // selected behind it, until the writer closes it or no match is left.
+    for (;;) {
+        TerFormDialog d(h, QStringLiteral("Ersetzen"));
+        d.addText(QStringLiteral("text"), QStringLiteral("&Suchen nach:"), what);
+        d.addText(QStringLiteral("replacement"), QStringLiteral("&Ersetzen durch:"), with);
+        d.addCheck(QStringLiteral("matchCase"), QStringLiteral("&Gro\u00DF-/Kleinschreibung beachten"),
+                   matchCase);
+        d.addCheck(QStringLiteral("all"), QStringLiteral("&Alle ersetzen"), false);
+        if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return done;
+        what = d.text(QStringLiteral("text"));
+        with = d.text(QStringLiteral("replacement"));
+        matchCase = d.checked(QStringLiteral("matchCase"));
+        const std::string whatBytes = bytesOf(what);
+        const std::string withBytes = bytesOf(with);
+        if (whatBytes.empty()) return done;
+        search->setSearchText(whatBytes, matchCase);
+        search->setReplaceText(withBytes);
+        const int n = int(whatBytes.size());
+        if (d.checked(QStringLiteral("all"))) {
+            int count = 0;
+            for (int at = search->find(whatBytes, 0, false, matchCase, false); at >= 0;) {
+                // A match in protected text is left as it is.
+                const bool replaced = search->replace(at, at + n - 1, withBytes);
+                count += replaced;
+                at = search->find(whatBytes, at + (replaced ? int(withBytes.size()) : 1), false, matchCase,
+                                  false);
+            }
+            TerDialogHost::showMessage(h, count ? QStringLiteral("%1 Stelle(n) ersetzt.").arg(count)
+                                                : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+            return done || count > 0;
         }
-        TerDialogHost::showMessage(h, count ? QStringLiteral("%1 Stelle(n) ersetzt.").arg(count)
-                                            : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
-        return count > 0;
-    }
-    // One at a time: a selected match is replaced, then the next one is selected.
-    QTextCursor c = h->textCursor();
-    if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == n &&
-        search->find(what, c.selectionStart(), false, matchCase, false) == c.selectionStart()) {
-        const int at = c.selectionStart();
-        if (search->replace(at, at + n - 1, with)) {
-            c = h->textCursor();
-            c.setPosition(at + int(with.size()));
-            h->setTextCursor(c, true);
+        // One at a time: a selected match is replaced, then the next one is selected.
+        QTextCursor c = h->textCursor();
+        if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == n &&
+            search->find(whatBytes, c.selectionStart(), false, matchCase, false) == c.selectionStart()) {
+            const int at = c.selectionStart();
+            if (search->replace(at, at + n - 1, withBytes)) {
+                done = true;
+                c = h->textCursor();
+                c.setPosition(at + int(withBytes.size()));
+                h->setTextCursor(c, true);
+            }
         }
+        if (!search->findNext(false)) {
+            TerDialogHost::showMessage(h, QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+            return done;
+        }
+        done = true;
+        // What the dialog hid is shown before it asks again.
+        h->viewport()->update();
     }
-    search->findNext(false);
-    return true;
 }
 
 // ---- Table commands --------------------------------------------------------------------------
@@ -644,6 +663,33 @@ bool cellBorderColor(TerEditor* h) {
     return true;
 }
 
+// The widths of a table's columns as laid out, cell padding and borders included.
+QList<double> columnWidthsOf(TerEditor* h, QTextTable* t) {
+    const QAbstractTextDocumentLayout* layout = h->document()->documentLayout();
+    const QRectF frame = layout->frameBoundingRect(t);
+    const int cols = t->columns();
+    QList<double> left(cols + 1, -1);
+    for (int j = 0; j < cols; ++j) {
+        for (int r = 0; r < t->rows() && left[j] < 0; ++r) {
+            const QTextTableCell cell = t->cellAt(r, j);
+            if (cell.column() == j && cell.columnSpan() == 1)
+                left[j] = layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
+        }
+    }
+    // The text of the first column starts as far in from the table's edge as the last one ends.
+    const double inset = left[0] >= 0 ? left[0] - frame.left() : 0;
+    left[cols] = frame.right() + inset;
+    QList<double> out;
+    for (int j = 0; j < cols; ++j) {
+        int k = j + 1;
+        while (k < cols && left[k] < 0)
+            ++k;
+        const double span = left[j] >= 0 ? left[k] - left[j] : -1;
+        out.append(span > 0 ? span / (k - j) : frame.width() / cols);
+    }
+    return out;
+}
+
 bool cellWidth(TerEditor* h) {
     int r = 0, nr = 0, c = 0, nc = 0;
     QTextTable* t = selectedCells(h, &r, &nr, &c, &nc);
@@ -662,10 +708,20 @@ bool cellWidth(TerEditor* h) {
     d.addNumber(QStringLiteral("width"), QStringLiteral("&Breite (cm):"), 0.3, 55,
                 std::max(0.3, now / kPxPerCm));
     if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return false;
-    for (int j = c; j < c + nc && j < widths.size(); ++j)
-        widths[j] = QTextLength(QTextLength::FixedLength, d.number(QStringLiteral("width")) * kPxPerCm);
-    // A table that keeps its full width would spread the fixed columns again.
-    if (tf.width().type() == QTextLength::PercentageLength) tf.setWidth(QTextLength());
+    // The other columns keep the width they have on the screen now; left to share what the
+    // changed ones leave over, they would collapse or spread.
+    const QList<double> shown = columnWidthsOf(h, t);
+    double total = 0;
+    for (int j = 0; j < widths.size(); ++j) {
+        if (j >= c && j < c + nc)
+            widths[j] = QTextLength(QTextLength::FixedLength, d.number(QStringLiteral("width")) * kPxPerCm);
+        else if (widths[j].type() != QTextLength::FixedLength)
+            widths[j] = QTextLength(QTextLength::FixedLength, std::max(1.0, shown.value(j)));
+        total += widths[j].rawValue();
+    }
+    // The table is as wide as its columns: a table left to its own width shares out what the
+    // fixed columns leave over, and one of the full page width spreads them again.
+    tf.setWidth(QTextLength(QTextLength::FixedLength, total));
     tf.setColumnWidthConstraints(widths);
     t->setFormat(tf);
     return true;

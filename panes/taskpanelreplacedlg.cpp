@@ -2,6 +2,7 @@
 
 #include "engine/formats/cp1252.h"
 #include "engine/terapi.h"
+#include "engine/tereditor.h"
 #include "enginehost/terview.h"
 #include "platform/runners.h"
 #include "platform/stringtable.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
@@ -179,6 +181,12 @@ void CTaskPanelReplaceDlg::Replace(bool bBackward) {
             if (!counts(r)) break;
             bFound = true;
             if (!bAll) {
+                // The occurrence is shown, selected and in view, before the question about it.
+                QTextCursor match = h->textCursor();
+                match.setPosition(r);
+                match.setPosition(r + nFind, QTextCursor::KeepAnchor);
+                h->setTextCursor(match, true);
+                h->viewport()->repaint();
                 std::string written;
                 written.reserve(static_cast<std::size_t>(2 * nFind + 1));
                 TerSearchReplace(h, written, strReplace, TER_SEARCH_COPY, r, r + nFind - 1);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,12 @@ TerFormDialog::TerFormDialog(QWidget* parent, const QString& title) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // The title bar shows the whole title beside the window's icon and buttons: a dialog of a
+    // few short fields would otherwise cut it.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    setMinimumWidth(fm.horizontalAdvance(title) + 6 * fm.height());
 }
 
 QDoubleSpinBox* TerFormDialog::addNumber(const QString& name, const QString& label, double min, double max,

@@ -26,6 +26,9 @@ public:
     void setSearchText(std::string text, bool matchCase);
     const std::string& searchText() const { return m_searchText; }
     bool matchCase() const { return m_matchCase; }
+    // The text the replace dialog last replaced with, offered again the next time.
+    void setReplaceText(std::string text) { m_replaceText = std::move(text); }
+    const std::string& replaceText() const { return m_replaceText; }
 
     // Position of the next match from start (clamped to the text), -1 when there is none.
     int find(std::string_view what, int start, bool backward, bool matchCase, bool wholeWords);
@@ -44,6 +47,7 @@ private:
 
     TerEditor* m_editor;
     std::string m_searchText;
+    std::string m_replaceText;
     bool m_matchCase = false;
     // The document's bytes and their lower-case form, valid for one model revision.
     std::string m_bytes;

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -237,6 +238,47 @@ TEST_F(FrameFormatTest, MoreColorsDialogRemembersTheChoice) {
     dialogs.answer = [](QDialog*) { return int(QDialog::Rejected); };
     GetCommandTable()->execute(2115);
     EXPECT_EQ(frame->m_pEditorView->m_crText, 0x563412u);
+}
+
+TEST_F(FrameFormatTest, FormatMenuColourEntriesOpenTheirChoosers) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    write(frame);
+    QMenu* format = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("F&ormat")) format = a->menu();
+    ASSERT_NE(format, nullptr);
+    struct Case {
+        int command, grid, more;
+        const char* title;
+    } cases[] = {{2114, 2116, 2115, "Textfarbe"},
+                 {2118, 2120, 2119, "Hintergrundfarbe Text"},
+                 {2122, 2124, 2123, "Farbe Unterstrich"},
+                 {2129, 2131, 2130, "Hintergrundfarbe Absatz"}};
+    QStringList titles;
+    for (QAction* a : format->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.count(QStringLiteral("&Hintergrundfarbe")), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // No entry applies the last colour unasked.
+        EXPECT_FALSE(format->actions().contains(GetCommandTable()->action(c.command)));
+        QMenu* popup = format->findChild<QMenu*>(QStringLiteral("ColorMenu-%1").arg(c.command));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->title(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(c.title)));
+        EXPECT_TRUE(popup->actions().contains(GetCommandTable()->action(c.more)));
+        EXPECT_NE(popup->findChild<CXTPControlColorSelector*>(), nullptr);
+    }
+    // A colour picked in the menu's grid is applied and remembered.
+    TerSelectRange(h(frame), 0, 0, 0, 5, true);
+    auto* grid =
+        format->findChild<QMenu*>(QStringLiteral("ColorMenu-2114"))->findChild<CXTPControlColorSelector*>();
+    grid->Pick(13);
+    TerColor text = 0;
+    TerGetFontColors(h(frame), TerGetFontIdAt(h(frame), 0, 1), &text, nullptr);
+    EXPECT_EQ(text, grid->GetColor());
+    EXPECT_EQ(frame->m_pEditorView->m_crText, grid->GetColor());
 }
 
 TEST_F(FrameFormatTest, TableGalleryCaptionsAndInsert) {

@@ -10,6 +10,7 @@
 #include "tavrinview.h"
 #include "terapi.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -137,6 +138,23 @@ TEST_F(TypingTest, TheZoomBoxShowsAndSetsTheEnginesZoom) {
     GetCommandTable()->updateAll();
     EXPECT_EQ(box->currentText(), QStringLiteral("100%"));
     EXPECT_TRUE(box->isEnabled());
+
+    // A pick from the list applies at once, also as the first thing after the start while the
+    // caret is still in the text.
+    for (const char* picked : {"50%", "150%"}) {
+        SCOPED_TRACE(picked);
+        h->setFocus();
+        settle();
+        box->showPopup();
+        settle();
+        const int row = box->findText(QString::fromLatin1(picked));
+        ASSERT_GE(row, 0);
+        box->view()->setCurrentIndex(box->model()->index(row, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(TerSetZoom(h, -2), QString::fromLatin1(picked).chopped(1).toInt());
+        EXPECT_EQ(QApplication::focusWidget(), h);
+    }
 
     // Typed and confirmed, typed and left, not a number, ESC.
     const struct {

@@ -5,18 +5,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <functional>
 #include <vector>
 
 #include "terapi.h"
+#include "tercommands.h"
+#include "terdialoghost.h"
 #include "terinput.h"
 #include "termodel.h"
+#include "terprint.h"
+#include "textproperties.h"
 
 namespace {
 
@@ -433,6 +439,165 @@ TEST(TerInput, UndoAndRedoKeysWorkInTheWindowBeforeAnyHostShortcut) {
         EXPECT_EQ(text(*e), c.redo ? QString("eins zwei") : QString("eins "));
         EXPECT_EQ(hostShortcuts, 0);
     }
+}
+
+// ---- A new document ------------------------------------------------------------------------------
+
+TEST(TerInput, ANewDocumentSetUpForItsPageHasNothingToUndo) {
+    struct Case {
+        const char* name;
+        std::function<void(TerEditor*)> setUp;
+    } cases[] = {
+        {"margins", [](TerEditor* h) { TerSetPageMargins(h, 1000, 1000, 1200, 1200, false); }},
+        {"orientation", [](TerEditor* h) { TerSetOrientation(h, 2, false); }},
+        {"paper", [](TerEditor* h) { TerSetPaperSize(h, 0, 1, 0, 0, true); }},
+        {"all three",
+         [](TerEditor* h) {
+             TerSetPageMargins(h, 1000, 1000, 1200, 1200, false);
+             TerSetOrientation(h, 2, false);
+             TerSetPaperSize(h, 0, 9, 0, 0, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEditor s;
+        TerEditor* h = &s.e;
+        load(h, "\r");
+        c.setUp(h);
+        TerSetModified(h, false);
+        EXPECT_NE(TerGetCommandEnable(h, TER_CMD_UNDO), 0);
+        QTest::keyClick(h, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(h->document()->isModified());
+        // Typing is undone as before.
+        keys(*h, "Text");
+        QTest::keyClick(h, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(*h), QString());
+    }
+}
+
+TEST(TerInput, TheCaretInAnEmptyParagraphHasTheFontTypingWouldTake) {
+    const char* const docs[] = {"", "\r", "eins\r"};
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        ShownEditor s;
+        TerEditor* h = &s.e;
+        TerSetDefaultFont(h, QStringLiteral("DejaVu Sans"), 13, 0, TER_COLOR_AUTOMATIC, false);
+        load(h, doc);
+        TerSetCaretPos(h, int(h->document()->characterCount()) - 1, -1, false);
+        QString face;
+        int twips = 0;
+        ASSERT_TRUE(TerGetFontProps(h, TerGetCurFontId(h), &face, &twips, nullptr));
+        EXPECT_EQ(face, QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(twips, 13 * 20);
+    }
+}
+
+// ---- Hyperlinks and tables ---------------------------------------------------------------------
+
+QTextCharFormat formatAt(TerEditor& e, int pos) {
+    QTextCharFormat f;
+    e.model()->charFormatOf(e.model()->fontIdAt(pos), &f);
+    return f;
+}
+
+// Inserts a link to the address with the text at the caret through the command's dialog.
+void insertLink(TerEditor& e, const QString& shown, const QString& target) {
+    TerDialogHost::setRunDialog([&](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("text"))->setText(shown);
+        d->findChild<QLineEdit*>(QStringLiteral("target"))->setText(target);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(TerExecuteCommand(&e, TER_CMD_INSERT_HYPERLINK));
+    TerDialogHost::setRunDialog(nullptr);
+}
+
+TEST(TerInput, TextTypedAfterAHyperlinkIsPlainText) {
+    const QString url = QStringLiteral("https://example.org/");
+    struct Case {
+        const char* name;
+        const char* before; // the document; the link goes in after its first word
+        std::function<void(TerEditor&)> then;
+        int checkAt; // a character of the typed text
+        bool linked; // whether it belongs to the link
+    } cases[] = {
+        {"typed on at its end", "Siehe", [](TerEditor& e) { keys(e, "xy"); }, 9, false},
+        {"typed after Enter", "Siehe",
+         [](TerEditor& e) {
+             QTest::keyClick(&e, Qt::Key_Return);
+             keys(e, "xy");
+         },
+         10, false},
+        {"typed at its end before more text", "Siehe dort", [](TerEditor& e) { keys(e, "xy"); }, 9, false},
+        {"typed inside it", "Siehe",
+         [](TerEditor& e) {
+             TerSetCaretPos(&e, 7, -1, false);
+             keys(e, "xy");
+         },
+         7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEditor s;
+        TerEditor& e = s.e;
+        load(&e, c.before);
+        TerSetCaretPos(&e, 5, -1, false);
+        insertLink(e, QStringLiteral("Link"), url); // "SieheLink"
+        TerSetCaretPos(&e, 9, -1, false);
+        c.then(e);
+        const QTextCharFormat f = formatAt(e, c.checkAt);
+        EXPECT_EQ(f.isAnchor(), c.linked);
+        EXPECT_EQ(f.stringProperty(TerProperty::LinkTarget), c.linked ? url : QString());
+        // Plain text looks like the text before the link: no link colour, no underline.
+        EXPECT_EQ(f.fontUnderline(), c.linked);
+        EXPECT_EQ(f.foreground().color() == QColor(0, 0, 255), c.linked);
+        // The link itself is untouched.
+        EXPECT_EQ(formatAt(e, 6).stringProperty(TerProperty::LinkTarget), url);
+    }
+}
+
+TEST(TerInput, TabAndShiftTabMoveBetweenTableCells) {
+    struct Case {
+        const char* name;
+        int startRow, startColumn;
+        QKeyCombination key;
+        int row, column;      // where the caret goes
+        int rows;             // rows afterwards
+        const char* cellText; // what the cell left holds
+    } cases[] = {
+        {"Tab to the next cell", 0, 0, QKeyCombination(Qt::Key_Tab), 0, 1, 2, ""},
+        {"Tab at a row end to the next row", 0, 1, QKeyCombination(Qt::Key_Tab), 1, 0, 2, ""},
+        {"Tab in the last cell adds a row", 1, 1, QKeyCombination(Qt::Key_Tab), 2, 0, 3, ""},
+        {"Shift+Tab to the previous cell", 1, 0, QKeyCombination(Qt::ShiftModifier, Qt::Key_Backtab), 0, 1, 2,
+         ""},
+        {"Shift+Tab in the first cell stays", 0, 0, QKeyCombination(Qt::ShiftModifier, Qt::Key_Backtab), 0, 0,
+         2, ""},
+        {"Ctrl+Tab types a tab", 0, 1, QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), 0, 1, 2, "\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEditor s;
+        TerEditor& e = s.e;
+        load(&e, "");
+        ASSERT_TRUE(TerInsertTable(&e, 2, 2, false));
+        QTextTable* t = e.textCursor().currentTable();
+        ASSERT_NE(t, nullptr);
+        e.setTextCursor(t->cellAt(c.startRow, c.startColumn).firstCursorPosition(), false);
+        QTest::keyClick(&e, c.key.key(), c.key.keyboardModifiers());
+        const QTextCursor now = e.textCursor();
+        ASSERT_EQ(now.currentTable(), t);
+        EXPECT_EQ(t->cellAt(now).row(), c.row);
+        EXPECT_EQ(t->cellAt(now).column(), c.column);
+        EXPECT_EQ(t->rows(), c.rows);
+        QTextCursor cell = t->cellAt(c.startRow, c.startColumn).firstCursorPosition();
+        cell.setPosition(t->cellAt(c.startRow, c.startColumn).lastPosition(), QTextCursor::KeepAnchor);
+        EXPECT_EQ(cell.selectedText(), QString::fromLatin1(c.cellText));
+    }
+    // Outside a table Tab stays a tab.
+    ShownEditor s;
+    load(&s.e, "ab");
+    TerSetCaretPos(&s.e, 1, -1, false);
+    QTest::keyClick(&s.e, Qt::Key_Tab);
+    EXPECT_EQ(text(s.e), QStringLiteral("a\tb"));
 }
 
 // ---- The page on the desk ------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <functional>
+#include <vector>
 
 #include "terapi.h"
 #include "terdialoghost.h"
@@ -455,6 +456,71 @@ TEST_F(FormatCommandTest, TableAndCellCommands) {
     EXPECT_TRUE(checked(TER_CMD_SHOW_GRIDLINES));
 }
 
+TEST_F(FormatCommandTest, CellWidthSetsItsColumnAndKeepsTheOthers) {
+    struct Case {
+        int columns;
+        int column; // the caret's column
+        double cm;
+    } cases[] = {{2, 0, 4}, {2, 1, 3}, {3, 1, 6}, {2, 0, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns, column " << c.column << ", " << c.cm);
+        load("");
+        ASSERT_TRUE(TerInsertTable(&e, 2, c.columns, false));
+        QTextTable* t = e.textCursor().currentTable();
+        ASSERT_NE(t, nullptr);
+        const QAbstractTextDocumentLayout* layout = e.document()->documentLayout();
+        // Where each column's text starts, and where the table ends.
+        auto edges = [&] {
+            QList<double> x;
+            for (int j = 0; j < c.columns; ++j)
+                x << layout->blockBoundingRect(t->cellAt(0, j).firstCursorPosition().block()).left();
+            x << layout->frameBoundingRect(t).right();
+            return x;
+        };
+        const QList<double> before = edges();
+        TerSetCaretPos(&e, t->cellAt(1, c.column).firstPosition(), -1, false);
+        accept([&](QDialog* d) { setNumber(d, "width", c.cm); });
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_CELL_WIDTH));
+        const QList<double> after = edges();
+        for (int j = 0; j < c.columns; ++j) {
+            SCOPED_TRACE(j);
+            const double wasWide = before[j + 1] - before[j], isWide = after[j + 1] - after[j];
+            if (j == c.column) {
+                // Its borders come on top of the width.
+                EXPECT_NEAR(isWide, c.cm * kPxPerCm, 5);
+            } else if (j + 1 < c.columns) {
+                EXPECT_NEAR(isWide, wasWide, 5);
+            }
+        }
+        // The last column keeps its width unless it was the one set.
+        if (c.column != c.columns - 1) {
+            EXPECT_NEAR(after.last() - after[c.columns - 1], before.last() - before[c.columns - 1], 5);
+        }
+    }
+}
+
+TEST_F(FormatCommandTest, DialogsAreWideEnoughForTheirTitles) {
+    load("one\ttwo\rthree");
+    select(0, 5);
+    for (int cmd : {TER_CMD_LINE_SPACING, TER_CMD_SET_TABS, TER_CMD_PARA_BORDER_SHADING, TER_CMD_INSERT_TABLE,
+                    TER_CMD_INSERT_HYPERLINK}) {
+        SCOPED_TRACE(cmd);
+        int wide = 0, needed = 0;
+        answer = [&](QDialog* d) {
+            QFont bold = d->font();
+            bold.setBold(true);
+            const QFontMetrics fm(bold);
+            // The title and room for the icon and three buttons of the title bar.
+            needed = fm.horizontalAdvance(d->windowTitle()) + 4 * fm.height();
+            wide = std::max(d->minimumWidth(), d->sizeHint().width());
+            return int(QDialog::Rejected);
+        };
+        TerExecuteCommand(&e, cmd);
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(wide, needed) << title.toStdString();
+    }
+}
+
 TEST_F(FormatCommandTest, CancelledDialogsChangeNothing) {
     load("one\ttwo\rthree");
     select(0, 5);
@@ -622,16 +688,44 @@ TEST_F(FormatCommandTest, FindSelectsTheNextMatchAndRemembersTheText) {
 TEST_F(FormatCommandTest, ReplaceOneAtATimeOrAll) {
     load("Hund und Hund und Katze");
     caret(0);
-    accept([](QDialog* d) {
+    // The dialog stays: its first answer selects the first match, the second replaces it and
+    // selects the next, each time with the fields as they were; closing it ends the run.
+    struct Step {
+        const char* text; // what the dialog shows when it comes
+        const char* replacement;
+        int selectionStart; // the match selected behind it
+        const char* document;
+    };
+    const std::vector<Step> steps = {{"", "", -1, "Hund und Hund und Katze"},
+                                     {"Hund", "Dackel", 0, "Hund und Hund und Katze"},
+                                     {"Hund", "Dackel", 11, "Dackel und Hund und Katze"}};
+    size_t step = 0;
+    answer = [&](QDialog* d) {
+        if (step >= steps.size()) return int(QDialog::Rejected);
+        const Step& st = steps[step++];
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("text"))->text(), QString::fromLatin1(st.text));
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("replacement"))->text(),
+                  QString::fromLatin1(st.replacement));
+        const QTextCursor c = e.textCursor();
+        EXPECT_EQ(c.hasSelection() ? c.selectionStart() : -1, st.selectionStart);
+        EXPECT_EQ(e.document()->toPlainText(), QString::fromLatin1(st.document));
         setText(d, "text", QStringLiteral("Hund"));
         setText(d, "replacement", QStringLiteral("Dackel"));
-    });
-    // The first run selects the first match, the second replaces it and selects the next.
+        // Closed at the last step.
+        return int(step < steps.size() ? QDialog::Accepted : QDialog::Rejected);
+    };
     ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
-    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Hund und Hund und Katze"));
-    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(step, steps.size());
+    EXPECT_EQ(dialogs, int(steps.size()));
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel und Hund und Katze"));
     EXPECT_EQ(e.textCursor().selectionStart(), 11);
+    // The next time the dialog offers the replacement again.
+    answer = [](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("replacement"))->text(), QStringLiteral("Dackel"));
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_REPLACE));
 
     accept([](QDialog* d) {
         setText(d, "text", QStringLiteral("und"));

@@ -61,11 +61,15 @@ public:
         auto* content = dialog->findChild<QLabel*>(QStringLiteral("Content"));
         shown.append(content ? content->text() : QString());
         titles.append(dialog->windowTitle());
+        if (editor) selected.append(editor->textCursor().selectedText());
         return answers.isEmpty() ? REPLACE_CANCEL : answers.takeFirst();
     }
     QList<int> answers;
     QStringList shown;
     QStringList titles;
+    // The text selected in this window while each question was asked.
+    TerEditor* editor = nullptr;
+    QStringList selected;
 };
 
 QString Q(const std::string& bytes) {
@@ -310,6 +314,7 @@ TEST_P(ReplaceRunTest, Table) {
     Replace().m_editFind->setText(Q(c.find));
     Replace().m_editReplace->setText(Q(c.replace));
     confirm.answers = c.answers;
+    confirm.editor = h();
     QTest::mouseClick(c.backward ? Replace().m_btnBackward : Replace().m_btnForward, Qt::LeftButton);
 
     EXPECT_EQ(Text(), c.expected);
@@ -317,6 +322,11 @@ TEST_P(ReplaceRunTest, Table) {
     for (const char* o : c.offered)
         offered.append(QStringLiteral("Alt:   %1\nNeu: %2").arg(Q(o), Q(c.replace)));
     EXPECT_EQ(confirm.shown, offered);
+    // Each question is asked with its occurrence selected.
+    QStringList selected;
+    for (const char* o : c.offered)
+        selected.append(Q(o));
+    EXPECT_EQ(confirm.selected, selected);
     if (c.message) {
         ASSERT_EQ(messages.asked.size(), 1);
         EXPECT_EQ(messages.asked.front(), Q(c.message));
