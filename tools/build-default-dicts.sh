@@ -160,8 +160,9 @@ build_language() {
   touch "$work/rebuilt-$l"
 }
 
-# Two languages at a time: the corpus extraction is single-threaded Python.
-jobs=${TAVRIN_DICT_JOBS:-2}
+# The languages share nothing but the sources fetched and unpacked above, so all of them are
+# built at once: each one's corpus extraction is single-threaded Python.
+jobs=${TAVRIN_DICT_JOBS:-${#langs[@]}}
 pids=()
 failed=0
 for l in "${langs[@]}"; do

@@ -39,15 +39,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-for p in "$@"; do
+# Each package unpacks into a folder of its own, so they are unpacked side by side; the stamp
+# is written last, so an interrupted unpack is done again next time.
+unpack() {
+  local p=$1 deb stamp
   # The newest .deb of the package if several versions piled up.
   deb=$(ls -1 "$cache/debs/${p}_"*.deb | sort -V | tail -n 1)
   stamp="$cache/unpacked/$p.stamp"
   if [ -d "$cache/unpacked/$p" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(basename "$deb")" ]; then
-    continue
+    return 0
   fi
   echo "unpacking $(basename "$deb")"
   rm -rf "$cache/unpacked/$p" "$stamp"
   dpkg-deb -x "$deb" "$cache/unpacked/$p"
   basename "$deb" >"$stamp"
+}
+pids=()
+for p in $(printf '%s\n' "$@" | sort -u); do
+  unpack "$p" &
+  pids+=($!)
 done
+failed=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+[ "$failed" -eq 0 ] || { echo "fetch_sources: unpacking failed" >&2; exit 1; }
