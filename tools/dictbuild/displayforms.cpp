@@ -4,6 +4,8 @@
 #include "text/charclass.h"
 #include "text/tokenscanner.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line whose letters are all capitals (two at least): a heading or a shout.
@@ -76,4 +78,21 @@ std::string CDisplayForms::Choose(const std::string& strLower, const CHunspellCh
     if (Best(m_capitalsForms, strLower) && pChecker->IsKnown(capitalized)) return capitalized;
     if (const std::string* p = Best(m_capitalsForms, strLower)) return *p;
     return strLower;
+}
+
+std::string CDisplayForms::ChooseListed(const std::string& strLower, const std::string& strListForm,
+                                        const std::vector<std::string>& listForms) const {
+    const auto it = m_forms.find(strLower);
+    if (it == m_forms.end()) return strListForm;
+    std::int64_t nAll = 0;
+    for (const auto& [form, n] : it->second)
+        nAll += n;
+    const std::string* pBest = Best(m_forms, strLower);
+    if (!pBest || *pBest == strListForm || nAll < 3) return strListForm;
+    if (3 * it->second.at(*pBest) < 2 * nAll) return strListForm;
+    if (std::find(listForms.begin(), listForms.end(), *pBest) != listForms.end()) return *pBest;
+    std::string capitalized = strLower;
+    CapitalizeWords(capitalized);
+    if (m_lists.m_nLanguage == 0 && strListForm == strLower && *pBest == capitalized) return *pBest;
+    return strListForm;
 }

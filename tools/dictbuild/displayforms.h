@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CHunspellChecker;
 
@@ -23,6 +24,15 @@ public:
     // With a checker that rejects the lower-case word (a German noun seen only at sentence
     // starts), the most frequent spelling at sentence starts, else in lines in capitals.
     std::string Choose(const std::string& strLower, const CHunspellChecker* pChecker = nullptr) const;
+
+    // The display form of a word of the word list, strListForm being the list's own choice
+    // among its spellings listForms: another of listForms when running text mostly writes it
+    // so. In German also the capitalized form of a word the list has in lower case only, when
+    // running text mostly writes it with a capital: a noun the list knows only as the verb or
+    // preposition of the same letters ("Zeit", "Dank", "Liste"). "Mostly" is two thirds of at
+    // least three occurrences inside sentences.
+    std::string ChooseListed(const std::string& strLower, const std::string& strListForm,
+                             const std::vector<std::string>& listForms) const;
 
 private:
     using FormCounts = std::unordered_map<std::string, std::map<std::string, std::int64_t>>;
