@@ -157,6 +157,10 @@ TEST(DisplayForms, SpellingInsideRunningText) {
          "unsurprisingly",
          "unsurprisingly"},
         {"after a colon", {"Er sagte: \"Toll\"."}, "toll", "toll"},
+        // Past its first letter a word keeps its case at a sentence start.
+        {"hyphenated noun at a sentence start", {"n-Wert: die Zahl der Grade."}, "n-wert", "n-Wert"},
+        {"number and noun at a sentence start", {"14-J\xE4hriger kam."}, "14-j\xE4hriger", "14-J\xE4hriger"},
+        {"inner capital at a sentence start", {"LibreOffice kann das."}, "libreoffice", "LibreOffice"},
         {"never seen", {"Nothing here."}, "absent", "absent"},
     };
     for (const Case& c : cases) {

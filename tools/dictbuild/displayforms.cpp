@@ -69,6 +69,14 @@ const std::string* CDisplayForms::Best(const FormCounts& counts, const std::stri
 
 std::string CDisplayForms::Choose(const std::string& strLower, const CHunspellChecker* pChecker) const {
     if (const std::string* p = Best(m_forms, strLower)) return *p;
+    // A sentence start says nothing about the first letter, but the letters after it keep
+    // their case there: "n-Wert", "14-J\xE4hriger", "LibreOffice" as a sentence begins.
+    if (const std::string* p = Best(m_startForms, strLower)) {
+        std::string rest = *p;
+        if (!rest.empty()) rest[0] = strLower[0];
+        // With a capital first letter the word may still begin in lower case ("N-Wert").
+        if (rest != strLower) return pChecker && rest != *p && pChecker->IsKnown(rest) ? rest : *p;
+    }
     if (!pChecker || pChecker->IsKnown(strLower)) return strLower;
     // Lower case would be a spelling that nobody knows.
     if (const std::string* p = Best(m_startForms, strLower)) return *p;

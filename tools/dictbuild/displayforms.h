@@ -20,7 +20,9 @@ public:
     void AddLine(const std::string& strLine);
 
     // The most frequent spelling of the lower-case word outside sentence starts and lines in
-    // capitals (on equal counts the first in byte order); the lower-case word when it has none.
+    // capitals (on equal counts the first in byte order); else its most frequent spelling at
+    // sentence starts when that has capitals after its first letter ("14-J\xE4hriger") or a
+    // first letter in lower case ("n-Wert"); else the lower-case word.
     // With a checker that rejects the lower-case word (a German noun seen only at sentence
     // starts), the most frequent spelling at sentence starts, else in lines in capitals.
     std::string Choose(const std::string& strLower, const CHunspellChecker* pChecker = nullptr) const;
