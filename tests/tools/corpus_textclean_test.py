@@ -199,32 +199,19 @@ def _write_mo(path, pairs):
 class EverydaySourcesTest(unittest.TestCase):
     def test_phrase_dictionary_sides(self):
         text = ("# Version 1.9\n"
-                "Anfrage {f} | telefonische Anfrage | Vielen Dank für Ihre Anfrage. :: "
+                "Anfrage {f} | telefonische Anfrage | Vielen Dank f\u00fcr Ihre Anfrage [adm.]. :: "
                 "enquiry | telephone enquiry | Thank you for your enquiry.\n"
-                "jdm. etw. schicken; senden (an) | zuzüglich der gesetzlichen Mehrwertsteuer [econ.] "
-                ":: to send sb. sth. | plus statutory VAT\n")
+                "jdm. etw. schicken | Er schickt uns etw. | Wir senden (Ihnen) das Angebot. "
+                ":: to send sb. sth. | He sends us sth. | We send (you) the offer.\n")
         handle, path = tempfile.mkstemp(suffix=".txt")
         with os.fdopen(handle, "wb") as f:
             f.write(text.encode("utf-8"))
         self.addCleanup(os.remove, path)
-        german = list(sources.paragraphs_from_trans_file(path, "de"))
-        self.assertEqual(german, ["telefonische Anfrage", "Vielen Dank für Ihre Anfrage.",
-                                  "zuzüglich der gesetzlichen Mehrwertsteuer"])
-        # Sentences are text, the other entries of two words or more set phrases.
-        self.assertEqual([isinstance(p, sources.Phrase) for p in german], [True, False, True])
+        # Only the example sentences, their grammar notes removed; none with placeholders.
+        self.assertEqual(list(sources.paragraphs_from_trans_file(path, "de")),
+                         ["Vielen Dank f\u00fcr Ihre Anfrage.", "Wir senden das Angebot."])
         self.assertEqual(list(sources.paragraphs_from_trans_file(path, "en")),
-                         ["telephone enquiry", "Thank you for your enquiry.", "plus statutory VAT"])
-
-    def test_clean_phrase(self):
-        cases = [
-            ("de", "zuzüglich der gesetzlichen Mehrwertsteuer", "zuzüglich der gesetzlichen Mehrwertsteuer"),
-            ("de", "Anfrage", None),  # one word is no phrase
-            ("de", "Version 2 laden", None),
-            ("de", "the house of the rising sun", None),  # another language
-            ("en", "telephone enquiry", "telephone enquiry"),
-        ]
-        for lang, phrase, expected in cases:
-            self.assertEqual(textclean.clean_phrase(phrase, lang), expected, phrase)
+                         ["Thank you for your enquiry.", "We send the offer."])
 
     def test_game_catalogue(self):
         handle, path = tempfile.mkstemp(suffix=".mo")

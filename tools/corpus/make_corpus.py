@@ -44,13 +44,6 @@ def held_out(sentence, every):
     return zlib.crc32(sentence.encode("utf-8")) % every == 0
 
 
-def _clean(paragraph, lang):
-    if isinstance(paragraph, sources.Phrase):
-        phrase = textclean.clean_phrase(paragraph, lang)
-        return [phrase] if phrase else []
-    return textclean.clean_paragraph(paragraph, lang)
-
-
 def build_corpus(lang, unpacked_root, fortune_root, heldout=None):
     """(sentences, per_source): the sentences in source order and, per source label, how
     many of them it gave. With heldout (a dict) the held-out sentences are left out and
@@ -63,13 +56,11 @@ def build_corpus(lang, unpacked_root, fortune_root, heldout=None):
         everyday = label in sources.EVERYDAY_SOURCES
         kept = per_source.setdefault(label, 0)
         for paragraph in reader(path):
-            for sentence in _clean(paragraph, lang):
+            for sentence in textclean.clean_paragraph(paragraph, lang):
                 if sentence in seen:
                     continue
                 seen.add(sentence)
-                # Set phrases are no running text to type or check: they always train.
-                if (heldout is not None and not isinstance(paragraph, sources.Phrase)
-                        and held_out(sentence, EVERYDAY_HOLD_OUT if everyday else MANUAL_HOLD_OUT)):
+                if heldout is not None and held_out(sentence, EVERYDAY_HOLD_OUT if everyday else MANUAL_HOLD_OUT):
                     heldout.setdefault("everyday" if everyday else "manuals", []).append(sentence)
                     continue
                 sentences.append(sentence)

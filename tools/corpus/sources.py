@@ -327,8 +327,8 @@ _EXTRA_SOURCES = {
 
 
 # Everyday text beside the manuals: a writer's letters, mail and stories are not help pages.
-# The German-English phrase dictionary of the "ding" program (GPL) holds the set phrases and
-# example sentences of business letters and conversation in both languages; the story
+# The German-English phrase dictionary of the "ding" program (GPL) holds example sentences of
+# business letters and conversation in both languages; the story
 # campaigns and unit descriptions of the game Wesnoth (GPL) hold fiction and dialogue, written
 # in English and translated into the other four languages.
 TRANS_PACKAGE = "trans-de-en"
@@ -369,11 +369,6 @@ def source_label(path, unpacked_root, fortune_root=FORTUNE_ROOT):
     return "wesnoth" if package in WESNOTH_PACKAGES else package
 
 
-class Phrase(str):
-    """A set phrase rather than a sentence ("vielen Dank für Ihre Anfrage"): it needs no
-    sentence shape, only the checks of textclean.clean_phrase."""
-
-
 # Grammar notes of the phrase dictionary: "{m}", "[adm.]", "(von Daten)", "<Abk.>".
 _TRANS_NOTE_RE = re.compile(r"\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>")
 # Placeholders for somebody and something: no text anybody writes.
@@ -381,10 +376,11 @@ _TRANS_PLACEHOLDER_RE = re.compile(r"\b(?:jd[mnrs]?|etw|sb|sth|so|sw)\b\.?|…|\
 
 
 def paragraphs_from_trans_file(path, lang):
-    """The phrases and example sentences of the German-English phrase dictionary, one side of
-    it: each line holds "German :: English", each side entries parted by " | " and variants by
-    "; ". Entries that are sentences come as text, the other entries of two words or more as
-    Phrase."""
+    """The example sentences of the German-English phrase dictionary, one side of it: each line
+    holds "German :: English", each side entries parted by " | " and variants by "; ". Only
+    entries that end as sentences do are taken: its set phrases ("telefonische Anfrage"), each
+    a corpus line of its own, made the bar worse on held-out everyday text in both languages
+    (they teach sentence starts that no sentence has)."""
     side = _TRANS_LANGUAGES.index(lang)
     for line in read_text(path).split("\n"):
         if line.startswith("#") or " :: " not in line:
@@ -393,13 +389,11 @@ def paragraphs_from_trans_file(path, lang):
             for variant in entry.split("; "):
                 if _TRANS_PLACEHOLDER_RE.search(variant):
                     continue
-                text = " ".join(_TRANS_NOTE_RE.sub(" ", variant).split())
+                text = re.sub(r" (?=[.,;:!?])", "", " ".join(_TRANS_NOTE_RE.sub(" ", variant).split()))
                 if not text:
                     continue
                 if text[-1] in ".!?":
                     yield text
-                elif " " in text:
-                    yield Phrase(text)
 
 
 _MO_MARKUP_RE = re.compile(r"<[^<>]*>")

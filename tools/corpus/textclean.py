@@ -337,24 +337,3 @@ def clean_paragraph(paragraph, lang):
         result.append(sentence)
     return result
 
-
-def clean_phrase(phrase, lang):
-    """A set phrase of a phrase dictionary ("zuzüglich der gesetzlichen Mehrwertsteuer") as a
-    corpus line, or None: two words at least, only letters and ordinary punctuation, and not
-    clearly of another language. It needs no sentence shape."""
-    phrase = normalize(phrase)
-    words = phrase.split(" ")
-    if len(words) < 2 or len(words) > MAX_WORDS or not fits_cp1252(phrase):
-        return None
-    if _MARKUP_CHARS_RE.search(phrase) or _URL_RE.search(phrase) or _CODE_WORD_RE.search(phrase):
-        return None
-    if any(c.isdigit() for c in phrase):
-        return None
-    chars = phrase.replace(" ", "")
-    if sum(1 for c in chars if c.isalpha() or c in "-'’") < 0.95 * len(chars):
-        return None
-    scores, _count = language_scores(phrase)
-    own = scores[lang]
-    if max(v for k, v in scores.items() if k != lang) > own + 1:
-        return None
-    return phrase
