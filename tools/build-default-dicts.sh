@@ -3,12 +3,16 @@
 #   bash tools/build-default-dicts.sh [BUILD-DIR]
 # One dictionary per language from the system word lists (wngerman, wamerican,
 # wfrench, witalian, wspanish) and a sentence corpus cleaned out of Debian's
-# fortunes and the text of help and documentation packages. The data packages
-# are fetched once into a cache folder (TAVRIN_SOURCES, default
+# fortunes, the text of help and documentation packages and everyday text: the
+# German-English phrase dictionary (trans-de-en) and the stories of the game
+# Wesnoth in all five languages (tools/corpus/sources.py lists them). The data
+# packages are fetched once into a cache folder (TAVRIN_SOURCES, default
 # ~/.cache/tavrin-desk/sources) and unpacked there, never installed.
-# A corpus sentence enters only when each of its words is known to the word list
-# or to the language's Hunspell dictionary, so no typo of the sources becomes a
-# dictionary word; the builder prints how many sentences each source loses.
+# A corpus word that neither the word list nor the language's Hunspell
+# dictionary knows enters only when it is frequent across the sources and no
+# typing slip of a common word, so no typo of the sources becomes a dictionary
+# word; a sentence is cut at the other such words and the rest of it enters. The
+# builder prints how many sentences of each source were cut.
 # A dictionary is only rebuilt when one of its inputs is newer than it.
 # At the end every dictionary's title, language, word count and corpus length
 # are printed.

@@ -2,6 +2,7 @@
 """Checks of the corpus and word-list cleaning for the default dictionaries."""
 
 import os
+import struct
 import sys
 import tempfile
 import unittest
@@ -9,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "corpus"))
 
+import make_corpus  # noqa: E402
 import make_wordlist  # noqa: E402
 import sources  # noqa: E402
 import textclean  # noqa: E402
@@ -171,6 +173,71 @@ class ManPageTest(unittest.TestCase):
             "Auch versteckte Dateien zeigen.",
             "Ende.",
         ])
+
+
+def _write_mo(path, pairs):
+    """A compiled gettext catalogue (little-endian) of (message id, message) pairs."""
+    ids = [original.encode("utf-8") for original, _translation in pairs]
+    strs = [translation.encode("utf-8") for _original, translation in pairs]
+    count = len(pairs)
+    table = 28
+    data_start = table + 16 * count
+    blob = b""
+    id_entries, str_entries = [], []
+    for text in ids:
+        id_entries.append((len(text), data_start + len(blob)))
+        blob += text + b"\0"
+    for text in strs:
+        str_entries.append((len(text), data_start + len(blob)))
+        blob += text + b"\0"
+    header = struct.pack("<7I", 0x950412de, 0, count, table, table + 8 * count, 0, 0)
+    entries = b"".join(struct.pack("<2I", *e) for e in id_entries + str_entries)
+    with open(path, "wb") as f:
+        f.write(header + entries + blob)
+
+
+class EverydaySourcesTest(unittest.TestCase):
+    def test_phrase_dictionary_sides(self):
+        text = ("# Version 1.9\n"
+                "Anfrage {f} | telefonische Anfrage | Vielen Dank f\u00fcr Ihre Anfrage [adm.]. :: "
+                "enquiry | telephone enquiry | Thank you for your enquiry.\n"
+                "jdm. etw. schicken | Er schickt uns etw. | Wir senden (Ihnen) das Angebot. "
+                ":: to send sb. sth. | He sends us sth. | We send (you) the offer.\n")
+        handle, path = tempfile.mkstemp(suffix=".txt")
+        with os.fdopen(handle, "wb") as f:
+            f.write(text.encode("utf-8"))
+        self.addCleanup(os.remove, path)
+        # Only the example sentences, their grammar notes removed; none with placeholders.
+        self.assertEqual(list(sources.paragraphs_from_trans_file(path, "de")),
+                         ["Vielen Dank f\u00fcr Ihre Anfrage.", "Wir senden das Angebot."])
+        self.assertEqual(list(sources.paragraphs_from_trans_file(path, "en")),
+                         ["Thank you for your enquiry.", "We send the offer."])
+
+    def test_game_catalogue(self):
+        handle, path = tempfile.mkstemp(suffix=".mo")
+        os.close(handle)
+        self.addCleanup(os.remove, path)
+        _write_mo(path, [
+            ("", "Project-Id-Version: x\n"),
+            ("Go <b>now</b>!\n\nWe wait.", "Geh <b>jetzt</b>!\n\nWir warten."),
+            ("menu\x04Close", "Schließen"),
+            ("One orc\x00Many orcs", "Ein Ork\x00Viele Orks"),
+        ])
+        self.assertEqual(list(sources.paragraphs_from_mo_file(path)),
+                         ["Geh jetzt!", "Wir warten.", "Schließen", "Ein Ork"])
+        self.assertEqual(list(sources.paragraphs_from_mo_file(path, original=True)),
+                         ["Go now!", "We wait.", "Close", "One orc"])
+        # A file that is no catalogue gives nothing.
+        with open(path, "wb") as f:
+            f.write(b"not a catalogue at all, but long enough")
+        self.assertEqual(list(sources.paragraphs_from_mo_file(path)), [])
+
+    def test_held_out_sentences_never_train(self):
+        sentences = ["Satz Nummer %d ist hier." % i for i in range(400)]
+        chosen = [s for s in sentences if make_corpus.held_out(s, make_corpus.EVERYDAY_HOLD_OUT)]
+        # About one in 25, and the same ones every time.
+        self.assertTrue(5 <= len(chosen) <= 40, len(chosen))
+        self.assertEqual(chosen, [s for s in sentences if make_corpus.held_out(s, make_corpus.EVERYDAY_HOLD_OUT)])
 
 
 class WordListTest(unittest.TestCase):

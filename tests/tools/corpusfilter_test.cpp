@@ -66,6 +66,70 @@ TEST(CorpusFilter, WithoutHunspellTheWordListDecides) {
     EXPECT_FALSE(filter.Accepts("The cat sat down."));
 }
 
+TEST(CorpusFilter, AdmitsWordsFrequentAcrossSourcesButNoSlips) {
+    // Without Hunspell the word list alone knows words.
+    CCorpusFilter filter(1, {"the", "their", "until", "people", "we", "see", "and", "muss"}, nullptr);
+    // The known words, 1000 times each in source 0.
+    for (int i = 0; i < 1000; ++i)
+        filter.Count("The people see their until and muss " + std::to_string(i), 0);
+    struct Case {
+        const char* word;
+        int nLines;   // lines per source, each holding the word once
+        int nSources; // sources 1, 2, ...
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"debian", 3, 2, true},   // five times or more in two sources: a name
+        {"wesmere", 20, 1, true}, // twenty times in one source: a name of that source
+        {"systemd", 4, 1, false}, // rare in one source
+        {"teh", 4, 2, false},     // letters swapped in "the"
+        {"hte", 3, 3, false},     // letters swapped in "the"
+        {"thier", 3, 2, false},   // letters swapped in "their"
+        {"poeple", 3, 2, false},  // letters swapped in "people"
+        {"untill", 3, 2, false},  // a letter doubled in "until"
+        {"peple", 3, 2, false},   // a letter left out of "people"
+        {"mu\xDF", 5, 2, false},  // the old spelling of "muss"
+        {"ab", 3, 2, true},       // no slip: "a" and "b" are no frequent words
+    };
+    for (const Case& c : cases)
+        for (int s = 1; s <= c.nSources; ++s)
+            for (int i = 0; i < c.nLines; ++i)
+                filter.Count(std::string("We see ") + c.word + " " + std::to_string(i), s);
+    filter.Admit();
+    for (const Case& c : cases)
+        EXPECT_EQ(filter.IsAdmitted(c.word), c.admitted) << c.word;
+}
+
+TEST(CorpusFilter, RepeatedLinesCountOnce) {
+    CCorpusFilter filter(1, {"we", "see"}, nullptr);
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i)
+            filter.Count("We see Debian.", s); // a weighted line: written three times in a row
+    filter.Admit();
+    EXPECT_FALSE(filter.IsAdmitted("debian")); // twice, not six times
+}
+
+TEST(CorpusFilter, SplitCutsAtWordsNotAdmitted) {
+    CCorpusFilter filter(0, {"er", "geht", "ins", "haus", "und", "debian"}, nullptr);
+    struct Case {
+        const char* line;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"Er geht ins Haus.", {"Er geht ins Haus."}},
+        {"Er geht vieleicht ins Haus.", {"Er geht", "ins Haus."}},
+        {"Vieleicht geht er.", {"geht er."}},
+        {"Er geht, vieleicht.", {"Er geht,"}}, // a piece of punctuation only is none
+        {"Er geht gehn vieleicht ins Haus.", {"Er geht", "ins Haus."}},
+        {"Gehn.", {}},
+        {"\"Er\" geht und Debian.", {"\"Er\" geht und Debian."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filter.Split(c.line), c.pieces) << c.line;
+    EXPECT_TRUE(filter.IsKnownWord("haus"));
+    EXPECT_FALSE(filter.IsKnownWord("vieleicht"));
+}
+
 TEST(DisplayForms, SpellingInsideRunningText) {
     struct Case {
         const char* what;
@@ -93,6 +157,10 @@ TEST(DisplayForms, SpellingInsideRunningText) {
          "unsurprisingly",
          "unsurprisingly"},
         {"after a colon", {"Er sagte: \"Toll\"."}, "toll", "toll"},
+        // Past its first letter a word keeps its case at a sentence start.
+        {"hyphenated noun at a sentence start", {"n-Wert: die Zahl der Grade."}, "n-wert", "n-Wert"},
+        {"number and noun at a sentence start", {"14-J\xE4hriger kam."}, "14-j\xE4hriger", "14-J\xE4hriger"},
+        {"inner capital at a sentence start", {"LibreOffice kann das."}, "libreoffice", "LibreOffice"},
         {"never seen", {"Nothing here."}, "absent", "absent"},
     };
     for (const Case& c : cases) {
@@ -126,6 +194,40 @@ TEST(DisplayForms, LowerCaseOnlyWhereHunspellKnowsIt) {
         EXPECT_EQ(forms.Choose(c.lower, &checker), c.expected) << c.lower;
         EXPECT_EQ(forms.Choose(c.lower), c.lower) << c.lower; // without a checker: lower case
     }
+}
+
+TEST(DisplayForms, WordListWordsTakeTheFormOfRunningText) {
+    CDisplayForms forms(0);
+    for (const char* line :
+         {"Vielen Dank f\xFCr die Zeit.", "Mit Dank und Zeit.", "Wir haben Dank gesagt.", "Sie liste es auf.",
+          "Die Liste ist lang.", "Eine Liste hilft.", "Zur Liste.", "Er kam dank Hilfe.",
+          "Er sieht das Rathaus.", "Wir sehen ein rathaus.", "Das rathaus ist alt.", "Er nutzt Linux.",
+          "Sie nutzt Linux.", "Ich nutze linux."})
+        forms.AddLine(line);
+    struct Case {
+        const char* lower;
+        const char* listForm;
+        std::vector<std::string> listForms;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Lower case only in the list, mostly capitalized inside sentences: a German noun.
+        {"dank", "dank", {"dank"}, "Dank"},     // 3 of 4 inside sentences
+        {"liste", "liste", {"liste"}, "Liste"}, // 3 of 4
+        {"zeit", "zeit", {"zeit"}, "zeit"},     // only twice inside sentences: too few
+        // A capitalized list word keeps its capital though the text writes it in lower case.
+        {"rathaus", "Rathaus", {"Rathaus"}, "Rathaus"},
+        // Of the list's own forms the one running text mostly writes.
+        {"linux", "linux", {"linux", "Linux"}, "Linux"},
+        {"nie", "nie", {"nie"}, "nie"}, // never seen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(forms.ChooseListed(c.lower, c.listForm, c.listForms), c.expected) << c.lower;
+    // Only German capitalizes its nouns: elsewhere the list's form stays.
+    CDisplayForms english(1);
+    for (const char* line : {"Choose Format first.", "Then Format it.", "Use Format now."})
+        english.AddLine(line);
+    EXPECT_EQ(english.ChooseListed("format", "format", {"format"}), "format");
 }
 
 } // namespace

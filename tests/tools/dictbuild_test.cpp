@@ -147,7 +147,7 @@ bool HaveGermanHunspell() {
     return true;
 }
 
-TEST_F(DictBuild, OnlySentencesOfKnownWordsEnterTheCorpus) {
+TEST_F(DictBuild, AWordNobodyKnowsCutsItsSentenceAndTheRestEnters) {
     if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
     // "geht" and "ins" only Hunspell knows, the compound too; "vieleicht" nobody knows.
     const std::string corpus = m_folder.WriteText("known.txt", "Er geht ins Haus.\n"
@@ -160,7 +160,7 @@ TEST_F(DictBuild, OnlySentencesOfKnownWordsEnterTheCorpus) {
                                        kGermanHunspell + " --output " + out,
                                    true);
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find(corpus + ": 2 of 3 lines kept, 1 dropped for unknown words"), std::string::npos)
+    EXPECT_NE(r.out.find(corpus + ": 3 lines, 1 cut at words not admitted, 4 pieces"), std::string::npos)
         << r.out;
 
     CTavrinDoc doc;
@@ -171,14 +171,88 @@ TEST_F(DictBuild, OnlySentencesOfKnownWordsEnterTheCorpus) {
     EXPECT_TRUE(has("stra\xDF"
                     "enbahnhaltestelle"));
     EXPECT_TRUE(has("geht"));
-    // The dropped sentence left no ids behind: two sentences, one boundary between them.
+    // The cut sentence gave two pieces, "Er geht" and "ins Haus.": four lines, three boundaries,
+    // and no word pair spans the cut.
     int nBoundaries = 0;
     for (std::int32_t j = 0; j < doc.m_pCorpus->size(); ++j)
         nBoundaries += (*doc.m_pCorpus)[j] == doc.m_nEndOfSentenceId ? 1 : 0;
-    EXPECT_EQ(nBoundaries, 1);
+    EXPECT_EQ(nBoundaries, 3);
 
     // A Hunspell dictionary that is not there is refused.
     EXPECT_NE(RunBuilder(Common() + " --hunspell " + m_folder.Path("none") + " --output " + out).exitCode, 0);
+}
+
+// Hunspell's American English dictionary, as the setup script installs it.
+const char kEnglishHunspell[] = "/usr/share/hunspell/en_US";
+
+TEST_F(DictBuild, NamesFrequentAcrossSourcesEnterButTyposDoNot) {
+    if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
+    {
+        std::FILE* f = std::fopen((std::string(kEnglishHunspell) + ".dic").c_str(), "rb");
+        if (!f) GTEST_SKIP() << "no English Hunspell dictionary";
+        std::fclose(f);
+    }
+    // Three sources. The typos of each class stand in several lines of two sources, as often
+    // as the names "Debian" and "Wesmere"; the words they are slips of are far more frequent.
+    struct Language {
+        int number;
+        const char* hunspell;
+        std::vector<std::string> wordList;
+        std::vector<std::string> common; // lines that make the right words frequent
+        std::vector<std::string> typoLines;
+        std::vector<std::string> typos;
+        std::vector<std::string> admitted;
+    };
+    const Language languages[] = {
+        {1,
+         kEnglishHunspell,
+         {"the", "their", "until", "people", "house", "we", "wait", "for", "see"},
+         {"The people wait for the house until their day.", "We see the people and their house."},
+         {"We wait untill teh people see thier house on Debian.", "Hte poeple see Wesmere and Debian.",
+          "We see Wesmere, Debian and teh people."},
+         {"teh", "thier", "untill", "hte", "poeple"},
+         {"debian", "wesmere"}},
+        {0,
+         kGermanHunspell,
+         {"vielleicht", "gehen", "wir", "nach", "Hause"},
+         {"Wir gehen vielleicht nach Hause.", "Vielleicht gehen wir nach Hause."},
+         {"Wir gehn vieleicht mit Debian nach Hause.", "Vieleicht gehn wir mit Debian und Wesmere."},
+         {"vieleicht", "gehn"},
+         {"debian", "wesmere"}},
+    };
+    for (const Language& l : languages) {
+        std::string words;
+        for (const std::string& w : l.wordList)
+            words += w + "\n";
+        std::string args = "--title T --version V --language " + std::to_string(l.number) +
+                           " --date 2024-02-29 --words " + m_folder.WriteText("tw.txt", words);
+        for (int source = 0; source < 3; ++source) {
+            std::string text;
+            for (int i = 0; i < 200; ++i) // the common words: 200 lines in each source
+                text +=
+                    l.common[static_cast<std::size_t>(i) % l.common.size()] + " " + std::to_string(i) + "\n";
+            if (source < 2)
+                for (int i = 0; i < 4; ++i)
+                    for (const std::string& line : l.typoLines)
+                        text += line + " " + std::to_string(i) + "\n";
+            const std::string name = "tc" + std::to_string(source) + ".txt";
+            args += " --corpus " + m_folder.WriteText(name, text);
+        }
+        const std::string out = m_folder.Path("typos.dic");
+        const RunResult r = RunBuilder(args + " --hunspell " + l.hunspell + " --output " + out, true);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(out));
+        const auto& list = doc.m_pWords->m_words;
+        auto has = [&](const std::string& w) { return FindDictWord(list, w) < list.size(); };
+        for (const std::string& typo : l.typos)
+            EXPECT_FALSE(has(typo)) << typo;
+        for (const std::string& name : l.admitted)
+            EXPECT_TRUE(has(name)) << name;
+        // The other words of the typos' lines entered.
+        EXPECT_TRUE(has(l.number == 0 ? "mit" : "on"));
+        EXPECT_TRUE(has(l.number == 0 ? "und" : "and"));
+    }
 }
 
 TEST_F(DictBuild, DisplayFormsComeFromTheWordListOrFromRunningText) {

@@ -9,6 +9,12 @@ fetch_sources.sh). The output is code page 1252 text, one sentence per line,
 without duplicates. With --output-dir each source gets a file of its own,
 numbered in source order (01-fortunes.txt, ...), so that the dictionary
 builder can tell how many sentences each source loses to its word check.
+Everyday sources (letters, conversation, stories) are written EVERYDAY_WEIGHT
+times, so that the manuals' many sentences do not drown them. A few sentences
+of every source are held out of the corpus (chosen by a hash of the sentence,
+so a sentence that occurs twice is held out both times) and written to the
+folder "heldout" beside the source files: everyday.txt and manuals.txt, the
+texts the benchmarks type and check, never trained on.
 A summary goes to stderr.
 """
 
@@ -16,6 +22,7 @@ import argparse
 import collections
 import os
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -23,20 +30,39 @@ import sources  # noqa: E402
 import textclean  # noqa: E402
 
 
-def build_corpus(lang, unpacked_root, fortune_root):
+# Everyday text is the smaller part of the sources; each of its sentences counts this many
+# times, which gives it a little more than half of the German corpus. Three times gave the bar
+# hardly more on held-out everyday text (under one point of saved letters) but made the German
+# dictionary slower to load and worse on the manuals.
+EVERYDAY_WEIGHT = 2
+# One sentence in this many is held out of an everyday source, one in MANUAL_HOLD_OUT of a manual.
+EVERYDAY_HOLD_OUT = 25
+MANUAL_HOLD_OUT = 100
+
+
+def held_out(sentence, every):
+    return zlib.crc32(sentence.encode("utf-8")) % every == 0
+
+
+def build_corpus(lang, unpacked_root, fortune_root, heldout=None):
     """(sentences, per_source): the sentences in source order and, per source label, how
-    many of them it gave."""
+    many of them it gave. With heldout (a dict) the held-out sentences are left out and
+    collected there under "everyday" and "manuals"."""
     seen = set()
     sentences = []
     per_source = collections.OrderedDict()
     for reader, path in sources.source_files(lang, unpacked_root, fortune_root):
-        label = _source_label(path, unpacked_root, fortune_root)
+        label = sources.source_label(path, unpacked_root, fortune_root)
+        everyday = label in sources.EVERYDAY_SOURCES
         kept = per_source.setdefault(label, 0)
         for paragraph in reader(path):
             for sentence in textclean.clean_paragraph(paragraph, lang):
                 if sentence in seen:
                     continue
                 seen.add(sentence)
+                if heldout is not None and held_out(sentence, EVERYDAY_HOLD_OUT if everyday else MANUAL_HOLD_OUT):
+                    heldout.setdefault("everyday" if everyday else "manuals", []).append(sentence)
+                    continue
                 sentences.append(sentence)
                 kept += 1
         per_source[label] = kept
@@ -64,15 +90,17 @@ def write_per_source(folder, sentences, per_source):
         if count == 0:
             continue
         number += 1
-        _write_lines(os.path.join(folder, "%02d-%s.txt" % (number, label)), sentences[start:start + count])
+        lines = sentences[start:start + count]
+        if label in sources.EVERYDAY_SOURCES:
+            lines = [line for line in lines for _ in range(EVERYDAY_WEIGHT)]
+        _write_lines(os.path.join(folder, "%02d-%s.txt" % (number, label)), lines)
         start += count
 
 
-def _source_label(path, unpacked_root, fortune_root):
-    if path.startswith(fortune_root):
-        return "fortunes"
-    rel = os.path.relpath(path, unpacked_root)
-    return rel.split(os.sep, 1)[0]
+def write_held_out(folder, heldout):
+    os.makedirs(folder, exist_ok=True)
+    for kind in ("everyday", "manuals"):
+        _write_lines(os.path.join(folder, kind + ".txt"), heldout.get(kind, []))
 
 
 def main():
@@ -85,7 +113,8 @@ def main():
     target.add_argument("--output-dir", help="a folder with one file per source")
     args = parser.parse_args()
 
-    sentences, per_source = build_corpus(args.language, args.unpacked, args.fortunes)
+    heldout = {} if args.output_dir else None
+    sentences, per_source = build_corpus(args.language, args.unpacked, args.fortunes, heldout)
     if not sentences:
         print("make_corpus: no sentences for %s (are the sources unpacked in %s?)"
               % (args.language, args.unpacked), file=sys.stderr)
@@ -93,6 +122,7 @@ def main():
 
     if args.output_dir:
         write_per_source(args.output_dir, sentences, per_source)
+        write_held_out(os.path.join(args.output_dir, "heldout"), heldout)
     else:
         _write_lines(args.output, sentences)
     words = sum(sentence.count(" ") + 1 for sentence in sentences)

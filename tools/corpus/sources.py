@@ -6,6 +6,7 @@ and escapes; fortunes and training texts get their hard-wrapped lines joined.
 """
 
 import gzip
+import html
 import html.parser
 import os
 import re
@@ -325,15 +326,134 @@ _EXTRA_SOURCES = {
 }
 
 
+# Everyday text beside the manuals: a writer's letters, mail and stories are not help pages.
+# The German-English phrase dictionary of the "ding" program (GPL) holds example sentences of
+# business letters and conversation in both languages; the story
+# campaigns and unit descriptions of the game Wesnoth (GPL) hold fiction and dialogue, written
+# in English and translated into the other four languages.
+TRANS_PACKAGE = "trans-de-en"
+_TRANS_LANGUAGES = ("de", "en")
+WESNOTH_PACKAGES = ["wesnoth-1.16-data"] + ["wesnoth-1.16-" + campaign for campaign in (
+    "did", "dm", "dw", "ei", "httt", "l", "low", "nr", "sof", "sota", "sotbe", "thot", "trow", "tsg",
+    "ttb", "utbs")]
+_WESNOTH_LOCALE = "usr/share/games/wesnoth/1.16/locale"
+# Text domains of the game that are interface strings or its own manual, not prose (the
+# main domain "wesnoth" is mostly interface).
+_WESNOTH_SKIP_DOMAINS = {"wesnoth", "wesnoth-lib", "wesnoth-editor", "wesnoth-help", "wesnoth-tutorial"}
+# English is the language the game is written in: its text is the original of the translations
+# (the message ids of the German catalogues, which leave out few).
+_WESNOTH_LOCALE_OF = {"de": "de", "en": "de", "fr": "fr", "it": "it", "es": "es"}
+
+# Source labels (see source_label) whose text is everyday language rather than a manual.
+EVERYDAY_SOURCES = {"fortunes", "dasher-data", TRANS_PACKAGE, "wesnoth"}
+
+
 def packages_for(lang):
     """The Debian data packages fetched and unpacked for lang."""
+    everyday = WESNOTH_PACKAGES + ([TRANS_PACKAGE] if lang in _TRANS_LANGUAGES else [])
     return [
         "libreoffice-help-" + _LIBREOFFICE_PACKAGE[lang],
         "gimp-help-" + _GIMP_PACKAGE[lang],
         "debian-handbook",
         "debian-reference-" + lang,
         "dasher-data",
-    ] + sorted({package for package, _folder, _ending in _EXTRA_SOURCES.get(lang, [])})
+    ] + sorted({package for package, _folder, _ending in _EXTRA_SOURCES.get(lang, [])}) + everyday
+
+
+def source_label(path, unpacked_root, fortune_root=FORTUNE_ROOT):
+    """The name a file's source goes by: its package, "fortunes", or "wesnoth" for all of the
+    game's packages (one story told in several packages is one source)."""
+    if path.startswith(fortune_root):
+        return "fortunes"
+    package = os.path.relpath(path, unpacked_root).split(os.sep, 1)[0]
+    return "wesnoth" if package in WESNOTH_PACKAGES else package
+
+
+# Grammar notes of the phrase dictionary: "{m}", "[adm.]", "(von Daten)", "<Abk.>".
+_TRANS_NOTE_RE = re.compile(r"\{[^{}]*\}|\[[^\[\]]*\]|\([^()]*\)|<[^<>]*>")
+# Placeholders for somebody and something: no text anybody writes.
+_TRANS_PLACEHOLDER_RE = re.compile(r"\b(?:jd[mnrs]?|etw|sb|sth|so|sw)\b\.?|…|\.\.\.|/|~|\+")
+
+
+def paragraphs_from_trans_file(path, lang):
+    """The example sentences of the German-English phrase dictionary, one side of it: each line
+    holds "German :: English", each side entries parted by " | " and variants by "; ". Only
+    entries that end as sentences do are taken: its set phrases ("telefonische Anfrage"), each
+    a corpus line of its own, made the bar worse on held-out everyday text in both languages
+    (they teach sentence starts that no sentence has)."""
+    side = _TRANS_LANGUAGES.index(lang)
+    for line in read_text(path).split("\n"):
+        if line.startswith("#") or " :: " not in line:
+            continue
+        for entry in line.split(" :: ", 1)[side].split(" | "):
+            for variant in entry.split("; "):
+                if _TRANS_PLACEHOLDER_RE.search(variant):
+                    continue
+                text = re.sub(r" (?=[.,;:!?])", "", " ".join(_TRANS_NOTE_RE.sub(" ", variant).split()))
+                if not text:
+                    continue
+                if text[-1] in ".!?":
+                    yield text
+
+
+_MO_MARKUP_RE = re.compile(r"<[^<>]*>")
+
+
+def _mo_catalog(path):
+    """(message id, message) pairs of a compiled gettext catalogue; plural forms give their
+    first form, the header is left out."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 28:
+        return
+    magic = int.from_bytes(data[0:4], "little")
+    order = "little" if magic == 0x950412de else "big"
+    if int.from_bytes(data[0:4], order) != 0x950412de:
+        return
+    count = int.from_bytes(data[8:12], order)
+    originals = int.from_bytes(data[12:16], order)
+    translations = int.from_bytes(data[16:20], order)
+
+    def string_at(table, i):
+        entry = table + 8 * i
+        if entry + 8 > len(data):
+            return None
+        length = int.from_bytes(data[entry:entry + 4], order)
+        offset = int.from_bytes(data[entry + 4:entry + 8], order)
+        if offset + length > len(data):
+            return None
+        return data[offset:offset + length].decode("utf-8", errors="replace")
+
+    for i in range(count):
+        original, translation = string_at(originals, i), string_at(translations, i)
+        if not original or translation is None:
+            continue
+        # Context before EOT, plural forms after NUL.
+        original = original.split("\x04", 1)[-1].split("\x00", 1)[0]
+        translation = translation.split("\x00", 1)[0]
+        if original and translation:
+            yield original, translation
+
+
+def paragraphs_from_mo_file(path, original=False):
+    """The paragraphs of a game's translated texts: the translations, or with original the
+    texts they were translated from. Markup is removed; blank lines part paragraphs."""
+    for msgid, msgstr in _mo_catalog(path):
+        text = html.unescape(_MO_MARKUP_RE.sub("", msgid if original else msgstr))
+        for paragraph in re.split(r"\n\s*\n", text):
+            if paragraph.strip():
+                yield join_lines(paragraph.split("\n"))
+
+
+def _wesnoth_files(lang, unpacked_root):
+    found = []
+    for package in WESNOTH_PACKAGES:
+        folder = os.path.join(unpacked_root, package, _WESNOTH_LOCALE, _WESNOTH_LOCALE_OF[lang],
+                              "LC_MESSAGES")
+        for path in _files(folder, (".mo",)):
+            if os.path.basename(path)[:-3] not in _WESNOTH_SKIP_DOMAINS:
+                found.append(path)
+    return found
 
 
 def _files(root, suffixes):
@@ -389,4 +509,10 @@ def source_files(lang, unpacked_root, fortune_root=FORTUNE_ROOT):
         reader = paragraphs_from_man_file if ending == ".gz" else paragraphs_from_html_file
         for path in _files(os.path.join(unpacked_root, package, folder), (ending,)):
             pairs.append((reader, path))
+    if lang in _TRANS_LANGUAGES:
+        path = os.path.join(unpacked_root, TRANS_PACKAGE, "usr/share/trans/de-en")
+        if os.path.isfile(path):
+            pairs.append((lambda p: paragraphs_from_trans_file(p, lang), path))
+    for path in _wesnoth_files(lang, unpacked_root):
+        pairs.append((lambda p: paragraphs_from_mo_file(p, original=lang == "en"), path))
     return pairs

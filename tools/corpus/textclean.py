@@ -336,3 +336,4 @@ def clean_paragraph(paragraph, lang):
             continue
         result.append(sentence)
     return result
+

@@ -4,6 +4,23 @@
 #include "text/charclass.h"
 #include "text/tokenscanner.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+namespace {
+
+bool IsPunctuationWord(const std::string& token) {
+    return token.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(token[0]));
+}
+
+bool IsFrequent(std::int64_t nCount, std::uint64_t sources, const CorpusAdmission& rule) {
+    const int nSources = std::popcount(sources);
+    return (nCount >= rule.nMinCount && nSources >= rule.nMinSources) || nCount >= rule.nMinSingleSource;
+}
+
+} // namespace
+
 CCorpusFilter::CCorpusFilter(std::int32_t nLanguage, const std::vector<std::string>& wordList,
                              const CHunspellChecker* pChecker)
     : m_pChecker(pChecker) {
@@ -25,22 +42,156 @@ bool CCorpusFilter::IsKnown(const std::string& strToken, const std::string& strL
     return it->second;
 }
 
+void CCorpusFilter::Count(const std::string& strLine, int nSource) {
+    if (nSource == m_nLastSource && strLine == m_strLast) return;
+    m_nLastSource = nSource;
+    m_strLast = strLine;
+    const std::uint64_t bit = std::uint64_t{1} << (nSource < 0 ? 0 : nSource > 63 ? 63 : nSource);
+    CTokenScanner scanner(strLine.c_str(), *m_lists.m_pAbbreviations, *m_lists.m_pSubstitutions);
+    std::string token, lower;
+    bool bLineBreak;
+    while (scanner.Next(token, lower, bLineBreak)) {
+        if (token.empty() || IsPunctuationWord(token)) continue;
+        if (IsKnown(token, lower)) {
+            ++m_known[lower];
+        } else {
+            Unknown& u = m_unknown[lower];
+            ++u.nCount;
+            u.sources |= bit;
+        }
+    }
+}
+
+std::int64_t CCorpusFilter::KnownCount(const std::string& strLower) const {
+    const auto it = m_known.find(strLower);
+    return it == m_known.end() ? 0 : it->second;
+}
+
+bool CCorpusFilter::IsSlip(const std::string& strLower, std::int64_t nCount, std::int64_t nRatio) const {
+    const std::int64_t nNeeded = nCount * nRatio;
+    const auto frequent = [&](const std::string& w) { return KnownCount(w) >= nNeeded; };
+    const std::size_t n = strLower.size();
+    std::string w;
+    for (std::size_t i = 0; i + 1 < n; ++i) { // two neighbouring letters swapped: "teh"
+        if (strLower[i] == strLower[i + 1]) continue;
+        w = strLower;
+        std::swap(w[i], w[i + 1]);
+        if (frequent(w)) return true;
+    }
+    for (std::size_t i = 0; i < n; ++i) { // one letter doubled: "untill"
+        if (i + 1 < n && strLower[i] == strLower[i + 1]) {
+            w = strLower;
+            w.erase(i, 1);
+            if (frequent(w)) return true;
+        }
+    }
+    // One letter left out ("gehn", "vieleicht"): a known word with one letter more. Its
+    // letters are those of the known words, so only letters that occur in words are tried.
+    for (std::size_t i = 0; i <= n; ++i) {
+        for (int c = 1; c < 256; ++c) {
+            const auto ch = static_cast<unsigned char>(c);
+            if (!IsLetter(ch) || IsUpperChar(ch)) continue;
+            w = strLower;
+            w.insert(i, 1, static_cast<char>(ch));
+            if (frequent(w)) return true;
+        }
+    }
+    return false;
+}
+
+bool CCorpusFilter::IsOldSpelling(const std::string& strLower, std::int64_t nCount) const {
+    if (strLower.find('\xDF') == std::string::npos) return false;
+    std::string w;
+    for (const char c : strLower) {
+        if (c == '\xDF')
+            w += "ss";
+        else
+            w += c;
+    }
+    return m_wordList.count(w) != 0 || KnownCount(w) >= nCount;
+}
+
+std::size_t CCorpusFilter::Admit(const CorpusAdmission& rule) {
+    m_admitted.clear();
+    for (const auto& [lower, u] : m_unknown) {
+        if (m_wordList.count(lower)) continue;
+        if (!IsFrequent(u.nCount, u.sources, rule)) continue;
+        if (IsSlip(lower, u.nCount, rule.nSlipRatio) || IsOldSpelling(lower, u.nCount)) continue;
+        m_admitted.insert(lower);
+    }
+    return m_admitted.size();
+}
+
+std::vector<std::string> CCorpusFilter::Split(const std::string& strLine) {
+    std::vector<std::string> pieces;
+    CTokenScanner scanner(strLine.c_str(), *m_lists.m_pAbbreviations, *m_lists.m_pSubstitutions);
+    std::string token, lower;
+    bool bLineBreak;
+    std::size_t nPieceStart = 0, nBefore = 0;
+    std::vector<std::string> pieceWords;
+    const auto close = [&](std::size_t nEnd) {
+        if (!pieceWords.empty()) {
+            std::size_t b = nPieceStart, e = nEnd;
+            while (b < e && strLine[b] == ' ')
+                ++b;
+            while (e > b && strLine[e - 1] == ' ')
+                --e;
+            pieces.emplace_back(strLine, b, e - b);
+            for (std::string& w : pieceWords)
+                if (!m_wordList.count(w)) m_accepted.insert(std::move(w));
+            pieceWords.clear();
+        }
+    };
+    while (scanner.Next(token, lower, bLineBreak)) {
+        const std::size_t nAfter = scanner.Position();
+        if (!token.empty() && !IsPunctuationWord(token)) {
+            if (IsKnown(token, lower) || m_admitted.count(lower)) {
+                pieceWords.push_back(lower);
+            } else {
+                // The word's own bytes end the piece before it; the next starts after it.
+                close(nBefore);
+                nPieceStart = nAfter;
+            }
+        }
+        nBefore = nAfter;
+    }
+    close(strLine.size());
+    return pieces;
+}
+
 bool CCorpusFilter::Accepts(const std::string& strLine, std::string* pUnknown) {
     CTokenScanner scanner(strLine.c_str(), *m_lists.m_pAbbreviations, *m_lists.m_pSubstitutions);
     std::string token, lower;
     bool bLineBreak;
-    m_lineWords.clear();
+    std::vector<std::string> words;
     while (scanner.Next(token, lower, bLineBreak)) {
         // Quotes are substituted away (an empty token); punctuation is no word.
-        if (token.empty() || (token.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(token[0]))))
-            continue;
-        if (!IsKnown(token, lower)) {
+        if (token.empty() || IsPunctuationWord(token)) continue;
+        if (!IsKnown(token, lower) && !m_admitted.count(lower)) {
             if (pUnknown) *pUnknown = token;
             return false;
         }
-        m_lineWords.push_back(lower);
+        words.push_back(lower);
     }
-    for (std::string& w : m_lineWords)
+    for (std::string& w : words)
         if (!m_wordList.count(w)) m_accepted.insert(std::move(w));
     return true;
+}
+
+bool CCorpusFilter::WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule) const {
+    std::vector<std::pair<std::string, Unknown>> list(m_unknown.begin(), m_unknown.end());
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a.second.nCount != b.second.nCount ? a.second.nCount > b.second.nCount : a.first < b.first;
+    });
+    std::FILE* f = std::fopen(strPath.c_str(), "wb");
+    if (!f) return false;
+    for (const auto& [lower, u] : list) {
+        const char* verdict = m_admitted.count(lower)                    ? "admitted"
+                              : !IsFrequent(u.nCount, u.sources, rule)   ? "rare"
+                              : IsSlip(lower, u.nCount, rule.nSlipRatio) ? "slip"
+                                                                         : "old";
+        std::fprintf(f, "%s\t%lld\t%d\t%s\n", lower.c_str(), static_cast<long long>(u.nCount),
+                     std::popcount(u.sources), verdict);
+    }
+    return std::fclose(f) == 0;
 }

@@ -1,16 +1,40 @@
-// Decides which corpus sentences may enter a dictionary: only those whose every word the
-// language's word list or Hunspell knows, so that no typo of the sources ever becomes a
-// dictionary word (and so an accepted spelling and a suggestion).
+// Decides which words of the corpus may enter a dictionary. A word the language's word list or
+// Hunspell knows always may. Any other word is a name, a term or a typo of the sources: a typo
+// is rare, seen in one source only, and a slip of a common word ("teh", "vieleicht"); a name or
+// a term is frequent and seen in several sources. So a word unknown to both is admitted when it
+// is frequent across sources and no slip of a far more frequent known word. A line with a word
+// that was not admitted is cut there: the words around it still enter, as pieces of their own,
+// so that no word pair spans the gap.
+//
+// Use: Count() every line of every source, then Admit(), then Split() the lines.
 #pragma once
 
 #include "tavrindoc.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class CHunspellChecker;
+
+// When a word unknown to the word list and to Hunspell is admitted. The defaults are chosen
+// from the lists --unknown-words writes for the default dictionaries' sources: unknown words
+// seen five times or more in two sources or more are names and terms ("Debian", "systemd",
+// "Daemon"), and so are those seen twenty times or more in a single source (the office suite's
+// "Autokorrektur", the game's "Orks"); below that, single-source words mix names with typos
+// and colloquial forms ("letzen", "nich"). Typo classes such as "gehn" (17 times in two
+// sources) or "stehn" are slips: one typing error away from a known word ("gehen") that is at
+// least twenty times as frequent. Old German spellings with "ß" for "ss" ("muß", "läßt",
+// 636 and 181 times in five and seven sources) are no words of today's spelling when the word
+// list has the "ss" form or it is known and more frequent.
+struct CorpusAdmission {
+    std::int64_t nMinCount = 5;         // occurrences (a weighted repeat of a line not counted) ...
+    int nMinSources = 2;                // ... in this many sources (corpus files)
+    std::int64_t nMinSingleSource = 20; // occurrences that admit a word of one source
+    std::int64_t nSlipRatio = 20;       // a known word this many times as frequent makes it a slip
+};
 
 class CCorpusFilter {
 public:
@@ -19,25 +43,66 @@ public:
     CCorpusFilter(std::int32_t nLanguage, const std::vector<std::string>& wordList,
                   const CHunspellChecker* pChecker);
 
-    // Whether every word of the line is known; the first unknown word goes to pUnknown.
-    // Punctuation tokens are no words.
+    // Counts the words of one line of source nSource (0, 1, ...). A line equal to the
+    // previous one of the same source is a weighted repeat and not counted again.
+    void Count(const std::string& strLine, int nSource);
+
+    // Decides, after all lines were counted, which unknown words are admitted; returns how
+    // many were.
+    std::size_t Admit(const CorpusAdmission& rule = CorpusAdmission());
+
+    // The pieces of the line between words that are neither known nor admitted, in order,
+    // without pieces that hold no word. A line without such words comes back whole.
+    std::vector<std::string> Split(const std::string& strLine);
+
+    // Whether every word of the line is known or admitted (its words then count as words of
+    // a piece given out); the first other word goes to pUnknown. Punctuation tokens are no
+    // words.
     bool Accepts(const std::string& strLine, std::string* pUnknown = nullptr);
 
     // Whether the word list holds a word with this lower-case form.
     bool InWordList(const std::string& strLower) const { return m_wordList.count(strLower) != 0; }
 
-    // Whether the lower-case word is in the word list or was a word of an accepted line.
+    // Whether the lower-case word is in the word list or was a word of a piece Split() gave.
     bool IsKnownWord(const std::string& strLower) const {
         return m_wordList.count(strLower) != 0 || m_accepted.count(strLower) != 0;
     }
 
+    // Whether the lower-case word was admitted although neither list knows it.
+    bool IsAdmitted(const std::string& strLower) const { return m_admitted.count(strLower) != 0; }
+
+    // Writes every counted word that neither list knows, one a line: the word (code page 1252),
+    // its occurrences, its sources and whether it was admitted ("admitted", "rare", "slip" or
+    // "old").
+    // The admission thresholds are chosen from such lists.
+    bool WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule = CorpusAdmission()) const;
+
+    // Whether the lower-case word is one typing error away from a known word at least
+    // nRatio times as frequent in the counted lines (two neighbouring letters swapped, one
+    // letter left out, or one letter doubled).
+    bool IsSlip(const std::string& strLower, std::int64_t nCount, std::int64_t nRatio) const;
+
+    // Whether the lower-case word writes "ß" where a word of the word list, or a known word at
+    // least as frequent, writes "ss" (German spelling before 1996: "muß", "läßt").
+    bool IsOldSpelling(const std::string& strLower, std::int64_t nCount) const;
+
 private:
+    struct Unknown {
+        std::int64_t nCount = 0;
+        std::uint64_t sources = 0; // bit per source (sources past 63 share the last bit)
+    };
+
     bool IsKnown(const std::string& strToken, const std::string& strLower);
+    std::int64_t KnownCount(const std::string& strLower) const;
 
     CTavrinDoc m_lists; // the language's abbreviations and substitutions, as the merge uses them
     std::unordered_set<std::string> m_wordList;
     const CHunspellChecker* m_pChecker;
-    std::unordered_map<std::string, bool> m_verdicts; // spelling -> Hunspell's answer
-    std::unordered_set<std::string> m_accepted;       // lower-case words of accepted lines
-    std::vector<std::string> m_lineWords;
+    std::unordered_map<std::string, bool> m_verdicts;      // spelling -> Hunspell's answer
+    std::unordered_map<std::string, std::int64_t> m_known; // lower-case known word -> occurrences
+    std::unordered_map<std::string, Unknown> m_unknown;    // lower-case unknown word -> counts
+    std::unordered_set<std::string> m_admitted;            // unknown words admitted
+    std::unordered_set<std::string> m_accepted;            // words of pieces given out
+    std::string m_strLast;                                 // the previous line counted
+    int m_nLastSource = -1;
 };

@@ -4,6 +4,8 @@
 #include "text/charclass.h"
 #include "text/tokenscanner.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line whose letters are all capitals (two at least): a heading or a shout.
@@ -67,6 +69,14 @@ const std::string* CDisplayForms::Best(const FormCounts& counts, const std::stri
 
 std::string CDisplayForms::Choose(const std::string& strLower, const CHunspellChecker* pChecker) const {
     if (const std::string* p = Best(m_forms, strLower)) return *p;
+    // A sentence start says nothing about the first letter, but the letters after it keep
+    // their case there: "n-Wert", "14-J\xE4hriger", "LibreOffice" as a sentence begins.
+    if (const std::string* p = Best(m_startForms, strLower)) {
+        std::string rest = *p;
+        if (!rest.empty()) rest[0] = strLower[0];
+        // With a capital first letter the word may still begin in lower case ("N-Wert").
+        if (rest != strLower) return pChecker && rest != *p && pChecker->IsKnown(rest) ? rest : *p;
+    }
     if (!pChecker || pChecker->IsKnown(strLower)) return strLower;
     // Lower case would be a spelling that nobody knows.
     if (const std::string* p = Best(m_startForms, strLower)) return *p;
@@ -76,4 +86,21 @@ std::string CDisplayForms::Choose(const std::string& strLower, const CHunspellCh
     if (Best(m_capitalsForms, strLower) && pChecker->IsKnown(capitalized)) return capitalized;
     if (const std::string* p = Best(m_capitalsForms, strLower)) return *p;
     return strLower;
+}
+
+std::string CDisplayForms::ChooseListed(const std::string& strLower, const std::string& strListForm,
+                                        const std::vector<std::string>& listForms) const {
+    const auto it = m_forms.find(strLower);
+    if (it == m_forms.end()) return strListForm;
+    std::int64_t nAll = 0;
+    for (const auto& [form, n] : it->second)
+        nAll += n;
+    const std::string* pBest = Best(m_forms, strLower);
+    if (!pBest || *pBest == strListForm || nAll < 3) return strListForm;
+    if (3 * it->second.at(*pBest) < 2 * nAll) return strListForm;
+    if (std::find(listForms.begin(), listForms.end(), *pBest) != listForms.end()) return *pBest;
+    std::string capitalized = strLower;
+    CapitalizeWords(capitalized);
+    if (m_lists.m_nLanguage == 0 && strListForm == strLower && *pBest == capitalized) return *pBest;
+    return strListForm;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CHunspellChecker;
 
@@ -19,10 +20,21 @@ public:
     void AddLine(const std::string& strLine);
 
     // The most frequent spelling of the lower-case word outside sentence starts and lines in
-    // capitals (on equal counts the first in byte order); the lower-case word when it has none.
+    // capitals (on equal counts the first in byte order); else its most frequent spelling at
+    // sentence starts when that has capitals after its first letter ("14-J\xE4hriger") or a
+    // first letter in lower case ("n-Wert"); else the lower-case word.
     // With a checker that rejects the lower-case word (a German noun seen only at sentence
     // starts), the most frequent spelling at sentence starts, else in lines in capitals.
     std::string Choose(const std::string& strLower, const CHunspellChecker* pChecker = nullptr) const;
+
+    // The display form of a word of the word list, strListForm being the list's own choice
+    // among its spellings listForms: another of listForms when running text mostly writes it
+    // so. In German also the capitalized form of a word the list has in lower case only, when
+    // running text mostly writes it with a capital: a noun the list knows only as the verb or
+    // preposition of the same letters ("Zeit", "Dank", "Liste"). "Mostly" is two thirds of at
+    // least three occurrences inside sentences.
+    std::string ChooseListed(const std::string& strLower, const std::string& strListForm,
+                             const std::vector<std::string>& listForms) const;
 
 private:
     using FormCounts = std::unordered_map<std::string, std::map<std::string, std::int64_t>>;

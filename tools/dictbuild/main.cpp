@@ -3,15 +3,18 @@
 //
 //   tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD
 //                    --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]
-//                    [--patterns FILE] [--hunspell PREFIX] --output OUT.dic
+//                    [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST]] --output OUT.dic
 //   tavrin-dictbuild --info FILE.dic
 //
 // Input files are code page 1252 text: a word list holds one display form per line, a
 // corpus one paragraph or sentence per line. Patterns come as a hyph-utf8 list
 // (hyph-<lang>.pat.txt), a libhyphen file (hyph_<lang>.dic) or one cp1252 pattern a line.
 // With --hunspell (the Hunspell dictionary without its extension, /usr/share/hunspell/de_DE)
-// a corpus line enters only when each of its words is known to the word lists or to Hunspell;
-// how many lines each corpus file loses is printed.
+// a corpus word that neither the word lists nor Hunspell know enters only when it is frequent
+// across the corpus files and no typing slip of a far more frequent word (see corpusfilter.h);
+// a line is cut at the other such words and its remaining pieces enter. How many lines each
+// corpus file has cut is printed; --unknown-words writes those words with their counts and
+// verdicts to LIST.
 #include "assistanthooks.h"
 #include "corpusfilter.h"
 #include "dictionary/dictwriter.h"
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,7 +39,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD\n"
                  "                        --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]\n"
-                 "                        [--patterns FILE] [--hunspell PREFIX] --output OUT.dic\n"
+                 "                        [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST]]\n"
+                 "                        --output OUT.dic\n"
                  "       tavrin-dictbuild --info FILE.dic\n");
     return 2;
 }
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--info") return Info(args[1]);
 
-    std::string title, version, language, date, output, patterns, hunspell;
+    std::string title, version, language, date, output, patterns, hunspell, unknownWords;
     bool bTitle = false, bVersion = false;
     std::vector<std::string> wordFiles, corpusFiles;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -172,6 +177,8 @@ int main(int argc, char** argv) {
         } else if (a == "--hunspell") {
             if (!hunspell.empty()) return Usage();
             hunspell = v;
+        } else if (a == "--unknown-words") {
+            unknownWords = v;
         } else if (a == "--output") {
             output = v;
         } else {
@@ -208,21 +215,40 @@ int main(int argc, char** argv) {
     }
     CCorpusFilter filter(writer.m_nLanguage, words, checker.IsOpen() ? &checker : nullptr);
     CDisplayForms forms(writer.m_nLanguage);
+    if (checker.IsOpen()) {
+        // First every word is counted, then the unknown ones are admitted or not.
+        for (std::size_t i = 0; i < corpusFiles.size(); ++i) {
+            std::vector<std::string> lines;
+            if (!ReadLines(corpusFiles[i], lines)) return 1;
+            for (const std::string& line : lines)
+                filter.Count(line, static_cast<int>(i));
+        }
+        std::fprintf(stderr, "admitted %zu words that neither the word lists nor Hunspell know\n",
+                     filter.Admit());
+        if (!unknownWords.empty() && !filter.WriteUnknownWords(unknownWords)) {
+            std::fprintf(stderr, "tavrin-dictbuild: cannot write %s\n", unknownWords.c_str());
+            return 1;
+        }
+    }
     for (const std::string& f : corpusFiles) {
         std::vector<std::string> lines;
         if (!ReadLines(f, lines)) return 1;
-        std::size_t nDropped = 0;
+        std::size_t nCut = 0, nPieces = 0;
         for (std::string& line : lines) {
-            if (checker.IsOpen() && !filter.Accepts(line)) {
-                ++nDropped;
+            forms.AddLine(line); // before cutting: the cut would look like a sentence start
+            if (!checker.IsOpen()) {
+                corpus.push_back(std::move(line));
                 continue;
             }
-            forms.AddLine(line);
-            corpus.push_back(std::move(line));
+            std::vector<std::string> pieces = filter.Split(line);
+            if (pieces.size() != 1 || pieces[0].size() != line.size()) ++nCut;
+            nPieces += pieces.size();
+            for (std::string& piece : pieces)
+                corpus.push_back(std::move(piece));
         }
         if (checker.IsOpen())
-            std::fprintf(stderr, "corpus %s: %zu of %zu lines kept, %zu dropped for unknown words\n",
-                         f.c_str(), lines.size() - nDropped, lines.size(), nDropped);
+            std::fprintf(stderr, "corpus %s: %zu lines, %zu cut at words not admitted, %zu pieces\n",
+                         f.c_str(), lines.size(), nCut, nPieces);
     }
     if (!patterns.empty()) {
         // hyph-utf8 lists, libhyphen files or a plain code page 1252 list, re-encoded to cp1252.
@@ -240,6 +266,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "read %zu words, %zu corpus lines, %zu patterns\n", words.size(), corpus.size(),
                  patternLines.size());
 
+    // The word list's spellings of each lower-case word, for those it has in several.
+    std::unordered_map<std::string, std::vector<std::string>> listForms;
+    for (const std::string& w : words) {
+        std::string lower = w;
+        MakeLowerWord(lower);
+        listForms[lower].push_back(w);
+    }
     writer.SetWords(std::move(words));
     {
         ConsoleProgress progress("merging the corpus");
@@ -251,7 +284,10 @@ int main(int argc, char** argv) {
         if (w == kEndOfSentenceWord) continue;
         std::string lower = w;
         MakeLowerWord(lower);
-        if (filter.InWordList(lower)) continue;
+        if (filter.InWordList(lower)) {
+            w = forms.ChooseListed(lower, w, listForms[lower]);
+            continue;
+        }
         if (!(w.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(w[0])))) {
             w = forms.Choose(lower, checker.IsOpen() ? &checker : nullptr);
             if (checker.IsOpen() && !filter.IsKnownWord(lower)) ++nUnknown;

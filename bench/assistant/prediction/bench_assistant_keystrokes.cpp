@@ -1,16 +1,29 @@
-// Keystroke savings of the following-words bar against a plain frequency completion.
+// Keystroke savings of the following-words bar against a plain frequency completion, and the
+// words the dictionaries flag in correct text against Hunspell.
 //
-// For the German and the English default dictionary (build/release/app/Dict, or the folder
-// given as the first argument): every 97th sentence of the dictionary's corpus is held out,
-// the word model is built from the other sentences (same word list, written and loaded as a
-// dictionary file), and the held-out sentences are typed letter by letter. Before each letter
-// of a word the proposals are read: the best n rows of the following-words bar (by score, as
-// the tip and the completion list take them) and the n most frequent words that begin with the
-// typed letters (by corpus count of the same model). Once the word is among the proposals it is
-// taken with one keystroke; the letters not typed, less that keystroke, are saved. Printed:
-// the share of letters saved with 1, 5 and 15 proposals, side by side.
-// TAVRIN_BENCH_SENTENCES limits the held-out sentences per language (for a quick look),
-// TAVRIN_BENCH_WORKERS sets the processes that type in parallel (default 3).
+// For each default dictionary (build/release/app/Dict, or the folder given as the first
+// argument) three texts are typed:
+// - corpus: every 97th sentence of the dictionary's corpus is held out (with its copies), the
+//   word model is built from the other sentences (same word list, written and loaded as a
+//   dictionary file);
+// - everyday: the sentences the corpus script held out of the everyday sources (letters,
+//   conversation, stories), which no dictionary was trained on, typed with the dictionary
+//   itself. They are read from dict-data/corpus-<language>/heldout/everyday.txt beside the
+//   program's folder (or below the folder given as the second argument);
+// - manuals: the sentences held out of the manuals in the same way (heldout/manuals.txt).
+// The sentences are typed letter by letter. Before each letter of a word the proposals are
+// read: the best n rows of the following-words bar (by score, as the tip and the completion
+// list take them) and the n most frequent words that begin with the typed letters (by corpus
+// count of the same model). Once the word is among the proposals it is taken with one
+// keystroke; the letters not typed, less that keystroke, are saved. A word the dictionary does
+// not hold is typed in full. Printed: the share of letters saved with 1, 5 and 15 proposals,
+// side by side.
+// False alarms: the words of the held-out everyday and manual sentences (held-out/manuals.txt,
+// also never trained on) that the dictionary's spelling check would flag (a word of two letters
+// or more without digits that the word list lacks, a compound whose parts it lacks), and the
+// words Hunspell flags, as shares of all words.
+// TAVRIN_BENCH_SENTENCES limits the held-out sentences per language and text (for a quick
+// look), TAVRIN_BENCH_WORKERS sets the processes that type in parallel (default 3).
 #include "tests/assistant/barframe.h"
 
 #include "assistanthooks.h"
@@ -19,12 +32,20 @@
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/charclass.h"
+#include "text/tokenscanner.h"
+#include "text/utilities.h"
+
+#if TAVRIN_HAVE_HUNSPELL
+#include "hunspellchecker.h"
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -104,13 +125,21 @@ int PlaceByFrequency(const CTavrinDoc& doc, const std::string& strLowerPrefix, s
     return nBefore;
 }
 
-void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const std::vector<std::int32_t>& sentence,
+// A word of a held-out sentence: its id in the model (-1 when the model lacks it) and the
+// text it has there.
+struct TypedWord {
+    std::int32_t nId;
+    std::string strText;
+};
+using Sentence = std::vector<TypedWord>;
+
+void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& sentence,
                   const std::vector<std::int32_t>& topOverall, Tally& t) {
-    const auto& display = doc.m_pDisplayWords->m_words;
     std::string text;
     std::vector<char> buffer;
-    for (const std::int32_t id : sentence) {
-        const std::string& shown = display[static_cast<std::size_t>(id)];
+    for (const TypedWord& word : sentence) {
+        const std::string& shown = word.strText;
+        const std::int32_t id = word.nId;
         if (IsPunctuationWord(shown)) {
             text += shown;
             continue;
@@ -118,7 +147,7 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const std::vector<std:
         if (!text.empty()) text += ' ';
         const auto nLength = static_cast<int>(shown.size());
         int foundBar[3] = {-1, -1, -1}, foundFrequency[3] = {-1, -1, -1};
-        for (int p = 0; p < nLength; ++p) {
+        for (int p = 0; id >= 0 && p < nLength; ++p) {
             const std::string typed = text + shown.substr(0, static_cast<std::size_t>(p));
             buffer.assign(typed.begin(), typed.end());
             buffer.push_back(0);
@@ -147,8 +176,7 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const std::vector<std:
 }
 
 // Types the held-out sentences whose number modulo nWorkers is nWorker.
-Tally TypeShare(CTavrinDoc& doc, const std::vector<std::vector<std::int32_t>>& heldOut, int nWorker,
-                int nWorkers) {
+Tally TypeShare(CTavrinDoc& doc, const std::vector<Sentence>& heldOut, int nWorker, int nWorkers) {
     BarFrame frame;
     CCorrelationList following(&doc), preceding(&doc);
     frame.bars[WORDBAR_FOLLOWING] = &following;
@@ -176,68 +204,10 @@ Tally TypeShare(CTavrinDoc& doc, const std::vector<std::vector<std::int32_t>>& h
     return t;
 }
 
-void Measure(const std::filesystem::path& path, const char* language) {
-    CTavrinAppState app; // no user dictionary takes part
-    SetTavrinApp(&app);
-    std::vector<std::vector<std::int32_t>> sentences;
-    CDictWriter writer;
-    {
-        CTavrinDoc full;
-        if (!full.LoadDictionary(path.string())) {
-            std::printf("%s: %s could not be loaded\n", language, path.string().c_str());
-            SetTavrinApp(nullptr);
-            return;
-        }
-        writer.m_strTitle = full.m_strDictionaryTitle;
-        writer.m_strVersion = full.m_strVersion;
-        writer.m_nLanguage = full.m_nLanguage;
-        writer.m_timeCreated = full.m_timeCreated;
-        writer.m_words = full.m_pDisplayWords->m_words;
-        std::vector<std::int32_t> current;
-        for (std::int32_t j = 0; j < full.m_nDictionaryCorpusLength; ++j) {
-            const std::int32_t id = (*full.m_pCorpus)[j];
-            if (id == full.m_nEndOfSentenceId) {
-                if (!current.empty()) sentences.push_back(std::move(current));
-                current.clear();
-            } else {
-                current.push_back(id);
-            }
-        }
-        if (!current.empty()) sentences.push_back(std::move(current));
-        const std::int32_t nEos = full.m_nEndOfSentenceId;
-        std::vector<std::vector<std::int32_t>> heldOut;
-        for (std::size_t s = 0; s < sentences.size(); ++s) {
-            if ((s + 1) % kHoldOutEvery == 0) {
-                heldOut.push_back(sentences[s]);
-                continue;
-            }
-            if (!writer.m_corpus.empty()) writer.m_corpus.push_back(nEos);
-            writer.m_corpus.insert(writer.m_corpus.end(), sentences[s].begin(), sentences[s].end());
-        }
-        sentences = std::move(heldOut);
-    }
-    if (const char* limit = std::getenv("TAVRIN_BENCH_SENTENCES"))
-        if (std::atoi(limit) > 0 && static_cast<std::size_t>(std::atoi(limit)) < sentences.size())
-            sentences.resize(static_cast<std::size_t>(std::atoi(limit)));
-
-    const std::filesystem::path model =
-        std::filesystem::temp_directory_path() / ("tavrin-keystrokes-" + std::to_string(getpid()) + ".dic");
-    std::string error;
-    if (!writer.WriteFile(model.string(), error)) {
-        std::printf("%s: the held-out model could not be written: %s\n", language, error.c_str());
-        SetTavrinApp(nullptr);
-        return;
-    }
-    CTavrinDoc doc;
-    const bool bLoaded = doc.LoadDictionary(model.string());
-    std::filesystem::remove(model);
-    if (!bLoaded) {
-        std::printf("%s: the held-out model could not be loaded\n", language);
-        SetTavrinApp(nullptr);
-        return;
-    }
-
-    // The typing is spread over a few processes, each with its copy of the loaded model.
+// Types the sentences with the model, spread over a few processes, each with its copy of the
+// loaded model, and prints the savings.
+void TypeAndPrint(CTavrinDoc& doc, const std::vector<Sentence>& sentences, const char* language,
+                  const char* what) {
     const char* workersText = std::getenv("TAVRIN_BENCH_WORKERS");
     const int nWorkers = workersText && std::atoi(workersText) > 0 ? std::atoi(workersText) : 3;
     Tally total;
@@ -268,16 +238,213 @@ void Measure(const std::filesystem::path& path, const char* language) {
         waitpid(pid, nullptr, 0);
     }
 
-    std::printf("%s: %zu held-out sentences, %lld words, %lld letters; model of %zu words, %d corpus ids\n",
-                language, sentences.size(), total.nWords, total.nLetters, doc.m_pWords->size(),
-                doc.m_pCorpus->size());
+    std::printf(
+        "%s, %s: %zu held-out sentences, %lld words, %lld letters; model of %zu words, %d corpus ids\n",
+        language, what, sentences.size(), total.nWords, total.nLetters, doc.m_pWords->size(),
+        doc.m_pCorpus->size());
     std::printf("  %-12s %22s %22s\n", "proposals", "following-words bar", "frequency completion");
+    const double nLetters = total.nLetters > 0 ? static_cast<double>(total.nLetters) : 1.0;
     for (int i = 0; i < 3; ++i)
         std::printf("  %-12d %21.1f%% %21.1f%%\n", kProposals[i],
-                    100.0 * static_cast<double>(total.nSavedBar[i]) / static_cast<double>(total.nLetters),
-                    100.0 * static_cast<double>(total.nSavedFrequency[i]) /
-                        static_cast<double>(total.nLetters));
-    SetTavrinApp(nullptr);
+                    100.0 * static_cast<double>(total.nSavedBar[i]) / nLetters,
+                    100.0 * static_cast<double>(total.nSavedFrequency[i]) / nLetters);
+}
+
+// At most TAVRIN_BENCH_SENTENCES sentences, taken evenly from all of them (the sources follow
+// one another).
+void LimitSentences(std::vector<Sentence>& sentences) {
+    const char* limit = std::getenv("TAVRIN_BENCH_SENTENCES");
+    const std::size_t n = limit && std::atoi(limit) > 0 ? static_cast<std::size_t>(std::atoi(limit)) : 0;
+    if (n == 0 || n >= sentences.size()) return;
+    std::vector<Sentence> kept;
+    for (std::size_t i = 0; i < n; ++i)
+        kept.push_back(std::move(sentences[i * sentences.size() / n]));
+    sentences = std::move(kept);
+}
+
+// The corpus figure: every 97th corpus sentence held out, the model built from the rest.
+void MeasureCorpus(const std::filesystem::path& path, const char* language) {
+    std::vector<Sentence> sentences;
+    CDictWriter writer;
+    {
+        CTavrinDoc full;
+        if (!full.LoadDictionary(path.string())) {
+            std::printf("%s: %s could not be loaded\n", language, path.string().c_str());
+            return;
+        }
+        writer.m_strTitle = full.m_strDictionaryTitle;
+        writer.m_strVersion = full.m_strVersion;
+        writer.m_nLanguage = full.m_nLanguage;
+        writer.m_timeCreated = full.m_timeCreated;
+        writer.m_words = full.m_pDisplayWords->m_words;
+        const auto& display = full.m_pDisplayWords->m_words;
+        std::vector<std::vector<std::int32_t>> all;
+        std::vector<std::int32_t> current;
+        for (std::int32_t j = 0; j < full.m_nDictionaryCorpusLength; ++j) {
+            const std::int32_t id = (*full.m_pCorpus)[j];
+            if (id == full.m_nEndOfSentenceId) {
+                if (!current.empty()) all.push_back(std::move(current));
+                current.clear();
+            } else {
+                current.push_back(id);
+            }
+        }
+        if (!current.empty()) all.push_back(std::move(current));
+        const std::int32_t nEos = full.m_nEndOfSentenceId;
+        // Everyday sentences stand in the corpus several times over: a held-out sentence is
+        // held out with all its copies, or the model would have seen it.
+        std::set<std::vector<std::int32_t>> heldOut;
+        for (std::size_t s = 0; s < all.size(); ++s)
+            if ((s + 1) % kHoldOutEvery == 0) heldOut.insert(all[s]);
+        std::set<std::vector<std::int32_t>> typed;
+        for (std::size_t s = 0; s < all.size(); ++s) {
+            if (heldOut.count(all[s])) {
+                if (!typed.insert(all[s]).second) continue;
+                Sentence sentence;
+                for (const std::int32_t id : all[s])
+                    sentence.push_back(TypedWord{id, display[static_cast<std::size_t>(id)]});
+                sentences.push_back(std::move(sentence));
+                continue;
+            }
+            if (!writer.m_corpus.empty()) writer.m_corpus.push_back(nEos);
+            writer.m_corpus.insert(writer.m_corpus.end(), all[s].begin(), all[s].end());
+        }
+    }
+    LimitSentences(sentences);
+
+    const std::filesystem::path model =
+        std::filesystem::temp_directory_path() / ("tavrin-keystrokes-" + std::to_string(getpid()) + ".dic");
+    std::string error;
+    if (!writer.WriteFile(model.string(), error)) {
+        std::printf("%s: the held-out model could not be written: %s\n", language, error.c_str());
+        return;
+    }
+    CTavrinDoc doc;
+    const bool bLoaded = doc.LoadDictionary(model.string());
+    std::filesystem::remove(model);
+    if (!bLoaded) {
+        std::printf("%s: the held-out model could not be loaded\n", language);
+        return;
+    }
+    TypeAndPrint(doc, sentences, language, "corpus");
+}
+
+// The lines of a code page 1252 text file, empty when it cannot be read.
+std::vector<std::string> ReadTextLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::string data;
+    if (!ReadWholeFile(path.string(), data)) return lines;
+    std::size_t p = 0;
+    while (p < data.size()) {
+        std::size_t e = data.find('\n', p);
+        if (e == std::string::npos) e = data.size();
+        if (e > p) lines.emplace_back(data, p, e - p);
+        p = e + 1;
+    }
+    return lines;
+}
+
+// The words of a line as the dictionary's merge splits them, with their ids in doc.
+Sentence ToSentence(const CTavrinDoc& doc, const std::string& line) {
+    Sentence sentence;
+    CTokenScanner scanner(line.c_str(), *doc.m_pAbbreviations, *doc.m_pSubstitutions);
+    std::string token, lower;
+    bool bLineBreak;
+    while (scanner.Next(token, lower, bLineBreak)) {
+        if (token.empty()) continue; // a quote, substituted away
+        const std::size_t id = FindDictWord(doc.m_pWords->m_words, lower);
+        sentence.push_back(TypedWord{
+            id < doc.m_pWords->size() && !IsPunctuationWord(token) ? static_cast<std::int32_t>(id) : -1,
+            token});
+    }
+    return sentence;
+}
+
+void MeasureHeldOut(const std::filesystem::path& path, const std::filesystem::path& heldOutFile,
+                    const char* language, const char* what) {
+    const std::vector<std::string> lines = ReadTextLines(heldOutFile);
+    if (lines.empty()) {
+        std::printf("%s, %s: %s not found (build the default dictionaries first)\n", language, what,
+                    heldOutFile.string().c_str());
+        return;
+    }
+    CTavrinDoc doc;
+    if (!doc.LoadDictionary(path.string())) {
+        std::printf("%s: %s could not be loaded\n", language, path.string().c_str());
+        return;
+    }
+    std::vector<Sentence> sentences;
+    for (const std::string& line : lines)
+        sentences.push_back(ToSentence(doc, line));
+    LimitSentences(sentences);
+    TypeAndPrint(doc, sentences, language, what);
+}
+
+bool AllCompoundPartsKnown(const CDictWordList& words, std::string_view word) {
+    std::size_t nStart = 0;
+    for (;;) {
+        const std::size_t nDash = word.find('-', nStart);
+        const std::string_view part =
+            word.substr(nStart, nDash == std::string_view::npos ? std::string_view::npos : nDash - nStart);
+        if (FindDictWord(words.m_words, part) == words.m_words.size()) return false;
+        if (nDash == std::string_view::npos) return true;
+        nStart = nDash + 1;
+    }
+}
+
+// The words of correct held-out text that the dictionary's spelling check and Hunspell flag.
+void MeasureFalseAlarms(const std::filesystem::path& path, const std::filesystem::path& heldOutFolder,
+                        const char* language, const char* hunspell) {
+    CTavrinDoc doc;
+    if (!doc.LoadDictionary(path.string())) return;
+#if TAVRIN_HAVE_HUNSPELL
+    CHunspellChecker checker;
+    std::string error;
+    const bool bHunspell = checker.Open(std::string("/usr/share/hunspell/") + hunspell, error);
+#else
+    (void)hunspell;
+    const bool bHunspell = false;
+#endif
+    for (const char* kind : {"everyday", "manuals"}) {
+        const std::vector<std::string> lines = ReadTextLines(heldOutFolder / (std::string(kind) + ".txt"));
+        long long nWords = 0, nOurs = 0, nTheirs = 0;
+        for (const std::string& line : lines) {
+            // Words as the spelling check splits them: word characters, joined by apostrophes
+            // and hyphens between them.
+            std::size_t p = 0;
+            while (p < line.size()) {
+                while (p < line.size() && !IsWordChar(static_cast<unsigned char>(line[p])))
+                    ++p;
+                std::string word;
+                while (p < line.size()) {
+                    const auto b = static_cast<unsigned char>(line[p]);
+                    if (IsWordChar(b) || (IsWordJoinChar(b) && p + 1 < line.size() &&
+                                          IsWordChar(static_cast<unsigned char>(line[p + 1])))) {
+                        word.push_back(line[p++]);
+                    } else {
+                        break;
+                    }
+                }
+                if (word.size() <= 1 || ContainsDigit(word)) continue;
+                ++nWords;
+                std::string lower = word;
+                MakeLowerWord(lower);
+                if (FindDictWord(doc.m_pWords->m_words, lower) == doc.m_pWords->size() &&
+                    (lower.find('-') == std::string::npos || !AllCompoundPartsKnown(*doc.m_pWords, lower)))
+                    ++nOurs;
+#if TAVRIN_HAVE_HUNSPELL
+                if (bHunspell && !checker.IsKnown(word)) ++nTheirs;
+#endif
+            }
+        }
+        if (nWords == 0) continue;
+        std::printf("%s, false alarms on held-out %s text (%lld words): dictionary %.1f%%", language, kind,
+                    nWords, 100.0 * static_cast<double>(nOurs) / static_cast<double>(nWords));
+        if (bHunspell)
+            std::printf(", Hunspell %.1f%%",
+                        100.0 * static_cast<double>(nTheirs) / static_cast<double>(nWords));
+        std::printf("\n");
+    }
 }
 
 } // namespace
@@ -296,17 +463,36 @@ int main(int argc, char** argv) {
             }
         }
     }
-    bool bAny = false;
-    for (const auto& [file, language] :
-         {std::pair{"deutsch.dic", "German"}, std::pair{"english.dic", "English"}}) {
-        const std::filesystem::path path = folder / file;
+    // The corpus script's held-out texts: build/release/dict-data beside build/release/app/Dict.
+    const std::filesystem::path data =
+        argc > 2 ? std::filesystem::path(argv[2]) : folder.parent_path().parent_path() / "dict-data";
+    struct Language {
+        const char* file;
+        const char* name;
+        const char* code;
+        const char* hunspell;
+    };
+    const Language languages[] = {{"deutsch.dic", "German", "de", "de_DE"},
+                                  {"english.dic", "English", "en", "en_US"},
+                                  {"francais.dic", "French", "fr", "fr_FR"},
+                                  {"italiano.dic", "Italian", "it", "it_IT"},
+                                  {"espanol.dic", "Spanish", "es", "es_ES"}};
+    const char* only = std::getenv("TAVRIN_BENCH_LANGUAGE"); // "de" measures German only
+    CTavrinAppState app;                                     // no user dictionary takes part
+    SetTavrinApp(&app);
+    for (const Language& l : languages) {
+        if (only && *only && std::string_view(only) != l.code) continue;
+        const std::filesystem::path path = folder / l.file;
         if (folder.empty() || !std::filesystem::exists(path)) {
-            std::printf("%s: %s not found (build the default dictionaries first)\n", language, file);
+            std::printf("%s: %s not found (build the default dictionaries first)\n", l.name, l.file);
             continue;
         }
-        Measure(path, language);
-        bAny = true;
+        const std::filesystem::path heldOut = data / ("corpus-" + std::string(l.code)) / "heldout";
+        MeasureCorpus(path, l.name);
+        MeasureHeldOut(path, heldOut / "everyday.txt", l.name, "everyday");
+        MeasureHeldOut(path, heldOut / "manuals.txt", l.name, "manuals");
+        MeasureFalseAlarms(path, heldOut, l.name, l.hunspell);
     }
-    (void)bAny;
+    SetTavrinApp(nullptr);
     return 0;
 }
