@@ -31,9 +31,10 @@ import textclean  # noqa: E402
 
 
 # Everyday text is the smaller part of the sources; each of its sentences counts this many
-# times, which gives it a little more than half of the German corpus. Three times gave the bar
-# hardly more on held-out everyday text (under one point of saved letters) but made the German
-# dictionary slower to load and worse on the manuals.
+# times, which gives it about half of the words of each language's corpus (45 % in French to
+# 64 % in English). Three times gave the bar hardly more on held-out everyday text (under one
+# point of saved letters) but made the German dictionary slower to load and worse on the
+# manuals.
 EVERYDAY_WEIGHT = 2
 # One sentence in this many is held out of an everyday source, one in MANUAL_HOLD_OUT of a manual.
 EVERYDAY_HOLD_OUT = 25
