@@ -85,6 +85,7 @@ private:
     std::vector<std::pair<int, int>> m_relayout;
     QTextCharFormat m_spellFormat;
     QTextCharFormat m_hiddenFormat;
+    QTextCharFormat m_shownHiddenFormat;
     struct Remembered {
         int start = -1;
         int end = -1;
