@@ -2,6 +2,7 @@
 
 #include "commandbarsstate.h"
 #include "commandtable.h"
+#include "runners.h"
 #include "stringtable.h"
 
 #include <QAction>
@@ -28,6 +29,11 @@ QString plain(QString text) {
     return text.remove(QLatin1Char('&'));
 }
 
+// The entries of the recent-file list are one command for the keyboard and the toolbars: only
+// the first one is listed.
+constexpr int kFirstRecentFile = 57616;
+constexpr int kLastRecentFile = 57631;
+
 void collect(QMenu* menu, std::vector<int>& ids) {
     for (QAction* a : menu->actions()) {
         if (a->menu() && a->data().toInt() <= 0) {
@@ -36,6 +42,7 @@ void collect(QMenu* menu, std::vector<int>& ids) {
         }
         bool ok = false;
         const int id = a->data().toInt(&ok);
+        if (id > kFirstRecentFile && id <= kLastRecentFile) continue;
         if (ok && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
 }
@@ -225,10 +232,20 @@ void CCustomizeDlg::AssignShortcut() {
     const QKeySequence keys = m_pKeyEdit->keySequence();
     if (id <= 0 || keys.isEmpty()) return;
     const QString text = keys.toString(QKeySequence::PortableText);
-    // A key goes to one command: whoever had it loses it.
+    // A key goes to one command: whoever had it loses it, once the user agreed.
     CommandTable* t = GetCommandTable();
+    std::vector<int> holders;
     for (int other : GetCommands(static_cast<int>(m_menus.size())))
-        if (other != id && t->action(other)->shortcut() == keys) m_pState->SetShortcut(other, QString());
+        if (other != id && t->action(other)->shortcut() == keys) holders.push_back(other);
+    for (int other : holders) {
+        const QString question =
+            QStringLiteral("Die Tastenkombination %1 ist bereits dem Befehl \u201e%2\u201c zugewiesen.\n"
+                           "Soll sie stattdessen diesem Befehl zugewiesen werden?")
+                .arg(keys.toString(QKeySequence::NativeText), plain(CommandMenuText(other)));
+        if (AfxMessageBox(question, MB_YESNO, MB_ICONQUESTION, this) != IDYES) return;
+    }
+    for (int other : holders)
+        m_pState->SetShortcut(other, QString());
     m_pState->SetShortcut(id, text);
     m_pState->Apply();
     emit m_pKeyCommands->currentRowChanged(m_pKeyCommands->currentRow());

@@ -777,7 +777,7 @@ bool deleteCells(TerEditor* h) {
 // ---- Painting --------------------------------------------------------------------------------
 
 // Double underlines and boxed characters of the blocks in rect.
-void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& rect) {
+void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& rect, bool marks) {
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
     for (QTextBlock b = doc->findBlock(std::max(0, first)); b.isValid(); b = b.next()) {
@@ -814,6 +814,23 @@ void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& r
                 boxTo = to;
             } else {
                 flushBox();
+            }
+            if (marks) {
+                // An optional hyphen takes no room unless a line breaks there; with the marks
+                // shown it gets a small hooked dash where it stands.
+                const QString text = frag.text();
+                for (int k = text.indexOf(QChar(0x00AD)); k >= 0; k = text.indexOf(QChar(0x00AD), k + 1)) {
+                    const QFontMetricsF fm(f.font().resolve(doc->defaultFont()));
+                    p->setPen(QPen(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                               : QColor(Qt::black),
+                                   0));
+                    onLines(from + k, from + k + 1, [&](const QTextLine& line, double x0, double) {
+                        const double w = std::max(3.0, fm.averageCharWidth() * 0.6);
+                        const double y = br.top() + line.y() + line.ascent() - fm.xHeight() / 2;
+                        p->drawLine(QPointF(x0 - w / 2, y), QPointF(x0 + w / 2, y));
+                        p->drawLine(QPointF(x0 + w / 2, y), QPointF(x0 + w / 2, y + w / 2));
+                    });
+                }
             }
             if (!f.boolProperty(TerProperty::DoubleUnderline)) continue;
             const QFontMetricsF fm(f.font().resolve(doc->defaultFont()));
@@ -1035,7 +1052,7 @@ bool TerFormatCommands::run(TerEditor* h, int cmd) {
 void TerFormatCommands::paint(const TerEditor* h, const QTextDocument* doc, QPainter* painter,
                               const QRectF& rect) {
     painter->save();
-    paintCharDecorations(doc, painter, rect);
+    paintCharDecorations(doc, painter, rect, h && h->showParaMarks());
     if (h && gridlinesShown(h)) paintGridlines(doc->rootFrame(), doc, painter, rect);
     painter->restore();
 }

@@ -54,6 +54,7 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
     m_hiddenFormat.setForeground(Qt::transparent);
     m_hiddenFormat.setFontUnderline(false);
     m_hiddenFormat.setFontStrikeOut(false);
+    m_shownHiddenFormat.setUnderlineStyle(QTextCharFormat::DotLine);
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
@@ -308,12 +309,12 @@ void TerSpell::applyFormats(const QTextBlock& block) {
     QTextLayout* layout = block.layout();
     if (!layout) return;
     QList<QTextLayout::FormatRange> ranges;
-    if (!m_showHidden) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.charFormat().boolProperty(TerProperty::Hidden))
-                ranges.append({f.position() - block.position(), f.length(), m_hiddenFormat});
-        }
+    // Hidden text is shrunk to nothing, or, when shown, marked with a dotted underline.
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().boolProperty(TerProperty::Hidden))
+            ranges.append({f.position() - block.position(), f.length(),
+                           m_showHidden ? m_shownHiddenFormat : m_hiddenFormat});
     }
     if (m_autoSpell) {
         const int typing = m_typingAt - block.position();

@@ -95,6 +95,7 @@ private:
     int m_typingAt = -1;
     QTextCharFormat m_spellFormat;
     QTextCharFormat m_hiddenFormat;
+    QTextCharFormat m_shownHiddenFormat;
     struct Remembered {
         int start = -1;
         int end = -1;

@@ -679,6 +679,44 @@ TEST_F(FrameFormatTest, SettingsDialogOnItsOwn) {
     EXPECT_EQ(again.m_strUserWordsFileNameEng, "");
 }
 
+TEST_F(FrameFormatTest, CustomizeAsksBeforeTakingAShortcutAndListsTheRecentFilesOnce) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    QAction* save = GetCommandTable()->action(57603);
+    const QKeySequence saveKeys = save->shortcut();
+    ASSERT_FALSE(saveKeys.isEmpty());
+    struct Case {
+        int answer;
+        bool taken;
+    } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        boxes.asked.clear();
+        boxes.answers = {c.answer};
+        dialogs.answer = [&](QDialog* d) {
+            auto* dlg = qobject_cast<CCustomizeDlg*>(d);
+            if (!dlg) return int(QDialog::Rejected);
+            const int all = static_cast<int>(dlg->GetCategories().size()) - 3;
+            dlg->m_pKeyCategory->setCurrentIndex(all);
+            int recent = 0;
+            for (int i = 0; i < dlg->m_pKeyCommands->count(); ++i) {
+                const int id = dlg->m_pKeyCommands->item(i)->data(Qt::UserRole).toInt();
+                recent += id >= 57616 && id <= 57631;
+                if (id == ID_SETTINGS) dlg->m_pKeyCommands->setCurrentRow(i);
+            }
+            EXPECT_EQ(recent, 1);
+            dlg->m_pKeyEdit->setKeySequence(saveKeys);
+            dlg->AssignShortcut();
+            return int(QDialog::Accepted);
+        };
+        GetCommandTable()->execute(ID_CUSTOMIZE);
+        ASSERT_EQ(boxes.asked.size(), 1);
+        EXPECT_TRUE(boxes.asked.front().contains(saveKeys.toString(QKeySequence::NativeText)));
+        EXPECT_EQ(GetCommandTable()->action(ID_SETTINGS)->shortcut() == saveKeys, c.taken);
+        EXPECT_EQ(save->shortcut() == saveKeys, !c.taken);
+    }
+}
+
 TEST_F(FrameFormatTest, CustomizedShortcutsAndBarsAreSavedAndRestored) {
     CMainFrame* frame = start();
     ASSERT_NE(frame, nullptr);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <string>
 #include <vector>
 
@@ -144,4 +147,67 @@ TEST(TerHidden, HidingAndShowingByFormatFollowsAtOnce) {
         EXPECT_EQ(now, text);
         EXPECT_EQ(e.model()->endPosition(), 13);
     }
+}
+
+TEST(TerHidden, ShownHiddenTextIsMarkedWithADottedUnderline) {
+    ShownEditor s("{\\rtf1\\ansi visible {\\v secret}text}");
+    TerEditor& e = s.e;
+    const int from = find(e, "secret");
+    ASSERT_GT(from, 0);
+    const QTextBlock block = e.document()->findBlock(from);
+    auto dottedAt = [&](int pos) {
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (pos - block.position() >= r.start && pos - block.position() < r.start + r.length &&
+                r.format.underlineStyle() == QTextCharFormat::DotLine)
+                return true;
+        return false;
+    };
+    for (bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown);
+        if (TerGetCommandCheck(&e, TER_CMD_SHOW_HIDDEN_TEXT) != (shown ? 8 : 0)) {
+            ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_HIDDEN_TEXT));
+        }
+        EXPECT_EQ(dottedAt(from), shown);
+        EXPECT_EQ(dottedAt(from + 5), shown);
+        // Visible text is not marked.
+        EXPECT_FALSE(dottedAt(0));
+        EXPECT_FALSE(dottedAt(from + 6));
+    }
+    EXPECT_FALSE(e.document()->isModified());
+}
+
+TEST(TerHidden, OptionalHyphensShowAMarkWithTheParagraphMarks) {
+    // How much of the window the paragraph marks change, with and without an optional hyphen
+    // in the word: the hyphen takes no room on the line, so only its mark adds to it.
+    auto changedByMarks = [](const char* rtf) {
+        ShownEditor s(rtf);
+        TerEditor& e = s.e;
+        // No blinking caret in the pictures compared.
+        e.clearFocus();
+        auto picture = [&] {
+            QApplication::processEvents();
+            return e.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        auto differing = [](const QImage& a, const QImage& b) {
+            int n = 0;
+            for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+                for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                    n += a.pixel(x, y) != b.pixel(x, y);
+            return n;
+        };
+        const QImage plain = picture();
+        EXPECT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_PARA_MARKS));
+        const QImage marked = picture();
+        EXPECT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_PARA_MARKS));
+        EXPECT_EQ(differing(plain, picture()), 0);
+        return differing(plain, marked);
+    };
+    const int without = changedByMarks("{\\rtf1\\ansi Silbentrennung}");
+    const int with = changedByMarks("{\\rtf1\\ansi Silben\\-trennung}");
+    EXPECT_GT(with, without + 2);
+    // The mark is no character: the text is as it was.
+    ShownEditor s("{\\rtf1\\ansi Silben\\-trennung}");
+    std::string line;
+    TerGetLineText(&s.e, 0, &line);
+    EXPECT_EQ(line, std::string("Silben\x06trennung"));
 }
