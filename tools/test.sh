@@ -20,9 +20,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 build=build/test
-# The benchmarks are built too (not run), so that they keep compiling.
+# The benchmarks are built too (not run), so that they keep compiling. Line tables (-g1) are
+# all the sanitizers' reports need; full debug information took a quarter of the compile time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVRIN_BUILD_BENCH=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVRIN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 
