@@ -359,11 +359,32 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
                                    {57600, 57601, 57603, 0, 53643, 53717, 0, 53628, 53629, 53630, 0, 53638,
                                     53727, 0, ID_DICTIONARY_SELECT, 0, ID_VIEW_ZOOM, 32816, 32817});
     if (!m_pStandardBar) return -1;
-    m_pFormatBar = CreateToolBar(
-        IDR_FORMATBAR, LoadStringResource(10061),
-        {ID_FORMAT_FONT_NAME, ID_FORMAT_FONT_SIZE, 0, 53648, 53650, 53649, 0, 53760, 53657, 53658, 53663, 0,
-         53763, 53764, 53761, 53659, 0, 2114, 2118, 2122, 2129, 0, 2148, ID_INSERT_TABLE_GALLERY,
-         ID_SECTION_COLUMNS_GALLERY});
+    m_pFormatBar = CreateToolBar(IDR_FORMATBAR, LoadStringResource(10061),
+                                 {ID_FORMAT_FONT_NAME,
+                                  ID_FORMAT_FONT_SIZE,
+                                  0,
+                                  53648,
+                                  53650,
+                                  53649,
+                                  0,
+                                  53760,
+                                  53657,
+                                  53658,
+                                  53663,
+                                  0,
+                                  53763,
+                                  53764,
+                                  53761,
+                                  53659,
+                                  0,
+                                  2114,
+                                  2118,
+                                  2122,
+                                  2129,
+                                  0,
+                                  2148,
+                                  ID_INSERT_TABLE_GALLERY,
+                                  ID_SECTION_COLUMNS_GALLERY});
     if (!m_pFormatBar) return -1;
     CreatePanes();
     LoadPaneLayout();
@@ -972,9 +993,25 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* e) {
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    QStringList files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
     e->acceptProposedAction();
-    if (CWinApp* app = AfxGetApp())
-        if (CSingleDocTemplate* t = app->GetDocTemplate()) t->OpenDocumentFile(urls.first().toLocalFile());
+    // The program holds one document: the first file dropped is opened as File > Open opens it
+    // (a folder, a missing file or one that is no document gets its message there), the others
+    // are named.
+    CWinApp* app = AfxGetApp();
+    CSingleDocTemplate* t = app ? app->GetDocTemplate() : nullptr;
+    if (!t) return;
+    t->OpenDocumentFile(files.first());
+    if (files.size() > 1) {
+        QStringList others;
+        for (qsizetype i = 1; i < files.size(); ++i)
+            others << QFileInfo(files[i]).fileName();
+        AfxMessageBox(QStringLiteral("Es kann nur ein Dokument auf einmal ge\u00F6ffnet werden. Nicht "
+                                     "ge\u00F6ffnet: %1")
+                          .arg(others.join(QStringLiteral(", "))),
+                      MB_OK, MB_ICONINFORMATION);
+    }
 }
