@@ -55,6 +55,15 @@ QByteArray IconPng() {
     return png;
 }
 
+void RunTool(const QString& name, const QString& folder) {
+    const QString tool = QStandardPaths::findExecutable(name);
+    if (tool.isEmpty() || !QFileInfo(folder).isDir()) return;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, {folder});
+    if (!p.waitForFinished(10000)) p.kill();
+}
+
 } // namespace
 
 CFileTypeRegistration::CFileTypeRegistration(const QString& programPath, const QString& dataHome)
@@ -95,7 +104,19 @@ QString CFileTypeRegistration::EscapeDesktopString(const QString& value) {
     return out;
 }
 
+bool CFileTypeRegistration::IsLaunchablePath(const QString& programPath) {
+    if (!programPath.startsWith(QLatin1Char('/'))) return false;
+    for (const QChar c : programPath) {
+        if (c.unicode() < 0x20 || c.isSpace()) return false;
+        if (QStringView(u"\"'\\><~|&;$*?#()`%").contains(c)) return false;
+    }
+    return true;
+}
+
 QString CFileTypeRegistration::ExecValue(const QString& programPath) {
+    // A path that needs no quotes goes in bare: the desktop's opener xdg-open takes the first
+    // word of the line as the program, quotes and all, and fails on a quoted one.
+    if (IsLaunchablePath(programPath)) return programPath + QStringLiteral(" %f");
     return EscapeDesktopString(QuoteExecArgument(programPath) + QStringLiteral(" %f"));
 }
 
@@ -166,6 +187,10 @@ QByteArray CFileTypeRegistration::DesktopEntry() const {
 
 CFileTypeRegistration::Result CFileTypeRegistration::Register() {
     if (m_strDataHome.isEmpty() || IsUnsafeLocation(m_strProgram)) return Refused;
+    // A program whose path needs quotes cannot be started by every opener of the desktop (xdg-open
+    // takes no quotes, GIO finds no program behind a doubled '%'): an entry that only some
+    // openers start would make opening a document fail in the others.
+    if (!IsLaunchablePath(m_strProgram)) return RefusedPath;
     bool written = false;
     // Each file stands alone; one that fails does not keep the others from being brought up to date.
     bool failed = false;
@@ -187,16 +212,11 @@ CFileTypeRegistration::Result CFileTypeRegistration::Register() {
             break;
         }
     }
-    // The desktop reads types from the compiled database: it is rebuilt for the user's folder only.
-    if (mimeChanged) {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-        if (!tool.isEmpty()) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(tool, {m_strDataHome + QStringLiteral("/mime")});
-            if (!p.waitForFinished(10000)) p.kill();
-        }
-    }
+    // The desktop reads types and their programs from compiled databases: they are rebuilt for
+    // the user's folders only, and only with tools that are there.
+    if (mimeChanged) RunTool(QStringLiteral("update-mime-database"), m_strDataHome + QStringLiteral("/mime"));
+    if (written)
+        RunTool(QStringLiteral("update-desktop-database"), m_strDataHome + QStringLiteral("/applications"));
     if (failed) return Failed;
     return written ? Written : Unchanged;
 }

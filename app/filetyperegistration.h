@@ -15,7 +15,8 @@ public:
     static constexpr const char* kDesktopFile = "norvello-tavrin-desk.desktop";
     static constexpr const char* kIconName = "norvello-tavrin-desk";
 
-    enum Result { Written, Unchanged, Refused, Failed };
+    // RefusedPath: the program's path needs quotes, which not every opener of the desktop takes.
+    enum Result { Written, Unchanged, Refused, RefusedPath, Failed };
 
     // programPath: the running program; dataHome: the user's data folder (XDG_DATA_HOME).
     CFileTypeRegistration(const QString& programPath, const QString& dataHome);
@@ -29,8 +30,12 @@ public:
     QString DesktopEntryPath() const;
     QString IconPath() const;
 
-    // The Exec value of the desktop entry: the program as one quoted argument, then the file.
+    // The Exec value of the desktop entry: the program as one argument, bare where its path needs
+    // no quotes, else quoted; then the file.
     static QString ExecValue(const QString& programPath);
+    // True when the path is absolute and holds nothing the desktop entry would have to quote or
+    // escape (blanks, quotes, shell characters, '%').
+    static bool IsLaunchablePath(const QString& programPath);
     // One argument of an Exec value: in double quotes, with '"', '`', '$' and '\' escaped and
     // '%' doubled.
     static QString QuoteExecArgument(const QString& argument);

@@ -1001,9 +1001,25 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* e) {
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    QStringList files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
     e->acceptProposedAction();
-    if (CWinApp* app = AfxGetApp())
-        if (CSingleDocTemplate* t = app->GetDocTemplate()) t->OpenDocumentFile(urls.first().toLocalFile());
+    // The program holds one document: the first file dropped is opened as File > Open opens it
+    // (a folder, a missing file or one that is no document gets its message there), the others
+    // are named.
+    CWinApp* app = AfxGetApp();
+    CSingleDocTemplate* t = app ? app->GetDocTemplate() : nullptr;
+    if (!t) return;
+    t->OpenDocumentFile(files.first());
+    if (files.size() > 1) {
+        QStringList others;
+        for (qsizetype i = 1; i < files.size(); ++i)
+            others << QFileInfo(files[i]).fileName();
+        AfxMessageBox(QStringLiteral("Es kann nur ein Dokument auf einmal ge\u00F6ffnet werden. Nicht "
+                                     "ge\u00F6ffnet: %1")
+                          .arg(others.join(QStringLiteral(", "))),
+                      MB_OK, MB_ICONINFORMATION);
+    }
 }

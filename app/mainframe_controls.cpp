@@ -17,6 +17,7 @@
 #include "profile.h"
 #include "profilesettings.h"
 #include "runners.h"
+#include "safefile.h"
 #include "settingsdlg.h"
 #include "stringtable.h"
 #include "tavrinapp.h"
@@ -35,11 +36,14 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +103,36 @@ const ColorPicker kColorPickers[] = {
 
 } // namespace
 
+namespace {
+
+constexpr qint64 kMaxSkinBytes = 1 << 20;
+
+// Qt reads the pictures a skin names with url() as files, so a name of a pipe or a device would
+// block the start or fill the memory: such names give way to none. Missing files and the
+// program's built-in pictures (":/...") stay as they are.
+QString WithoutSpecialFileUrls(const QString& sheet) {
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*(['\"]?)([^'\")]*)\\1\\s*\\)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = url.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).trimmed();
+        const QString file = name.startsWith(QLatin1String("file:")) ? QUrl(name).toLocalFile() : name;
+        bool keep = name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1String("qrc:"));
+        if (!keep) {
+            struct stat st;
+            keep = ::stat(QFile::encodeName(file).constData(), &st) != 0 ||
+                   (S_ISREG(st.st_mode) && st.st_size <= 16 * 1024 * 1024);
+        }
+        out += sheet.mid(last, m.capturedStart() - last);
+        out += keep ? m.captured(0) : QStringLiteral("none");
+        last = m.capturedEnd();
+    }
+    return out + sheet.mid(last);
+}
+
+} // namespace
+
 QString CMainFrame::GetLoadedSkinPath() {
     return loadedSkin();
 }
@@ -111,13 +145,10 @@ void CMainFrame::LoadSkin(const QString& strFile, const QString& strSection) {
         return;
     }
     const QString path = QDir(GetProgramFolder()).filePath(QStringLiteral("Styles/") + strFile);
-    const QFileInfo info(path);
-    // A missing skin leaves the program without one, silently.
-    if (!info.isFile()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray sheet = file.read(1 << 20);
-    if (qApp) qApp->setStyleSheet(QString::fromUtf8(sheet));
+    // A missing skin leaves the program without one, silently; so does a pipe or device in its place.
+    QByteArray sheet;
+    if (readFileSafely(path, &sheet, kMaxSkinBytes) != SafeReadResult::Ok) return;
+    if (qApp) qApp->setStyleSheet(WithoutSpecialFileUrls(QString::fromUtf8(sheet)));
     loadedSkin() = path;
 }
 

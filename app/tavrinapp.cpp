@@ -34,6 +34,8 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_FILE_OPEN = 57601;
+// The Open dialog's types, 1-based as the dialog counts them: the fourth is "Textdatei".
+constexpr int kOpenFilterText = 4;
 constexpr int ID_LICENCE_DOCUMENT = 135;
 constexpr int ID_HELP_LICENCE_TERMS = 32777;
 constexpr int ID_USE_OFFICE_DICTIONARY = 32838;
@@ -131,7 +133,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
         IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
         [](QWidget* parent) { return CTerView::CreateView<CTavrinView>(parent); });
     AddDocTemplate(m_pDocTemplate);
-    RegisterFileTypes();
+    const bool bTypeRefused = !RegisterFileTypes();
 
     // The first frame is created hidden; the layout restore shows it.
     m_nCmdShow = SW_HIDE;
@@ -146,6 +148,11 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
     }
     frame->RestoreLayout();
     frame->setAcceptDrops(true);
+    if (bTypeRefused)
+        frame->SetMessageText(
+            QStringLiteral("Tavrin-Desk-Dokumente (.td) werden nicht mit dem Programm verkn\u00FCpft: "
+                           "der Pfad des Programms enth\u00E4lt Leer- oder Sonderzeichen, mit "
+                           "denen der Desktop es nicht starten kann."));
     // The layout restore posted the first dictionary load; the splash covers it too.
     if (m_pSplash && m_pSplash->isVisible())
         QMetaObject::invokeMethod(this, &CTavrinApp::DestroySplashAfterFirstLoad, Qt::QueuedConnection);
@@ -246,10 +253,10 @@ bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
     return CWinApp::eventFilter(watched, e);
 }
 
-void CTavrinApp::RegisterFileTypes() {
-    CFileTypeRegistration(QCoreApplication::applicationFilePath(),
-                          QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .Register();
+bool CTavrinApp::RegisterFileTypes() {
+    return CFileTypeRegistration(QCoreApplication::applicationFilePath(),
+                                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+               .Register() != CFileTypeRegistration::RefusedPath;
 }
 
 void CTavrinApp::OnAppAbout() {
@@ -286,7 +293,12 @@ void CTavrinApp::OnFileOpen() {
     dlg.m_ofn.strTitle = LoadStringResource(61440);
     dlg.m_ofn.nFilterIndex = 1;
     if (dlg.DoModal() != IDOK || !m_pDocTemplate) return;
+    // With the text type chosen the user opens the file as text, whatever it holds.
+    auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
+    CTavrinView* view = frame ? frame->m_pEditorView : nullptr;
+    if (view) view->SetLoadAsText(dlg.m_ofn.nFilterIndex == kOpenFilterText);
     m_pDocTemplate->OpenDocumentFile(dlg.GetPathName());
+    if (view) view->SetLoadAsText(false);
 }
 
 void CTavrinApp::OnUseOfficeDictionary() {

@@ -124,6 +124,16 @@ void CTavrinDocument::Serialize(CArchive& ar) {
         if (TerCommentsDropped(view->GetEngineWindow()))
             notices << QStringLiteral(
                 "Die Kommentare der Datei werden nicht angezeigt und nicht mitgespeichert.");
+        // Pictures too large for the memory or damaged show as grey boxes of their size.
+        if (const int n = TerPicturesReplaced(view->GetEngineWindow()); n > 0)
+            notices << (n == 1
+                            ? QStringLiteral(
+                                  "Ein Bild ist zu gro\u00DF oder besch\u00E4digt und wird als Platzhalter "
+                                  "angezeigt.")
+                            : QStringLiteral(
+                                  "%1 Bilder sind zu gro\u00DF oder besch\u00E4digt und werden als "
+                                  "Platzhalter angezeigt.")
+                                  .arg(n));
         if (!notices.isEmpty())
             if (IViewFrame* frame = GetViewFrame()) frame->SetMessageText(notices.join(u' '));
     }

@@ -771,8 +771,8 @@ bool TerSetWorkspaceColor(TerEditor* h, TerColor color) {
 
 // ---- Documents --------------------------------------------------------------------------------
 
-bool TerSetDocumentBuffer(TerEditor* h, QByteArray bytes, const char*, int) {
-    return h && h->setDocumentBuffer(bytes);
+bool TerSetDocumentBuffer(TerEditor* h, QByteArray bytes, const char*, int flags) {
+    return h && h->setDocumentBuffer(bytes, (flags & TER_DOC_AS_TEXT) != 0);
 }
 
 std::optional<QByteArray> TerGetDocumentBuffer(TerEditor* h) {
@@ -830,4 +830,8 @@ bool TerLayoutSimplified(TerEditor* h) {
 
 bool TerCommentsDropped(TerEditor* h) {
     return h && DocumentParts::commentsDropped(h->document());
+}
+
+int TerPicturesReplaced(TerEditor* h) {
+    return h ? DocumentParts::picturesReplaced(h->document()) : 0;
 }

@@ -250,6 +250,9 @@ bool TerSetWorkspaceColor(TerEditor* h, TerColor color);
 
 // Replaces the document by the bytes (format recognised from them). Nothing is notified; undo,
 // modified flag and caret are reset. False when the bytes are refused: the document stays.
+// Bytes that are no document and no text are refused unless flags hold TER_DOC_AS_TEXT, which
+// takes any bytes as text.
+inline constexpr int TER_DOC_AS_TEXT = 0x10;
 bool TerSetDocumentBuffer(TerEditor* h, QByteArray bytes, const char* name, int flags);
 // The document in the save format; nothing when it cannot be produced (the save must fail).
 std::optional<QByteArray> TerGetDocumentBuffer(TerEditor* h);
@@ -264,6 +267,9 @@ bool TerTextSavedAsUtf8(TerEditor* h);
 bool TerLayoutSimplified(TerEditor* h);
 // True when the document last loaded had comments, which the engine neither shows nor saves.
 bool TerCommentsDropped(TerEditor* h);
+// How many pictures of the document last loaded are shown as a placeholder, being too large
+// or damaged; saving writes back what the file held of them.
+int TerPicturesReplaced(TerEditor* h);
 
 // ---- Search, language, hyphenation ----------------------------------------------------------
 

@@ -932,7 +932,41 @@ void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
     typingStep(runKindOf(committed), committed, [this, e] { QGraphicsView::inputMethodEvent(e); });
 }
 
+namespace {
+
+// Files dragged from a file manager are documents to open, not text: the window around the
+// editor takes them (the event goes on to it when the editor ignores it).
+bool carriesFiles(const QDropEvent* e) {
+    const QMimeData* md = e->mimeData();
+    if (!md || !md->hasUrls()) return false;
+    for (const QUrl& u : md->urls())
+        if (u.isLocalFile()) return true;
+    return false;
+}
+
+} // namespace
+
+void TerEditor::dragEnterEvent(QDragEnterEvent* e) {
+    if (carriesFiles(e)) {
+        e->ignore();
+        return;
+    }
+    QGraphicsView::dragEnterEvent(e);
+}
+
+void TerEditor::dragMoveEvent(QDragMoveEvent* e) {
+    if (carriesFiles(e)) {
+        e->ignore();
+        return;
+    }
+    QGraphicsView::dragMoveEvent(e);
+}
+
 void TerEditor::dropEvent(QDropEvent* e) {
+    if (carriesFiles(e)) {
+        e->ignore();
+        return;
+    }
     bumpState();
     const int pos = clientToPosition(e->position().toPoint());
     if (pos >= 0 && editRefused(pos, pos)) {
@@ -1050,14 +1084,14 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Documents
 
-bool TerEditor::setDocumentBuffer(const QByteArray& bytes) {
+bool TerEditor::setDocumentBuffer(const QByteArray& bytes, bool asText) {
     DocumentFormats::Format f = DocumentFormats::Text;
     // Qt lays the text out as it goes in, but how it may break lines is known only once the text
     // is in: with an empty page size Qt does no layout at all, and relayout() below gives the page
     // back, which lays the whole document out once.
     const QSizeF page = document()->pageSize();
     document()->setPageSize(QSizeF(0, 0));
-    if (!m_model->load(bytes, &f)) {
+    if (!m_model->load(bytes, &f, asText)) {
         document()->setPageSize(page);
         return false;
     }

@@ -135,7 +135,7 @@ public:
     void setTopLine(int line);
 
     // Documents: loading notifies nothing and resets undo, modified flag and caret.
-    bool setDocumentBuffer(const QByteArray& bytes);
+    bool setDocumentBuffer(const QByteArray& bytes, bool asText = false);
     bool documentBuffer(QByteArray* out) const;
     void setSaveFormat(DocumentFormats::Format f) { m_saveFormat = f; }
     DocumentFormats::Format loadedFormat() const { return m_loadedFormat; }
@@ -158,6 +158,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
@@ -23,6 +22,7 @@
 
 #include "dialogs/terformdialog.h"
 #include "formats/cp1252.h"
+#include "formats/picturedata.h"
 #include "layers/tersearch.h"
 #include "terapi.h"
 #include "terdialoghost.h"
@@ -36,7 +36,6 @@ namespace {
 constexpr double kPxPerPt = 96.0 / 72.0;
 constexpr double kPxPerCm = 96.0 / 2.54;
 // Pictures larger than this are refused rather than decoded.
-constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
 
 const char* const kGridlinesProperty = "terGridlines";
 
@@ -385,29 +384,30 @@ bool insertPicture(TerEditor* h) {
         h, QStringLiteral("Grafik einf\u00FCgen"),
         {QStringLiteral("Grafiken (*.png *.jpg *.jpeg *.bmp *.gif)"), QStringLiteral("Alle Dateien (*)")});
     if (path.isEmpty()) return false;
-    QImageReader reader(path);
-    const QSize size = reader.size();
+    QTextDocument* doc = h->document();
+    // The file is checked before anything reads it: a pipe chosen in the dialog must not block.
+    QByteArray bytes;
     QImage image;
-    if (QFileInfo(path).isFile() && size.isValid() &&
-        qint64(size.width()) * size.height() <= kMaxPicturePixels)
-        image = reader.read();
+    const double room = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : 0;
+    if (PictureData::readFile(path, &bytes))
+        image = PictureData::decode(
+            bytes, QSize(room > 16 ? int(room) : 0, room > 16 ? PictureData::kMaxSide : 0), nullptr);
     if (image.isNull()) {
         TerDialogHost::showMessage(
             h, QStringLiteral("Die Grafik %1 kann nicht gelesen werden.").arg(QFileInfo(path).fileName()));
         return false;
     }
-    QTextDocument* doc = h->document();
     QString name;
     for (int i = 1;; ++i) {
         name = QStringLiteral("picture-%1").arg(i);
         if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid()) break;
     }
     doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    PictureData::setSource(doc, name, bytes);
     QTextImageFormat f;
     f.setName(name);
     double w = image.width(), ht = image.height();
     // A picture wider than the text is shown at the text's width.
-    const double room = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : 0;
     if (room > 16 && w > room) {
         ht = ht * room / w;
         w = room;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "formats/picturedata.h"
 #include "tercodec.h"
 #include "textproperties.h"
 
@@ -23,6 +24,10 @@ TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(t
 }
 
 TerModel::~TerModel() = default;
+
+QVariant TerModel::loadResource(int, const QUrl& name) {
+    return PictureData::loadResource(name);
+}
 
 void TerModel::onContentsChange(int, int removed, int added) {
     ++m_revision;
@@ -357,11 +362,11 @@ bool TerModel::replaceRange(int start, int endInclusive, const std::string& byte
     return true;
 }
 
-bool TerModel::load(const QByteArray& bytes, DocumentFormats::Format* loaded) {
+bool TerModel::load(const QByteArray& bytes, DocumentFormats::Format* loaded, bool asText) {
     bool ok = false;
     {
         Silent silent(this);
-        ok = DocumentFormats::load(m_doc, bytes, loaded);
+        ok = DocumentFormats::load(m_doc, bytes, loaded, nullptr, asText);
     }
     if (!ok) return false;
     ++m_revision;

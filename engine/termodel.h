@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QUrl>
+#include <QVariant>
 #include <QVector>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ class QTimer;
 class TerModel : public QObject {
     Q_OBJECT
 public:
+    // The document asks its parent for every resource it does not hold before it reads a file
+    // itself: pictures named by pasted or dropped text are read here, within bounds and never
+    // from a pipe or device.
+    Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
+
     explicit TerModel(QObject* parent = nullptr);
     ~TerModel() override;
 
@@ -80,7 +87,7 @@ public:
     quint64 undoAdds() const { return m_undoAdds; }
 
     // Loads document bytes: nothing is notified, undo history and modified flag are reset.
-    bool load(const QByteArray& bytes, DocumentFormats::Format* loaded);
+    bool load(const QByteArray& bytes, DocumentFormats::Format* loaded, bool asText = false);
 
     // Edits inside a batch notify once, at the end of the outermost batch.
     void beginBatch();

@@ -212,7 +212,9 @@ bool CTerView::LoadFromArchive(CArchive& ar, qsizetype length) {
         block.append(source.constData() + done, piece);
         done += piece;
     }
-    if (!TerSetDocumentBuffer(m_hWnd, block, "", 1)) {
+    const int flags = m_bLoadAsText ? 1 | TER_DOC_AS_TEXT : 1;
+    m_bLoadAsText = false;
+    if (!TerSetDocumentBuffer(m_hWnd, block, "", flags)) {
         ar.SetFailed();
         AfxMessageBox(QStringLiteral("Die Datei %1 hat kein bekanntes Format oder ist besch\u00E4digt "
                                      "und kann nicht ge\u00F6ffnet werden.")

@@ -54,6 +54,9 @@ public:
     // Hands length bytes of the archive to the engine. False when the archive is shorter
     // (the archive is marked failed) or the engine refuses the bytes; the text stays then.
     virtual bool LoadFromArchive(CArchive& ar, qsizetype length);
+    // The next document loaded is taken as text whatever its bytes are: the user chose to open
+    // it as text. Loading resets it.
+    void SetLoadAsText(bool bAsText) { m_bLoadAsText = bAsText; }
     // Writes the held engine buffer into the archive. Without a buffer the archive is marked
     // failed: nothing would be written, and an empty file must never pass for a saved one.
     virtual void SaveToArchive(CArchive& ar);
@@ -153,4 +156,5 @@ private:
     // The engine's encoding of the document between taking it and writing it.
     std::optional<QByteArray> m_hSaveBuffer;
     quint32 m_nSaveBufferLength = 0;
+    bool m_bLoadAsText = false;
 };

@@ -17,8 +17,28 @@ Format detect(const QByteArray& bytes) {
     return Text;
 }
 
-bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat, TextFormat::Style* textStyle) {
-    const Format f = detect(bytes);
+bool looksLikeText(const QByteArray& bytes) {
+    TextFormat::Style style;
+    const QString text = TextFormat::decode(bytes, &style);
+    // A NUL is no character of any text a person writes; in a file without a UTF-16 mark it is
+    // the surest sign of binary data.
+    if (text.contains(QChar(0))) return false;
+    if (style.encoding != TextFormat::Encoding::Windows1252) return true;
+    // Bytes that are not UTF-8 were taken as code page 1252: the control characters no text uses
+    // and the five bytes that code page leaves undefined say they were never text.
+    int strange = 0;
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A;
+        if (control || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) ++strange;
+    }
+    return strange == 0 || strange * 100 < bytes.size();
+}
+
+bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat, TextFormat::Style* textStyle,
+          bool asText) {
+    const Format f = asText ? Text : detect(bytes);
+    if (f == Text && !asText && !looksLikeText(bytes)) return false;
     if (loadedFormat) *loadedFormat = f;
     TextFormat::Style style;
     bool ok = true;

@@ -19,8 +19,14 @@ Format detect(const QByteArray& bytes);
 // Replaces the document's contents with the bytes. Returns false when the bytes are refused
 // (the document is then left as it was). *loadedFormat receives the detected format; *textStyle
 // the style to write the document back in as text (a new file's style unless text was loaded).
+// Bytes that are neither a native nor an RTF document and are no text either (NUL characters,
+// or bytes no encoding the text reader knows makes sense of) are refused unless asText is set:
+// the user then opened them as text on purpose, and every format is taken as text.
 bool load(QTextDocument* doc, const QByteArray& bytes, Format* loadedFormat,
-          TextFormat::Style* textStyle = nullptr);
+          TextFormat::Style* textStyle = nullptr, bool asText = false);
+
+// True when the bytes read as text: a picture, a program or a dictionary file do not.
+bool looksLikeText(const QByteArray& bytes);
 
 // Produces the document in a format (Native, Text or Rtf). Returns false on failure; the
 // caller must then treat the save as failed and write nothing. Text is written in textStyle;

@@ -88,6 +88,11 @@ bool DocumentParts::layoutSimplified(const QTextDocument* doc) {
     return p && p->m_layoutSimplified;
 }
 
+int DocumentParts::picturesReplaced(const QTextDocument* doc) {
+    const DocumentParts* p = of(doc);
+    return p ? p->m_picturesReplaced : 0;
+}
+
 bool DocumentParts::commentsDropped(const QTextDocument* doc) {
     const DocumentParts* p = of(doc);
     return p && p->m_commentsDropped;

@@ -61,6 +61,9 @@ public:
     // The document as loaded had comments, which are neither shown nor saved; the user is told so.
     static bool commentsDropped(const QTextDocument* doc);
     void setCommentsDropped(bool on) { m_commentsDropped = on; }
+    // How many pictures the document shows as a placeholder (too large or damaged).
+    static int picturesReplaced(const QTextDocument* doc);
+    void setPicturesReplaced(int n) { m_picturesReplaced = n; }
 
 private:
     explicit DocumentParts(QTextDocument* doc);
@@ -71,4 +74,5 @@ private:
     std::vector<Note> m_notes;
     bool m_layoutSimplified = false;
     bool m_commentsDropped = false;
+    int m_picturesReplaced = 0;
 };

@@ -1,6 +1,7 @@
 #include "formats/formatmodel.h"
 
 #include "formats/documentparts.h"
+#include "formats/picturedata.h"
 #include "textproperties.h"
 
 #include <QBuffer>
@@ -40,6 +41,8 @@ struct Extractor {
             img.loadFromData(v.toByteArray());
         }
         out->images.emplace_back(name, img);
+        const QByteArray source = PictureData::sourceOf(doc, name);
+        if (!source.isEmpty()) out->imageSources.emplace_back(name, source);
     }
 
     Paragraph paragraph(const QTextBlock& block) {
@@ -266,10 +269,40 @@ Document extract(const QTextDocument* doc) {
 
 namespace {
 
-// Fills an empty document with a flow of the model.
-void buildFlow(const Document& model, const std::vector<Item>& items, QTextDocument* doc) {
+void addPictures(const Document& model, QTextDocument* doc) {
     for (const auto& [name, img] : model.images)
         doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    for (const auto& [name, bytes] : model.imageSources)
+        PictureData::setSource(doc, name, bytes);
+}
+
+void collectShown(const std::vector<Item>& items, QHash<QString, QSize>* out) {
+    for (const Item& it : items) {
+        switch (it.kind) {
+        case Item::ParagraphItem:
+            for (const Run& r : it.paragraph.runs) {
+                if (!r.format.isImageFormat()) continue;
+                const QTextImageFormat f = r.format.toImageFormat();
+                const QSize s(int(std::clamp(f.width(), 0.0, 1e5) + 0.5),
+                              int(std::clamp(f.height(), 0.0, 1e5) + 0.5));
+                QSize& seen = (*out)[f.name()];
+                seen = seen.expandedTo(s);
+            }
+            break;
+        case Item::TableItem:
+            for (const Cell& c : it.table.cells)
+                collectShown(c.content, out);
+            break;
+        case Item::FrameItem:
+            collectShown(it.frame.content, out);
+            break;
+        }
+    }
+}
+
+// Fills an empty document with a flow of the model.
+void buildFlow(const Document& model, const std::vector<Item>& items, QTextDocument* doc) {
+    addPictures(model, doc);
     QTextCursor c(doc);
     c.beginEditBlock();
     bool fresh = true;
@@ -280,11 +313,20 @@ void buildFlow(const Document& model, const std::vector<Item>& items, QTextDocum
 
 } // namespace
 
+QHash<QString, QSize> shownPictureSizes(const Document& model) {
+    QHash<QString, QSize> out;
+    collectShown(model.flow, &out);
+    for (const Story& s : model.parts)
+        collectShown(s.flow, &out);
+    for (const Note& n : model.notes)
+        collectShown(n.flow, &out);
+    return out;
+}
+
 void build(const Document& model, QTextDocument* doc) {
     doc->clear();
     DocumentParts::detach(doc);
-    for (const auto& [name, img] : model.images)
-        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    addPictures(model, doc);
     doc->rootFrame()->setFrameFormat(model.rootFormat);
     // Text boxes stand as paragraphs at their anchors: the layout is simpler than the file's.
     std::function<bool(const std::vector<Item>&)> hasTextBox = [&](const std::vector<Item>& items) {
@@ -299,10 +341,12 @@ void build(const Document& model, QTextDocument* doc) {
         return false;
     };
     const bool simplified = model.layoutSimplified || hasTextBox(model.flow);
-    if (!model.parts.empty() || !model.notes.empty() || simplified || model.commentsDropped) {
+    if (!model.parts.empty() || !model.notes.empty() || simplified || model.commentsDropped ||
+        model.picturesReplaced > 0) {
         DocumentParts* parts = DocumentParts::attach(doc);
         parts->setLayoutSimplified(simplified);
         parts->setCommentsDropped(model.commentsDropped);
+        parts->setPicturesReplaced(model.picturesReplaced);
         for (const Story& s : model.parts)
             if (s.kind >= 0 && s.kind < DocumentParts::kKindCount)
                 buildFlow(model, s.flow, parts->createPart(DocumentParts::Kind(s.kind)));

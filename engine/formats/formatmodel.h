@@ -4,7 +4,10 @@
 // into a QTextDocument; the writers take one extracted from a document.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTextFormat>
 
@@ -86,7 +89,15 @@ struct Document {
     bool commentsDropped = false;
     std::vector<QTextListFormat> lists;
     std::vector<std::pair<QString, QImage>> images; // name -> picture
+    // name -> the PNG or JPEG bytes a picture came from, written back as they are
+    std::vector<std::pair<QString, QByteArray>> imageSources;
+    // Pictures shown as a placeholder: beyond the bounds on pictures, or damaged. What the file
+    // held of them is in imageSources where it can be written back.
+    int picturesReplaced = 0;
 };
+
+// How large each picture of the model is shown, in pixels: the largest of its uses.
+QHash<QString, QSize> shownPictureSizes(const Document& model);
 
 // Reads the whole structure of a document.
 Document extract(const QTextDocument* doc);

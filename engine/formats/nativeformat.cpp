@@ -2,6 +2,7 @@
 
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/picturedata.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -45,8 +46,6 @@ enum ItemKind : quint8 { KindParagraph = 1, KindTable = 2, KindFrame = 3 };
 
 constexpr int kMaxDepth = 16;
 constexpr qint64 kMaxGridCells = 1000000;
-constexpr int kMaxImageSide = 32767;
-constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -255,10 +254,15 @@ struct DocWriter {
         for (const QTextListFormat& l : model.lists)
             body.u32(fmt(l));
         body.u32(quint32(model.images.size()));
+        QHash<QString, QByteArray> sources;
+        for (const auto& [name, bytes] : model.imageSources)
+            sources.insert(name, bytes);
         for (const auto& [name, img] : model.images) {
             body.str(name);
-            QByteArray png;
-            if (!img.isNull()) {
+            // A picture goes back in the bytes it came in; only one made here is encoded anew.
+            QByteArray png = sources.value(name);
+            if (PictureData::sourceFormat(png).isEmpty()) png.clear();
+            if (png.isEmpty() && !img.isNull()) {
                 QBuffer buf(&png);
                 buf.open(QIODevice::WriteOnly);
                 img.save(&buf, "PNG");
@@ -512,6 +516,8 @@ struct DocReader {
     QList<QTextFormat> formats;
     std::set<QString> imageNames;
     qint64 gridCells = 0;
+    // The pictures' bytes by their place in model->images, decoded once their shown sizes are known.
+    std::vector<std::pair<size_t, QByteArray>> pictureBytes = {};
 
     bool fail(const QString& why) { return r.fail(why); }
 
@@ -650,26 +656,33 @@ struct DocReader {
         return true;
     }
 
-    bool image(QString* name, QImage* img) {
+    bool image(QString* name, QByteArray* data) {
         *name = r.str();
         const quint32 len = r.count(1);
-        const QByteArray data = r.raw(len);
+        *data = r.raw(len);
         if (!r.ok()) return false;
         if (!imageNames.insert(*name).second) return fail(QStringLiteral("Bildname doppelt"));
-        if (data.isEmpty()) return true;
-        QBuffer buf;
-        buf.setData(data);
-        buf.open(QIODevice::ReadOnly);
-        QImageReader reader(&buf);
-        const QByteArray kind = reader.format();
-        if (kind != "png" && kind != "jpeg") return fail(QStringLiteral("Bildformat nicht unterstützt"));
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
-            qint64(size.width()) * size.height() > kMaxImagePixels)
-            return fail(QStringLiteral("Bild zu groß"));
-        *img = reader.read();
-        if (img->isNull()) return fail(QStringLiteral("Bild beschädigt"));
         return true;
+    }
+
+    // A picture that is damaged, of another format or beyond the bounds does not cost the
+    // document: it shows as a placeholder of its size, and its bytes are written back.
+    void decodePictures() {
+        const QHash<QString, QSize> shown = FormatModel::shownPictureSizes(*model);
+        PictureData::Budget budget;
+        for (const auto& [index, data] : pictureBytes) {
+            auto& [name, img] = model->images[index];
+            const QSize at = shown.value(name);
+            QSize own;
+            img = PictureData::decode(data, at, &budget, {"png", "jpeg"}, &own);
+            if (img.isNull()) {
+                ++model->picturesReplaced;
+                img = PictureData::placeholder(at.isValid() && !at.isEmpty()     ? at
+                                               : own.isValid() && !own.isEmpty() ? own
+                                                                                 : QSize(32, 32));
+            }
+            if (!PictureData::sourceFormat(data).isEmpty()) model->imageSources.emplace_back(name, data);
+        }
     }
 
     bool run() {
@@ -691,9 +704,10 @@ struct DocReader {
         const quint32 ni = r.count(8);
         for (quint32 i = 0; i < ni && r.ok(); ++i) {
             QString name;
-            QImage img;
-            if (!image(&name, &img)) return false;
-            model->images.emplace_back(name, img);
+            QByteArray data;
+            if (!image(&name, &data)) return false;
+            if (!data.isEmpty()) pictureBytes.emplace_back(model->images.size(), data);
+            model->images.emplace_back(name, QImage());
         }
         model->rootFormat = fmt(UseFrame).toFrameFormat();
         if (!r.ok()) return false;
@@ -727,6 +741,7 @@ struct DocReader {
             if (!r.ok()) return false;
         }
         if (r.left() != 0) return fail(QStringLiteral("Daten hinter dem Dokumentende"));
+        decodePictures();
         return true;
     }
 };

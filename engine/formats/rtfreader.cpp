@@ -3,6 +3,7 @@
 #include "formats/cp1252.h"
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/picturedata.h"
 #include "formats/symbolfonts.h"
 #include "textproperties.h"
 
@@ -36,8 +37,6 @@ using FormatModel::Table;
 
 constexpr int kTwipsPerPixel = 15; // 1440 twips per inch, 96 pixels per inch
 constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
-constexpr int kMaxPictureSide = 10000;
-constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 constexpr int kMaxTableColumns = 1000;
 constexpr qint64 kMaxTableCells = 1000000;
 constexpr int kMaxLength = 200000; // twips, about 3.5 metres: anything beyond is damage
@@ -380,6 +379,7 @@ private:
     // Picture
     Picture pict_;
     int imageCount_ = 0;
+    PictureData::Budget pictureBudget_;
 
     void pushGroup();
     void popGroup();
@@ -1113,36 +1113,42 @@ void Parser::finishPicture() {
         return int(std::clamp<qint64>(t, kTwipsPerPixel, 31680));
     };
     QImage img;
-    if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty()) {
+    QSize own;
+    const bool readable = (p.kind == 1 || p.kind == 2) && !p.data.isEmpty();
+    if (readable) {
+        // Decoded at the size it is shown, which is known before the pixels are.
+        QSize shown;
         QBuffer buf;
         buf.setData(p.data);
-        buf.open(QIODevice::ReadOnly);
-        QImageReader reader(&buf);
-        const QByteArray fmt = reader.format();
-        const QSize size = reader.size();
-        if ((fmt == "png" || fmt == "jpeg") && size.isValid() && size.width() <= kMaxPictureSide &&
-            size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels)
-            img = reader.read();
+        if (buf.open(QIODevice::ReadOnly)) {
+            const QSize header = QImageReader(&buf).size();
+            if (header.isValid())
+                shown = QSize(sideTwips(p.goalw, header.width(), p.scalex) / kTwipsPerPixel,
+                              sideTwips(p.goalh, header.height(), p.scaley) / kTwipsPerPixel);
+        }
+        img = PictureData::decode(p.data, shown, &pictureBudget_, {"png", "jpeg"}, &own);
+        if (img.isNull()) ++doc_.picturesReplaced;
     }
     int wTwips, hTwips;
     if (!img.isNull()) {
-        wTwips = sideTwips(p.goalw, img.width(), p.scalex);
-        hTwips = sideTwips(p.goalh, img.height(), p.scaley);
+        wTwips = sideTwips(p.goalw, own.width(), p.scalex);
+        hTwips = sideTwips(p.goalh, own.height(), p.scaley);
+    } else if (own.isValid() && !own.isEmpty()) {
+        // Too large to show: a placeholder of the size the picture would have.
+        wTwips = sideTwips(p.goalw, own.width(), p.scalex);
+        hTwips = sideTwips(p.goalh, own.height(), p.scaley);
+        img = PictureData::placeholder(
+            QSize(std::max(1, wTwips / kTwipsPerPixel), std::max(1, hTwips / kTwipsPerPixel)));
     } else {
         // Pictures we cannot show keep their place as a framed grey box of their size.
         wTwips = sideTwips(p.goalw, p.picw > 0 ? std::min(p.picw, 2000) : 32, p.scalex);
         hTwips = sideTwips(p.goalh, p.pich > 0 ? std::min(p.pich, 2000) : 32, p.scaley);
-        img = QImage(std::max(1, wTwips / kTwipsPerPixel), std::max(1, hTwips / kTwipsPerPixel),
-                     QImage::Format_RGB32);
-        img.fill(QColor(0xE0, 0xE0, 0xE0));
-        QPainter painter(&img);
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.drawRect(0, 0, img.width() - 1, img.height() - 1);
-        painter.drawLine(0, 0, img.width() - 1, img.height() - 1);
-        painter.drawLine(0, img.height() - 1, img.width() - 1, 0);
+        img = PictureData::placeholder(
+            QSize(std::max(1, wTwips / kTwipsPerPixel), std::max(1, hTwips / kTwipsPerPixel)));
     }
     const QString name = QStringLiteral("tdimage:%1").arg(++imageCount_);
     doc_.images.emplace_back(name, img);
+    if (readable) doc_.imageSources.emplace_back(name, p.data);
     QTextImageFormat f;
     // The picture takes the character format around it (links, hidden text) besides its size.
     static_cast<QTextCharFormat&>(f) = charFormat(stack_.empty() ? st_.chr : stack_.back().chr);

@@ -3,11 +3,13 @@
 #include "formats/cp1252.h"
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/picturedata.h"
 #include "formats/symbolfonts.h"
 #include "textproperties.h"
 
 #include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QTextDocument>
 #include <QTextLength>
 #include <QTextOption>
@@ -48,6 +50,7 @@ private:
     QStringList fonts_;
     std::vector<QColor> colors_; // index 0 is "automatic"
     QHash<QString, const QImage*> images_;
+    QHash<QString, QByteArray> sources_;
     bool symbolRun_ = false; // the text being written is in a symbol font
     std::map<int, const FormatModel::Note*> notes_;
 
@@ -300,16 +303,29 @@ void Writer::image(const Run& r) {
     const QTextImageFormat f = r.format.toImageFormat();
     const QImage* img = images_.value(f.name(), nullptr);
     if (!img || img->isNull()) return;
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img->save(&buf, "PNG");
+    // A picture goes back in the bytes it came in, at its own size; only one made here is
+    // encoded anew.
+    QByteArray png = sources_.value(f.name());
+    QByteArray blip = PictureData::sourceFormat(png);
+    QSize own = img->size();
+    if (!blip.isEmpty()) {
+        QBuffer source(&png);
+        source.open(QIODevice::ReadOnly);
+        const QSize header = QImageReader(&source).size();
+        if (header.isValid()) own = header;
+    } else {
+        png.clear();
+        blip = "png";
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img->save(&buf, "PNG");
+    }
     const double w = f.hasProperty(QTextFormat::ImageWidth) ? f.width() : img->width();
     const double h = f.hasProperty(QTextFormat::ImageHeight) ? f.height() : img->height();
     for (qsizetype i = 0; i < r.text.size(); ++i) {
-        out_.append("{\\pict\\pngblip");
-        word("picw", img->width());
-        word("pich", img->height());
+        out_.append("{\\pict\\").append(blip).append("blip");
+        word("picw", own.width());
+        word("pich", own.height());
         word("picwgoal", twips(w));
         word("pichgoal", twips(h));
         out_.append('\n');
@@ -604,6 +620,8 @@ void Writer::flow(const std::vector<Item>& items) {
 QByteArray Writer::run() {
     for (const auto& [name, img] : m_.images)
         images_.insert(name, &img);
+    for (const auto& [name, bytes] : m_.imageSources)
+        sources_.insert(name, bytes);
     colors_.emplace_back();
     font(doc_->defaultFont().family());
     collect(m_.flow);

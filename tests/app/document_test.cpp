@@ -18,12 +18,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -475,6 +479,80 @@ TEST_F(DocumentTest, ASaveThatRunsOutOfRoomKeepsTheOldFileAndTheDocumentModified
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(".filler");
         EXPECT_EQ(names, (QStringList{"brief.rtf", "brief.td", "notiz.txt"}));
+    }
+}
+
+// Files dropped on the text or beside it are opened as File > Open opens them, never typed in as
+// their addresses; what cannot be opened gets Open's messages, and nothing waits on a pipe.
+TEST_F(DocumentTest, DroppedFilesOpenThroughTheOpenCommandsChecks) {
+    const QString letter = write("brief.txt", "Hallo aus der Datei");
+    const QString other = write("zweiter.txt", "Der zweite");
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath("bild.png")));
+    const QString picture = dir.filePath("bild.png");
+    const QString fifo = dir.filePath("rohr.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("null.rtf")));
+    const struct {
+        const char* name;
+        QStringList files;
+        const char* opened;  // the document's file name afterwards
+        const char* message; // the start of the message shown, empty for none
+    } cases[] = {
+        {"a text file", {letter}, "brief.txt", ""},
+        {"a picture", {picture}, "brief.txt", "Die Datei bild.png hat kein bekanntes Format"},
+        {"a folder", {dir.path()}, "brief.txt", "Die Datei "},
+        {"a missing file", {dir.filePath("fehlt.txt")}, "brief.txt", "Die Datei fehlt.txt konnte nicht"},
+        {"a pipe", {fifo}, "brief.txt", "Die Datei rohr.rtf konnte nicht"},
+        {"a link to /dev/zero", {dir.filePath("null.rtf")}, "brief.txt", "Die Datei null.rtf konnte nicht"},
+        {"two files", {other, letter}, "zweiter.txt", "Es kann nur ein Dokument auf einmal"},
+    };
+    QWidget* target = hwnd()->viewport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.asked.clear();
+        auto* md = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& f : c.files)
+            urls << QUrl::fromLocalFile(f);
+        md->setUrls(urls);
+        const QPoint at(target->width() / 2, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction, md, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, md, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        delete md;
+        EXPECT_EQ(QFileInfo(doc()->GetPathName()).fileName(), QString(c.opened));
+        EXPECT_FALSE(text().contains("file:")) << text().toStdString();
+        if (*c.message) {
+            ASSERT_EQ(boxes.asked.size(), 1);
+            EXPECT_TRUE(boxes.asked.front().startsWith(QString::fromUtf8(c.message)))
+                << boxes.asked.front().toStdString();
+        } else {
+            EXPECT_TRUE(boxes.asked.isEmpty());
+        }
+    }
+    EXPECT_EQ(text(), "Der zweite");
+}
+
+// File > Open with the text type chosen opens any file as text; with any other type a file that
+// is no text is refused.
+TEST_F(DocumentTest, AFileThatIsNoTextOpensOnlyAsTextOnPurpose) {
+    const QString data = write("daten.bin", QByteArray("Kopf\0\x01\x02 Daten", 13));
+    for (const int filter : {0, 3}) {
+        SCOPED_TRACE(filter);
+        boxes.asked.clear();
+        answerFileDialog(data, filter);
+        command(57601); // File > Open
+        if (filter == 3) {
+            EXPECT_TRUE(boxes.asked.isEmpty());
+            EXPECT_EQ(doc()->GetPathName(), data);
+            EXPECT_TRUE(text().startsWith("Kopf"));
+        } else {
+            EXPECT_EQ(boxes.asked.size(), 1);
+            EXPECT_NE(doc()->GetPathName(), data);
+        }
     }
 }
 

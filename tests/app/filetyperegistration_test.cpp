@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -85,8 +87,9 @@ TEST(FileTypeExec, QuotedPathsComeBackUnchanged) {
         const QString exec = CFileTypeRegistration::ExecValue(path);
         EXPECT_EQ(RunExec(exec, QStringLiteral("/tmp/Brief 1.td")),
                   (QStringList{path, QStringLiteral("/tmp/Brief 1.td")}));
-        // The program is always one quoted argument: a blank never splits it.
-        EXPECT_TRUE(exec.startsWith(QLatin1Char('"')));
+        // The program is one argument: quoted where its path needs it, bare otherwise, which is
+        // the only form xdg-open reads (it takes the first word as the program).
+        EXPECT_EQ(exec.startsWith(QLatin1Char('"')), !CFileTypeRegistration::IsLaunchablePath(path));
     }
     EXPECT_EQ(CFileTypeRegistration::QuoteExecArgument(QStringLiteral("a \"b\" 5%")),
               QStringLiteral("\"a \\\"b\\\" 5%%\""));
@@ -115,6 +118,61 @@ protected:
     QTemporaryDir data;
 };
 
+TEST(FileTypeExec, OnlyPathsEveryOpenerStartsAreRegistered) {
+    const struct {
+        const char* path;
+        bool launchable;
+    } cases[] = {
+        {"/opt/tavrin/tavrin-desk", true},
+        {"/home/j\xC3\xBCrgen/Programme/tavrin_desk-2.1+neu/tavrin-desk", true},
+        {"/home/anna/Meine Programme/tavrin-desk", false},
+        {"/home/anna/100%/tavrin-desk", false},
+        {"/home/anna/$HOME/tavrin-desk", false},
+        {"/home/anna/\"Zitat\"/tavrin-desk", false},
+        {"/home/anna/a;b/tavrin-desk", false},
+        {"/home/anna/tab\there/tavrin-desk", false},
+        {"relativ/tavrin-desk", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CFileTypeRegistration::IsLaunchablePath(path), c.launchable);
+        if (!c.launchable) continue;
+        const QString exec = CFileTypeRegistration::ExecValue(path);
+        // xdg-open: the first word is the program, the rest its arguments.
+        EXPECT_EQ(exec.section(QLatin1Char(' '), 0, 0), path);
+        EXPECT_EQ(exec.section(QLatin1Char(' '), 1), QStringLiteral("%f"));
+    }
+}
+
+// The entry as the desktop's own launcher reads it: GIO starts the program with the file.
+TEST_F(FileTypeTest, TheDesktopsLauncherStartsTheProgramWithTheFile) {
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty()) GTEST_SKIP() << "no gio here to launch desktop entries";
+    const QString log = safe->filePath(QStringLiteral("aufruf.txt"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(log).toUtf8());
+    }
+    CFileTypeRegistration reg(program, data.path());
+    QFile entry(data.filePath(QStringLiteral("test.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(reg.DesktopEntry());
+    entry.close();
+    const QString document = data.filePath(QStringLiteral("Brief mit Leerzeichen.td"));
+    QProcess p;
+    p.start(gio, {QStringLiteral("launch"), entry.fileName(), document});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // The launcher does not wait for the program.
+    for (int i = 0; i < 500 && !QFileInfo(log).size(); ++i)
+        QThread::msleep(10);
+    QFile out(log);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()), document + QLatin1Char('\n'));
+}
+
 TEST_F(FileTypeTest, WritesTheTypeAndTheEntryOnceThenNothing) {
     ASSERT_FALSE(CFileTypeRegistration::IsUnsafeLocation(program)) << program.toStdString();
     CFileTypeRegistration reg(program, data.path());
@@ -132,6 +190,16 @@ TEST_F(FileTypeTest, WritesTheTypeAndTheEntryOnceThenNothing) {
     EXPECT_TRUE(desktop.contains("Exec=" + CFileTypeRegistration::ExecValue(program) + "\n"));
     EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\nType=Application\n"));
     EXPECT_TRUE(QFileInfo::exists(data.filePath("icons/hicolor/64x64/apps/norvello-tavrin-desk.png")));
+    // The desktop finds the program for the type through the refreshed databases.
+    if (!QStandardPaths::findExecutable("update-desktop-database").isEmpty()) {
+        QFile cache(data.filePath("applications/mimeinfo.cache"));
+        ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            cache.readAll().contains("application/x-norvello-tddokument=norvello-tavrin-desk.desktop;"));
+    }
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        EXPECT_TRUE(QFileInfo::exists(data.filePath("mime/mime.cache")));
+    }
 
     const QDateTime written = QFileInfo(entry.fileName()).lastModified();
     QFile::setPermissions(entry.fileName(), QFileDevice::ReadOwner);
@@ -198,6 +266,15 @@ TEST_F(FileTypeTest, AFullDataFolderOrPipesInPlaceOfTheFilesChangeNothing) {
     EXPECT_EQ(reg.Register(), CFileTypeRegistration::Failed);
     for (const QString& path : paths)
         EXPECT_EQ(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
+}
+
+TEST_F(FileTypeTest, AProgramWhosePathNeedsQuotesIsNotRegistered) {
+    const QString folder = safe->filePath(QStringLiteral("Meine Programme"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString inBlanks = folder + QStringLiteral("/tavrin-desk");
+    ASSERT_TRUE(QFile::copy(program, inBlanks));
+    EXPECT_EQ(CFileTypeRegistration(inBlanks, data.path()).Register(), CFileTypeRegistration::RefusedPath);
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 TEST_F(FileTypeTest, AProgramInATemporaryOrWorldWritableFolderIsNeverRegistered) {

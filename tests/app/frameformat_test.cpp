@@ -501,6 +501,41 @@ TEST_F(FrameFormatTest, FormattedDocumentKeepsItsFormattingThroughSaveAndLoad) {
     }
 }
 
+// A skin that is a pipe, or that names pipes and devices as its pictures, never holds the
+// program up: the pipe is no skin, and the names give way to none.
+TEST_F(FrameFormatTest, SkinsAndTheirPicturesAreNeverReadFromPipesOrDevices) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    QDir(dir.path()).mkpath("Styles");
+    const QString fifo = dir.filePath("rohr.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Styles/Vista.qss")).constData(), 0600), 0);
+    QImage ok(4, 4, QImage::Format_RGB32);
+    ok.fill(Qt::blue);
+    ASSERT_TRUE(ok.save(dir.filePath("gut.png")));
+    QFile f(dir.filePath("Styles/Office2007.qss"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("QToolBar { background-image: url(%1); }\n"
+                           "QMenu { background-image: url(\"file://%2\"); }\n"
+                           "QStatusBar { background-image: url('/dev/zero'); }\n"
+                           "QToolButton { background-image: url(%3); }\n")
+                .arg(fifo, fifo, dir.filePath("gut.png"))
+                .toUtf8());
+    f.close();
+    frame->ApplyTheme(2);
+    EXPECT_TRUE(CMainFrame::GetLoadedSkinPath().endsWith("Styles/Office2007.qss"));
+    const QString sheet = qApp->styleSheet();
+    EXPECT_EQ(sheet,
+              QStringLiteral("QToolBar { background-image: none; }\nQMenu { background-image: none; }\n"
+                             "QStatusBar { background-image: none; }\n"
+                             "QToolButton { background-image: url(%1); }\n")
+                  .arg(dir.filePath("gut.png")));
+    frame->ApplyTheme(4);
+    EXPECT_TRUE(CMainFrame::GetLoadedSkinPath().isEmpty() ||
+                !CMainFrame::GetLoadedSkinPath().endsWith("Styles/Vista.qss"));
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(FrameFormatTest, LooksSwitchAndSkinsLoadOnlyWhenPresent) {
     CMainFrame* frame = start();
     ASSERT_NE(frame, nullptr);

@@ -7,8 +7,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,7 +20,13 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "terapi.h"
@@ -369,6 +377,83 @@ TEST_F(FormatCommandTest, HyperlinkInsertionAtTheCaretAndOverTheSelection) {
     });
     EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_INSERT_HYPERLINK));
     EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("see the site here"));
+}
+
+// Watches a named pipe while it lives: a reader that opened the pipe and waits for a writer is
+// let go at once (a writer opens and closes), and counted. A program that never opens the pipe
+// leaves the count at nought; one that blocks on it fails the test instead of hanging it.
+class PipeWatch {
+public:
+    explicit PipeWatch(const QString& path) : m_path(QFile::encodeName(path)) {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++m_readers;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~PipeWatch() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int readers() const { return m_readers; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_readers{0};
+    std::thread m_thread;
+};
+
+TEST_F(FormatCommandTest, PicturesAreNeverReadFromPipesOrDevices) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("rohr.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("null.png")));
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("verweis.png")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ordner.png"));
+    const QString specials[] = {fifo, dir.filePath("null.png"), dir.filePath("verweis.png"),
+                                dir.filePath("ordner.png")};
+    PipeWatch watch(fifo);
+    load("ab");
+    // Insert > Picture with each chosen: a message, nothing inserted.
+    for (const QString& path : specials) {
+        SCOPED_TRACE(path.toStdString());
+        caret(1);
+        messages.clear();
+        file = path;
+        EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_INSERT_PICTURE));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("ab"));
+    }
+    // Pasted or dropped HTML that names them: a small placeholder, and nothing read.
+    QImage img(12, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath("rot.png")));
+    // Relative names are taken from the current folder, as Qt does.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const QString& path : specials) {
+        SCOPED_TRACE(path.toStdString());
+        for (const QUrl& url : {QUrl::fromLocalFile(path), QUrl(QFileInfo(path).fileName())}) {
+            QTextCursor c(e.document());
+            c.insertHtml(QStringLiteral("<img src=\"%1\">").arg(url.toString()));
+            e.document()->documentLayout()->documentSize();
+            const QVariant v = e.document()->resource(QTextDocument::ImageResource, url);
+            EXPECT_EQ(v.value<QImage>().size(), QSize(16, 16));
+        }
+    }
+    e.grab();
+    QDir::setCurrent(before);
+    // A regular picture file named by HTML is still shown.
+    const QVariant red =
+        e.document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(dir.filePath("rot.png")));
+    EXPECT_EQ(red.value<QImage>().size(), QSize(12, 8));
+    EXPECT_EQ(watch.readers(), 0);
 }
 
 TEST_F(FormatCommandTest, PictureInsertionReadsTheChosenFileAndRefusesOthers) {

@@ -46,7 +46,8 @@ TEST(TerLongRun, WrapsAndKeepsTheText) {
         SCOPED_TRACE(c.name);
         TerEditor e(0x000F);
         e.resize(600, 400);
-        ASSERT_TRUE(TerSetDocumentBuffer(&e, c.bytes, "x.txt", 0));
+        // Opened as text on purpose: a file of NUL bytes is otherwise refused as no text.
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, c.bytes, "x.txt", TER_DOC_AS_TEXT));
         QTextDocument* doc = e.document();
         doc->documentLayout()->blockBoundingRect(doc->lastBlock());
         ASSERT_EQ(doc->blockCount(), 1);

@@ -1,6 +1,8 @@
 #include "format_testutil.h"
 #include "formats/documentformats.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +29,6 @@ TEST(DocumentFormats, DetectsAndReportsTheLoadedFormat) {
         {"rtf-like text", "{\\rtx1 Hallo}", DocumentFormats::Text, "{\\rtx1 Hallo}"},
         {"native", native, DocumentFormats::Native, "Titel"},
         {"written rtf", rtf, DocumentFormats::Rtf, "Titel"},
-        {"binary junk is text", QByteArray("\x00\x01\x02\xFF", 4), DocumentFormats::Text, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DocumentFormats::detect(c.bytes), c.format) << c.name;
@@ -41,6 +42,62 @@ TEST(DocumentFormats, DetectsAndReportsTheLoadedFormat) {
     ASSERT_TRUE(DocumentFormats::load(&empty, "\r", nullptr));
     EXPECT_EQ(empty.blockCount(), 1);
     EXPECT_TRUE(empty.toPlainText().isEmpty());
+}
+
+QByteArray encoded(const QImage& img, const char* format) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+// A picture, a program or a dictionary opened by mistake is refused, not shown as text that a
+// save would write back with its line ends changed; opened as text on purpose it loads as text.
+TEST(DocumentFormats, BytesThatAreNoTextAreRefusedUnlessOpenedAsText) {
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray dic("TDIC");
+    for (int i = 0; i < 64; ++i)
+        dic.append(char(i * 37 % 11)).append('\0');
+    QByteArray cp1252Controls;
+    for (int i = 0; i < 40; ++i)
+        cp1252Controls.append("\x81\x02\x8D\x03");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool text;
+    } cases[] = {
+        {"binary junk", QByteArray("\x00\x01\x02\xFF", 4), false},
+        {"a PNG picture", encoded(img, "PNG"), false},
+        {"a BMP picture", encoded(img, "BMP"), false},
+        {"dictionary-like data", dic, false},
+        {"undefined bytes and controls", cp1252Controls, false},
+        {"a NUL in the middle of text", QByteArray("Hallo\0Welt", 11), false},
+        {"UTF-8 text", "Gr\xC3\xBC\xC3\x9F" "e\tund Tabs\r\n\f", true},
+        {"Windows-1252 text", "Gr\xFC\xDF" "e \x80 5\r\n", true},
+        {"UTF-16 text with its mark", QByteArray("\xFF\xFE" "H\0a\0l\0l\0o\0", 12), true},
+        {"a stray control in long text", QByteArray("Ein langer Text ").repeated(20) + "\x1B\xE4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocumentFormats::looksLikeText(c.bytes), c.text);
+        QTextDocument doc;
+        doc.setPlainText("vorher");
+        Format loaded = DocumentFormats::AsLoaded;
+        EXPECT_EQ(DocumentFormats::load(&doc, c.bytes, &loaded), c.text);
+        if (!c.text) {
+            EXPECT_EQ(doc.toPlainText(), "vorher");
+        }
+        ASSERT_TRUE(DocumentFormats::load(&doc, c.bytes, &loaded, nullptr, true));
+        EXPECT_EQ(loaded, DocumentFormats::Text);
+    }
+    // Opened as text, an RTF file shows its codes.
+    QTextDocument doc;
+    Format loaded = DocumentFormats::AsLoaded;
+    ASSERT_TRUE(DocumentFormats::load(&doc, "{\\rtf1 Hallo}", &loaded, nullptr, true));
+    EXPECT_EQ(loaded, DocumentFormats::Text);
+    EXPECT_EQ(doc.toPlainText(), "{\\rtf1 Hallo}");
 }
 
 TEST(DocumentFormats, RefusedBytesLeaveTheDocument) {
