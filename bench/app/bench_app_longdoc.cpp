@@ -18,6 +18,7 @@
 #include "app/mainframe.h"
 #include "app/tavrinapp.h"
 #include "app/tavrindocument.h"
+#include "engine/layers/terhyphenation.h"
 #include "engine/layers/terspell.h"
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
@@ -140,10 +141,12 @@ public:
 };
 
 // The spelling pass is over when the engine checked every paragraph, the correction list has no
-// refresh waiting and none going on.
+// refresh waiting and none going on; the hyphenation's passes over the text after opening it are
+// waited for as well, so that the keys after it find nothing left over.
 bool SpellingIdle(CTavrinView* view, CMainFrame* frame) {
     TerEditor* h = view->GetEngineWindow();
     if (h->spell()->pending()) return false;
+    if (const TerHyphenation* hy = TerHyphenation::find(h); hy && hy->sweeping()) return false;
     if (view->IsErrorListRefreshPending()) return false;
     return !frame->m_pErrorView || !frame->m_pErrorView->IsScanning();
 }
