@@ -288,7 +288,9 @@ bool CMainFrame::HasErrorList() const {
 }
 
 void CMainFrame::RebuildErrorList(CTavrinView* pView, bool bApplyLayout) {
-    if (HasErrorList()) m_pErrorView->RebuildList(pView, bApplyLayout);
+    // The view's refresh after opening or editing scans in slices: a long text must not hold the
+    // window while its rows come in.
+    if (HasErrorList()) m_pErrorView->RebuildList(pView, bApplyLayout, true);
 }
 
 void CMainFrame::SelectErrorAtPosition(int nPos) {

@@ -419,14 +419,14 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     QTextDocument* doc = document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const QRectF itemRect = m_item->mapFromScene(rect).boundingRect();
-    const int first = layout->hitTest(itemRect.topLeft(), Qt::FuzzyHit);
-    if (first < 0) return;
+    const QTextBlock first = firstBlockReaching(doc, itemRect.top());
+    if (!first.isValid()) return;
     auto bordersOf = [](const QTextBlock& b) {
         return b.isValid() ? b.blockFormat().intProperty(TerProperty::ParaBorders) : 0;
     };
     painter->save();
     painter->setPen(QPen(QColor(Qt::black), 0));
-    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
         const QRectF r = layout->blockBoundingRect(b);
         if (r.top() > itemRect.bottom()) break;
         const int bits = bordersOf(b);
@@ -441,6 +441,41 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
         if (bits & TER_BORDER_RIGHT) painter->drawLine(box.topRight(), box.bottomRight());
     }
     painter->restore();
+}
+
+QTextBlock TerEditor::firstBlockReaching(const QTextDocument* doc, double y) {
+    // Qt's hit test walks on through every later paragraph when the point lies in none of them
+    // (above the first one, or in the space between two): a paint at the top of a long text
+    // would cost a walk over all of it. Paragraph tops grow in text order (table cells row by
+    // row), so the last paragraph that starts at or above y is found by halving; a paragraph
+    // before it that still reaches down to y (a taller cell of the same row) is taken as well.
+    // While Qt still lays out a loaded text piece by piece, a paragraph it has not reached has
+    // no lines: it counts as below y, so that the search never makes Qt lay out the rest at once.
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    auto startsAbove = [&](const QTextBlock& b) {
+        const QTextLayout* l = b.layout();
+        return l && l->lineCount() > 0 && layout->blockBoundingRect(b).top() <= y;
+    };
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (startsAbove(doc->findBlockByNumber(mid)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QTextBlock b = doc->findBlockByNumber(lo);
+    constexpr int kMaxStepsBack = 64;
+    for (int i = 0; i < kMaxStepsBack && b.previous().isValid(); ++i) {
+        const QTextLayout* l = b.previous().layout();
+        if (!l || l->lineCount() == 0 || layout->blockBoundingRect(b.previous()).bottom() < y) break;
+        b = b.previous();
+    }
+    // y in the space below the paragraph found: painting starts with the next one.
+    const QTextLayout* l = b.layout();
+    if (l && l->lineCount() > 0 && layout->blockBoundingRect(b).bottom() < y && b.next().isValid())
+        b = b.next();
+    return b;
 }
 
 void TerEditor::resizeEvent(QResizeEvent* e) {

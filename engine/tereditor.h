@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QGraphicsView>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <cstdint>
@@ -124,6 +125,10 @@ public:
     // What the window paints over the text inside a scene rectangle (automatic hyphens,
     // paragraph borders); the printed pages get the same.
     void paintOverlay(QPainter* painter, const QRectF& sceneRect) const;
+
+    // The first paragraph that reaches down to y (layout coordinates of the document), found by a
+    // binary search over the paragraphs' tops; painting starts there.
+    static QTextBlock firstBlockReaching(const QTextDocument* doc, double y);
 
     // Client (viewport) geometry of the caret and of any position.
     QPoint caretClientPos() const;

@@ -779,8 +779,7 @@ bool deleteCells(TerEditor* h) {
 // Double underlines and boxed characters of the blocks in rect.
 void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& rect, bool marks) {
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
-    for (QTextBlock b = doc->findBlock(std::max(0, first)); b.isValid(); b = b.next()) {
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
         const QRectF br = layout->blockBoundingRect(b);
         if (br.top() > rect.bottom()) break;
         if (br.bottom() < rect.top() || !b.layout()) continue;

@@ -15,6 +15,11 @@
 TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(this)) {
     // Qt reports content changes only once a layout exists; the model needs them from the start.
     m_doc->documentLayout();
+    // Paragraphs run left to right. Left to Qt, the direction of every paragraph would be found
+    // from its text, and Qt asks for it of every paragraph below an edit whenever it moves them.
+    QTextOption option = m_doc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    m_doc->setDefaultTextOption(option);
     connect(m_doc, &QTextDocument::contentsChange, this, &TerModel::onContentsChange);
     connect(m_doc, &QTextDocument::undoCommandAdded, this, [this] { ++m_undoAdds; });
     m_apiStepEnd = new QTimer(this);

@@ -7,6 +7,8 @@
 #include "text/charclass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -178,29 +180,66 @@ bool CErrorScan::IsWordAt(int nStart, int nSpan, const std::string& strWord) {
     return bFound;
 }
 
-void FillErrorList(TerEditor* hWnd, const CTavrinDoc* pDoc, std::vector<CErrorRecord>& records) {
-    if (!hWnd || !pDoc || !pDoc->m_pWords || pDoc->m_pWords->empty()) return;
-    CErrorScan scan(hWnd, pDoc);
-    const std::size_t nFirst = records.size();
-    std::unordered_map<std::string, int> counts;
-    scan.ScanWords(0, -1, [&](const CScannedWord& w) {
-        if (!scan.IsMisspelled(w)) return true;
+CErrorListFill::CErrorListFill(TerEditor* hWnd, const CTavrinDoc* pDoc) : m_hWnd(hWnd), m_scan(hWnd, pDoc) {
+    // Without a window, a document or a loaded word list there is nothing to check against.
+    m_bDone = !hWnd || !pDoc || !pDoc->m_pWords || pDoc->m_pWords->empty();
+}
+
+bool CErrorListFill::Step(long long nBudgetMs) {
+    if (m_bDone) return true;
+    TerStateRecord state;
+    if (!TerGetState(m_hWnd, state)) {
+        m_bDone = true;
+        return true;
+    }
+    const int nLines = state[TER_STATE_LINE_COUNT];
+    // Lines are read in pieces of this many between looks at the clock.
+    constexpr int kPieceLines = 64;
+    const auto start = std::chrono::steady_clock::now();
+    const auto sink = [&](const CScannedWord& w) {
+        if (!m_scan.IsMisspelled(w)) return true;
         CErrorRecord r;
         r.strWord = w.strWord;
         r.nLine = w.nLine + 1;
         r.nColumn = w.nColumn + 1;
-        r.nPosition = TerLineColToPos(hWnd, w.nLine, w.nColumn) + 1;
+        r.nPosition = TerLineColToPos(m_hWnd, w.nLine, w.nColumn) + 1;
         r.nChars = w.nSpan;
-        records.push_back(std::move(r));
-        ++counts[w.strLower];
+        m_records.push_back(std::move(r));
+        ++m_counts[w.strLower];
         return true;
-    });
-    // Every row learns how often its word, in any letter case, was rejected in this text.
-    std::string lower;
-    for (std::size_t i = nFirst; i < records.size(); ++i) {
-        lower = records[i].strWord;
-        MakeLowerWord(lower);
-        const auto it = counts.find(lower);
-        records[i].nCount = it != counts.end() ? it->second : 0;
+    };
+    while (m_nLine < nLines) {
+        int last = std::min(m_nLine + kPieceLines - 1, nLines - 1);
+        // A piece ends where no word goes on into the next line.
+        while (last < nLines - 1 && m_scan.MayEndInsideWord(last))
+            ++last;
+        m_scan.ScanWords(m_nLine, last, sink);
+        m_nLine = last + 1;
+        if (nBudgetMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(nBudgetMs))
+            break;
     }
+    m_bDone = m_nLine >= nLines;
+    return m_bDone;
+}
+
+std::vector<CErrorRecord> CErrorListFill::GetRecords() const {
+    // Every row learns how often its word, in any letter case, was rejected in this text.
+    std::vector<CErrorRecord> records = m_records;
+    std::string lower;
+    for (CErrorRecord& r : records) {
+        lower = r.strWord;
+        MakeLowerWord(lower);
+        const auto it = m_counts.find(lower);
+        r.nCount = it != m_counts.end() ? it->second : 0;
+    }
+    return records;
+}
+
+void FillErrorList(TerEditor* hWnd, const CTavrinDoc* pDoc, std::vector<CErrorRecord>& records) {
+    CErrorListFill fill(hWnd, pDoc);
+    fill.Step(-1);
+    std::vector<CErrorRecord> found = fill.GetRecords();
+    records.insert(records.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CTavrinDoc;
@@ -60,12 +61,13 @@ public:
     // replaces a range that an earlier scan found: the text may have changed since.
     bool IsWordAt(int nStart, int nSpan, const std::string& strWord);
 
+    // Whether a word that is open at the end of the line could go on in the next line.
+    bool MayEndInsideWord(int nLine);
+
 private:
     // Reads a line into m_text and m_fontIds; its length, below 1 when it has no text.
     int ReadLine(int nLine);
     bool IsHiddenAt(int nColumn);
-    // Whether a word that is open at the end of the line could go on in the next line.
-    bool MayEndInsideWord(int nLine);
 
     TerEditor* m_hWnd;
     const CTavrinDoc* m_pDoc;
@@ -73,6 +75,31 @@ private:
     std::vector<int> m_fontIds;
     // The hidden state of each font id seen so far: -1 not asked yet, 0 visible, 1 hidden.
     std::vector<signed char> m_hiddenById;
+};
+
+// The rows of the correction list, scanned piece by piece so that a long text never holds the
+// window: each step reads whole lines, ending where no word can go on into the next line, so the
+// rows come out exactly as one scan of the whole text gives them.
+class CErrorListFill {
+public:
+    CErrorListFill(TerEditor* hWnd, const CTavrinDoc* pDoc);
+    // Scans on for about nBudgetMs (everything left when negative; at least one piece of lines
+    // otherwise). True once the whole text is scanned or it cannot be read.
+    bool Step(long long nBudgetMs);
+    bool IsDone() const { return m_bDone; }
+    // The first line not scanned yet.
+    int GetNextLine() const { return m_nLine; }
+    // The rows found so far, in text order, each with the count of its word among them.
+    std::vector<CErrorRecord> GetRecords() const;
+    std::size_t GetRecordCount() const { return m_records.size(); }
+
+private:
+    TerEditor* m_hWnd;
+    CErrorScan m_scan;
+    bool m_bDone = false;
+    int m_nLine = 0;
+    std::vector<CErrorRecord> m_records;
+    std::unordered_map<std::string, int> m_counts;
 };
 
 // Appends a row for every rejected word of the editor's text and sets every appended row's

@@ -2,6 +2,8 @@
 
 #include "assistanthooks.h"
 #include "engine/terapi.h"
+#include "engine/tereditor.h"
+#include "engine/termodel.h"
 #include "enginehost/terview.h"
 #include "errorchooserlist.h"
 #include "errorlistmodel.h"
@@ -30,6 +32,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -76,6 +79,10 @@ struct TextRange {
 CErrorView::CErrorView(QWidget* parent) : CView(parent) {
     m_bUpdating = true;
     setObjectName(QStringLiteral("ErrorView"));
+    m_pFillTimer = new QTimer(this);
+    m_pFillTimer->setSingleShot(true);
+    m_pFillTimer->setInterval(0);
+    connect(m_pFillTimer, &QTimer::timeout, this, [this] { ContinueScan(kScanSliceMs); });
     m_nWidths = CErrorListLayout::Default().m_nWidths;
 
     auto* layout = new QVBoxLayout(this);
@@ -197,7 +204,7 @@ CErrorView::~CErrorView() {
 // ---------------------------------------------------------------------------------------------
 // Rebuild
 
-void CErrorView::RebuildList(CTerView* pView, bool bLoad) {
+void CErrorView::RebuildList(CTerView* pView, bool bLoad, bool bInSlices) {
     const QModelIndexList before = GetDisplayRows();
     int nTop = 0;
     const QModelIndex top = m_pReport->indexAt(QPoint(1, 1));
@@ -206,6 +213,7 @@ void CErrorView::RebuildList(CTerView* pView, bool bLoad) {
     const QModelIndex focus = m_pReport->selectionModel()->currentIndex();
     if (focus.isValid()) nFocus = std::max(0, static_cast<int>(before.indexOf(focus.siblingAtColumn(0))));
 
+    StopScan();
     const bool bWasUpdating = m_bUpdating;
     m_bUpdating = true;
     m_pModel->SetRecords({});
@@ -216,22 +224,58 @@ void CErrorView::RebuildList(CTerView* pView, bool bLoad) {
     m_pView = pView;
     if (pView) {
         if (auto* pDoc = dynamic_cast<CTavrinDoc*>(pView->GetDocument())) m_pDocument = pDoc;
-        std::vector<CErrorRecord> records;
-        FillErrorList(pView->GetEngineWindow(), m_pDocument, records);
-        m_pModel->SetRecords(std::move(records));
-    }
-
-    const QModelIndexList rows = GetDisplayRows();
-    if (!rows.isEmpty()) {
-        m_pReport->scrollTo(rows[std::min<qsizetype>(nTop, rows.size() - 1)],
-                            QAbstractItemView::PositionAtTop);
-        if (nFocus < rows.size()) {
-            m_pReport->selectionModel()->setCurrentIndex(rows[nFocus], QItemSelectionModel::ClearAndSelect |
-                                                                           QItemSelectionModel::Rows);
-            m_pReport->scrollTo(rows[nFocus]);
-        }
+        TerEditor* h = pView->GetEngineWindow();
+        m_pFill = std::make_unique<CErrorListFill>(h, m_pDocument);
+        m_nFillRevision = h ? h->model()->revision() : 0;
+        m_nFillTop = nTop;
+        m_nFillFocus = nFocus;
+        m_fillShown.start();
+        // A short text is scanned whole in the first slice, as part of the rebuild.
+        ContinueScan(bInSlices ? kFirstScanSliceMs : -1);
+    } else {
+        RestoreRows(nTop, nFocus);
     }
     m_bUpdating = bWasUpdating;
+}
+
+void CErrorView::ContinueScan(long long nBudgetMs) {
+    if (!m_pFill) return;
+    TerEditor* h = m_pView ? m_pView->GetEngineWindow() : nullptr;
+    // Rows of a text that has changed since would point beside their words; the editor's
+    // refresh after the change scans it anew.
+    if (!h || h->model()->revision() != m_nFillRevision) {
+        StopScan();
+        return;
+    }
+    const bool bDone = m_pFill->Step(nBudgetMs);
+    if (bDone || m_fillShown.elapsed() >= kScanShowMs) {
+        const bool bWasUpdating = m_bUpdating;
+        m_bUpdating = true;
+        m_pModel->SetRecords(m_pFill->GetRecords());
+        RestoreRows(m_nFillTop, m_nFillFocus);
+        m_bUpdating = bWasUpdating;
+        m_fillShown.start();
+    }
+    if (bDone)
+        m_pFill.reset();
+    else
+        m_pFillTimer->start();
+}
+
+void CErrorView::StopScan() {
+    m_pFillTimer->stop();
+    m_pFill.reset();
+}
+
+void CErrorView::RestoreRows(int nTop, int nFocus) {
+    const QModelIndexList rows = GetDisplayRows();
+    if (rows.isEmpty()) return;
+    m_pReport->scrollTo(rows[std::min<qsizetype>(nTop, rows.size() - 1)], QAbstractItemView::PositionAtTop);
+    if (nFocus < rows.size()) {
+        m_pReport->selectionModel()->setCurrentIndex(rows[nFocus], QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+        m_pReport->scrollTo(rows[nFocus]);
+    }
 }
 
 QModelIndexList CErrorView::GetDisplayRows() const {

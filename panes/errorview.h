@@ -16,13 +16,17 @@
 #include "platform/view.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QModelIndex>
 #include <QPointer>
 #include <QRect>
 #include <array>
+#include <memory>
 
 class CErrorChooserList;
+class CErrorListFill;
+class QTimer;
 class CErrorListModel;
 class CTavrinDoc;
 class CTerView;
@@ -50,6 +54,11 @@ public:
     // The size of the floating column chooser.
     static constexpr int kChooserWidth = 150;
     static constexpr int kChooserHeight = 300;
+    // A rebuild in slices: the first slice and each later one scan for about this long, and
+    // the rows found so far are shown again at most this often.
+    static constexpr long long kFirstScanSliceMs = 20;
+    static constexpr long long kScanSliceMs = 8;
+    static constexpr qint64 kScanShowMs = 300;
 
     explicit CErrorView(QWidget* parent = nullptr);
     ~CErrorView() override;
@@ -64,7 +73,11 @@ public:
     // always without bLoad, the default layout applies. The scroll position, the focused row
     // (by index) and the filter text survive. The frame calls this only while the correction
     // pane is open.
-    void RebuildList(CTerView* pView, bool bLoad);
+    //
+    // With bInSlices the scan goes on in slices between events once its first slice is over,
+    // so that a long text never holds the window; the rows found so far are shown as it goes
+    // on. A change of the text stops it: the editor's refresh after the change starts anew.
+    void RebuildList(CTerView* pView, bool bLoad, bool bInSlices = false);
     // Focuses the first row, in display order, whose word starts at the 0-based text position,
     // without moving the editor's selection.
     void SelectErrorAtPosition(int nPos);
@@ -117,6 +130,8 @@ public:
     QLineEdit* GetFilterEdit() const { return m_pFilterEdit; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     QWidget* GetGroupBox() const { return m_pGroupBox; }
+    // True while the rows of a scan are still coming in.
+    bool IsScanning() const { return m_pFill != nullptr; }
     // The editor view of the last scan; null before one or once it is gone.
     CTerView* GetScannedView() const;
 
@@ -162,7 +177,20 @@ private:
     QWidget* m_pGroupBox = nullptr;
     QHBoxLayout* m_pGroupLayout = nullptr;
     bool m_bShowGroupBox = true;
+    // Scans on for about nBudgetMs and shows the rows found when it is done or it is time.
+    void ContinueScan(long long nBudgetMs);
+    void StopScan();
+    // Scroll position and focused row (display indexes) as they were before a rebuild.
+    void RestoreRows(int nTop, int nFocus);
+
     QTreeView* m_pReport = nullptr;
+    // The scan of a rebuild in slices; null when none is going on.
+    std::unique_ptr<CErrorListFill> m_pFill;
+    quint64 m_nFillRevision = 0;
+    int m_nFillTop = 0;
+    int m_nFillFocus = 0;
+    QElapsedTimer m_fillShown;
+    QTimer* m_pFillTimer = nullptr;
     CErrorListModel* m_pModel = nullptr;
     // Owned by the view until the frame puts it into its pane.
     QPointer<CErrorChooserList> m_pColumnChooser;

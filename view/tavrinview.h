@@ -55,6 +55,8 @@ public:
     // Context update and refresh timers.
     void UpdateContext(bool bShowTip);
     void StartErrorListTimer(unsigned nElapse, bool bForced) override;
+    // A refresh of the correction list is waiting for its timer.
+    bool IsErrorListRefreshPending() const { return m_nErrorListTimer != 0; }
     void StartBarRefreshTimer(unsigned nElapse) override;
     void SelectErrorAtCaret();
 

@@ -10,6 +10,7 @@
 // one), and two paragraphs at the end of a 200-page document. The same keys go into a plain
 // engine window with the editor's settings and no assistant, the peer of the ratios. Prints the
 // median, 95th percentile and maximum of wall time per key class with the target beside it.
+#include "app/benchkeys.h"
 #include "app/mainframe.h"
 #include "app/tavrinapp.h"
 #include "app/tavrindocument.h"
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+using namespace benchkeys;
 
 // Plain German prose; frequent words ("der", "die", "das", "und") come up in almost every sentence.
 const char16_t* const kProse[] = {
@@ -203,45 +206,6 @@ QByteArray TwoHundredPages() {
     return text.toUtf8();
 }
 
-// The key event of a typed character, as a German keyboard sends it.
-QKeyEvent MakeKeyEvent(QEvent::Type type, QChar c) {
-    if (c == u' ') return QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    int key = c.unicode();
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-    if (c.isLetter()) {
-        if (c.isUpper()) mods = Qt::ShiftModifier;
-        // Key codes of letters are their capitals; the sharp s has none of its own.
-        if (c != u'\u00df') key = c.toUpper().unicode();
-    }
-    return QKeyEvent(type, key, mods, QString(c));
-}
-
-double Milliseconds(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// Press: shortcut override and key press, then every event they caused. Returns milliseconds.
-double Press(TerEditor* h, QChar c) {
-    QKeyEvent over = MakeKeyEvent(QEvent::ShortcutOverride, c);
-    over.ignore();
-    QKeyEvent press = MakeKeyEvent(QEvent::KeyPress, c);
-    QElapsedTimer t;
-    t.start();
-    QCoreApplication::sendEvent(h, &over);
-    QCoreApplication::sendEvent(h, &press);
-    QCoreApplication::processEvents();
-    return Milliseconds(t);
-}
-
-double Release(TerEditor* h, QChar c) {
-    QKeyEvent release = MakeKeyEvent(QEvent::KeyRelease, c);
-    QElapsedTimer t;
-    t.start();
-    QCoreApplication::sendEvent(h, &release);
-    QCoreApplication::processEvents();
-    return Milliseconds(t);
-}
-
 // Counts the paint events of the windows the user watches while typing.
 class PaintCounter : public QObject {
 public:
@@ -320,68 +284,9 @@ void ConfigureLikeEditor(TerEditor* h, CMainFrame* frame) {
     TerSetModified(h, false);
 }
 
-struct Figures {
-    double p50 = 0, p95 = 0, max = 0;
-};
-
-Figures Summarize(std::vector<double> ms) {
-    Figures f;
-    if (ms.empty()) return f;
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) {
-        const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(ms.size())));
-        return ms[std::clamp<std::size_t>(rank, 1, ms.size()) - 1];
-    };
-    f.p50 = at(0.5);
-    f.p95 = at(0.95);
-    f.max = ms.back();
-    return f;
-}
-
-QString FindDictFolder(int argc, char** argv) {
-    if (argc > 1) return QString::fromLocal8Bit(argv[1]);
-    for (const char* rel : {"../app/Dict", "../../release/app/Dict", "app/Dict"}) {
-        const QString f = QDir(QCoreApplication::applicationDirPath()).filePath(rel);
-        if (QFileInfo(QDir(f).filePath(QStringLiteral("deutsch.dic"))).isFile())
-            return QDir(f).canonicalPath();
-    }
-    return QString();
-}
-
-// Events until the condition holds or the time is up.
-template <class F> bool WaitFor(F condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-void Settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-QtMessageHandler s_previousHandler = nullptr;
-
 void MoveCaretToEnd(TerEditor* h) {
     TerSetCaretPos(h, std::max(h->document()->characterCount() - 1, 0), -1, true);
     QCoreApplication::processEvents();
-}
-
-void FocusEngine(QWidget* window, TerEditor* h) {
-    QApplication::setActiveWindow(window);
-    h->setFocus();
-    QCoreApplication::processEvents();
-}
-
-// The offscreen platform warns at every raise() of the tip; writing that out per key would be
-// measured as the assistant's time.
-void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    if (s_previousHandler) s_previousHandler(type, context, message);
 }
 
 } // namespace
@@ -390,7 +295,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication qtApp(argc, argv);
-    s_previousHandler = qInstallMessageHandler(DropPlatformNotices);
+    DropPlatformNotices();
     QTemporaryDir profileDir;
     Profile::setFileName(profileDir.filePath("profile.ini"));
 

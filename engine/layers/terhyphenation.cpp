@@ -1,6 +1,7 @@
 #include "layers/terhyphenation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
@@ -22,6 +23,10 @@
 namespace {
 
 constexpr int kMaxCachedWords = 100000;
+// A told range of more paragraphs than this is left to the passes over the whole document.
+constexpr int kDirectBlocks = 64;
+// One slice of the passes over the whole document takes about this long before events go on.
+constexpr qint64 kSweepSliceMs = 4;
 constexpr double kEpsilon = 0.01;
 
 // Characters that end a word for hyphenation; Qt breaks lines there by itself.
@@ -77,18 +82,22 @@ TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(ed
     setObjectName(QStringLiteral("TerHyphenation"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { refreshChanged(); });
+    m_sweepTimer.setSingleShot(true);
+    m_sweepTimer.setInterval(0);
+    connect(&m_sweepTimer, &QTimer::timeout, this, [this] { sweepSlice(kSweepSliceMs); });
     // Every layout change ends in an update of the layout: a paragraph that Qt laid out again
-    // shows Qt's lines until the next pass.
+    // shows Qt's lines until the next pass. An edit tells its range before Qt lays it out.
+    connect(editor->document(), &QTextDocument::contentsChange, this, &TerHyphenation::onContentsChange);
     connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
-            [this] { scheduleRefresh(); });
+            [this] { onLayoutUpdate(); });
     // A pending pass runs before the window paints, so that a paragraph just laid out by Qt is
     // never shown with Qt's lines for a moment (typing would make the line ends flicker).
     editor->viewport()->installEventFilter(this);
 }
 
 bool TerHyphenation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && m_timer.isActive()) refresh();
+    if (event->type() == QEvent::Paint && m_timer.isActive()) refreshChanged();
     return QObject::eventFilter(watched, event);
 }
 
@@ -109,6 +118,7 @@ void TerHyphenation::setLanguage(int language) {
     // Other language, other break points: every paragraph is hyphenated anew.
     m_words.clear();
     ++m_generation;
+    requestSweep();
     scheduleRefresh();
 }
 
@@ -121,6 +131,10 @@ void TerHyphenation::setEnabled(bool on) {
         return;
     }
     m_timer.stop();
+    m_sweepTimer.stop();
+    m_sweepBlock = -1;
+    m_deferredMove = -1;
+    m_notedFirst = m_notedLast = -1;
     m_stamps.clear();
     relayoutAll();
 }
@@ -134,6 +148,130 @@ void TerHyphenation::relayoutAll() {
 
 void TerHyphenation::scheduleRefresh() {
     if (m_enabled && !m_timer.isActive()) m_timer.start();
+}
+
+void TerHyphenation::noteRelayout(int from, int to) {
+    if (from < 0 || to < from) return;
+    m_notedFirst = m_notedFirst < 0 ? from : std::min(m_notedFirst, from);
+    m_notedLast = std::max(m_notedLast, to);
+    m_notedForUpdate = true;
+}
+
+void TerHyphenation::onContentsChange(int from, int removed, int added) {
+    // A told range moves with the text after it.
+    if (m_notedFirst >= 0) {
+        const int delta = added - removed;
+        const int removedEnd = from + removed;
+        auto moved = [&](int p) { return p < from ? p : (p >= removedEnd ? p + delta : from); };
+        m_notedFirst = moved(m_notedFirst);
+        m_notedLast = std::max(m_notedFirst, moved(m_notedLast));
+    }
+    noteRelayout(from, from + added);
+    if (m_deferredMove >= 0) {
+        const int removedEnd = from + removed;
+        m_deferredMove = m_deferredMove < from
+                             ? m_deferredMove
+                             : (m_deferredMove >= removedEnd ? m_deferredMove + added - removed : from);
+    }
+    // The passes over the whole document must not step over a paragraph the edit moved back.
+    if (m_sweepBlock >= 0) {
+        const QTextBlock b = m_editor->document()->findBlock(from);
+        if (b.isValid()) m_sweepBlock = std::min(m_sweepBlock, b.blockNumber());
+    }
+}
+
+void TerHyphenation::onLayoutUpdate() {
+    if (!m_enabled) return;
+    // In the page view Qt lays out again every paragraph that crosses a page end, wherever the
+    // edit was; a change nobody told about may have touched any paragraph.
+    if (!m_notedForUpdate || m_editor->document()->pageSize().height() > 0) requestSweep();
+    m_notedForUpdate = false;
+    scheduleRefresh();
+}
+
+void TerHyphenation::requestSweep() {
+    if (!m_enabled) return;
+    m_sweepBlock = 0;
+    m_sweepTimer.start();
+}
+
+void TerHyphenation::sweepSlice(qint64 budgetMs) {
+    if (!m_enabled || m_sweepBlock < 0) return;
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument* doc = m_editor->document();
+    std::vector<QTextBlock> blocks;
+    QTextBlock b = doc->findBlockByNumber(m_sweepBlock);
+    // Paragraphs that are up to date cost little: they are looked at in groups between clock reads.
+    constexpr int kGroup = 256;
+    while (b.isValid()) {
+        blocks.clear();
+        for (int i = 0; i < kGroup && b.isValid(); ++i, b = b.next())
+            blocks.push_back(b);
+        refreshBlocks(blocks, true);
+        if (clock.elapsed() >= budgetMs) break;
+    }
+    m_sweepBlock = b.isValid() ? b.blockNumber() : -1;
+    // Moving the paragraphs below costs a walk over all of them: once at the end, unless what
+    // the window shows would be out of place until then.
+    if (m_deferredMove >= 0) {
+        const QTextBlock moved = doc->findBlock(m_deferredMove);
+        const QTextLayout* l = moved.isValid() ? moved.layout() : nullptr;
+        if (m_sweepBlock < 0 || !l || l->lineCount() == 0 || l->position().y() <= shownBottom())
+            applyDeferredMove();
+    }
+    if (m_sweepBlock >= 0) m_sweepTimer.start();
+}
+
+void TerHyphenation::applyDeferredMove() {
+    if (m_deferredMove < 0) return;
+    QTextDocument* doc = m_editor->document();
+    const QTextBlock next = doc->findBlock(std::min(m_deferredMove, doc->characterCount() - 1));
+    m_deferredMove = -1;
+    if (!next.isValid()) return;
+    noteRelayout(next.position(), next.position());
+    doc->markContentsDirty(next.position(), 0);
+    // Qt laid the paragraph out with its own lines to move the others: it keeps its height.
+    const QTextLayout* layout = next.layout();
+    if (layout && layout->lineCount() > 0 && !upToDate(next)) hyphenateBlock(next, true);
+    m_notedFirst = m_notedLast = -1;
+    m_notedForUpdate = false;
+}
+
+double TerHyphenation::shownBottom() const {
+    return m_editor->textItem()
+        ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
+        .boundingRect()
+        .bottom();
+}
+
+int TerHyphenation::refreshChanged() {
+    m_timer.stop();
+    if (!m_enabled) return 0;
+    QTextDocument* doc = m_editor->document();
+    std::vector<QTextBlock> blocks;
+    if (m_notedFirst >= 0) {
+        const QTextBlock first = doc->findBlock(std::min(m_notedFirst, doc->characterCount() - 1));
+        const QTextBlock last = doc->findBlock(std::min(m_notedLast, doc->characterCount() - 1));
+        if (first.isValid() && last.isValid() && last.blockNumber() - first.blockNumber() < kDirectBlocks) {
+            for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next())
+                blocks.push_back(b);
+            // The paragraph after the range moves with it: Qt lays it out as the anchor.
+            if (last.next().isValid()) blocks.push_back(last.next());
+        } else {
+            requestSweep();
+        }
+        m_notedFirst = m_notedLast = -1;
+    }
+    // What the window shows is never left with Qt's lines, whatever the passes have reached.
+    const QRectF shown =
+        m_editor->textItem()->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
+        if (layout->blockBoundingRect(b).top() > shown.bottom()) break;
+        blocks.push_back(b);
+    }
+    return refreshBlocks(blocks);
 }
 
 std::vector<TerHyphenation::LineSig> TerHyphenation::signature(const QTextLayout* layout) {
@@ -177,19 +315,33 @@ bool TerHyphenation::shows(const QTextBlock& block,
 
 int TerHyphenation::refresh() {
     m_timer.stop();
+    m_sweepTimer.stop();
+    m_sweepBlock = -1;
+    applyDeferredMove();
+    m_notedFirst = m_notedLast = -1;
     if (!m_enabled) return 0;
+    QTextDocument* doc = m_editor->document();
+    std::vector<QTextBlock> blocks;
+    blocks.reserve(static_cast<size_t>(doc->blockCount()));
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        blocks.push_back(b);
+    return refreshBlocks(blocks);
+}
+
+int TerHyphenation::refreshBlocks(const std::vector<QTextBlock>& blocks, bool deferMove) {
     QTextDocument* doc = m_editor->document();
     const QTextFrame* root = doc->rootFrame();
     int done = 0;
     const bool paged = doc->pageSize().height() > 0;
     // A paragraph laid out again only to move the ones below it keeps its height.
     const QTextLayout* anchor = nullptr;
+    QTextBlock anchorBlock;
     for (int round = 0; round < 2; ++round) {
         QTextBlock moved;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        auto visit = [&](const QTextBlock& b) {
             const QTextLayout* layout = b.layout();
             // Paragraphs that Qt has not laid out yet are taken when it has.
-            if (!layout || layout->lineCount() == 0 || upToDate(b)) continue;
+            if (!layout || layout->lineCount() == 0 || upToDate(b)) return;
             // Only a paragraph of the main text with another one after it may change its height (in
             // a table cell the whole table would have to be laid out again), and only in the first
             // round: the second one takes the paragraph laid out to move the others. Qt lays out
@@ -200,14 +352,26 @@ int TerHyphenation::refresh() {
                                  doc->frameAt(b.position()) == root && doc->frameAt(next.position()) == root;
             if (hyphenateBlock(b, !mayMove) && !moved.isValid()) moved = b;
             ++done;
-        }
+        };
+        for (const QTextBlock& b : blocks)
+            if (b.isValid()) visit(b);
+        if (anchorBlock.isValid()) visit(anchorBlock);
         if (!moved.isValid()) break;
+        if (deferMove) {
+            const int nextPos = moved.next().position();
+            m_deferredMove = m_deferredMove < 0 ? nextPos : std::min(m_deferredMove, nextPos);
+            break;
+        }
         // Qt places the paragraphs after the one whose height changed when it lays out one of them:
         // the next paragraph is laid out again, the others keep their lines and move.
         const QTextBlock next = moved.next();
         anchor = next.layout();
+        anchorBlock = next;
+        noteRelayout(next.position(), next.position());
         doc->markContentsDirty(next.position(), 0);
     }
+    m_notedFirst = m_notedLast = -1;
+    m_notedForUpdate = false;
     // Stamps of deleted paragraphs go when they outnumber the living ones.
     if (m_stamps.size() > 2 * doc->blockCount() + 16) {
         QHash<const QTextLayout*, Stamp> kept;
@@ -403,6 +567,7 @@ bool TerHyphenation::hyphenateBlock(const QTextBlock& block, bool keepLineCount)
             // Qt's own lines did not come back: the paragraph is left to Qt until it changes.
             stamp.givenUp = true;
             m_stamps.insert(layout, std::move(stamp));
+            noteRelayout(block.position(), block.position() + block.length());
             m_editor->document()->markContentsDirty(block.position(), block.length());
             return false;
         }
@@ -420,14 +585,13 @@ void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
     QAbstractTextDocumentLayout* docLayout = doc->documentLayout();
     const QGraphicsTextItem* item = m_editor->textItem();
     const QRectF itemRect = item->mapFromScene(sceneRect).boundingRect();
-    const int first = std::max(0, docLayout->hitTest(itemRect.topLeft(), Qt::FuzzyHit));
     const QPaintDevice* layoutDevice = docLayout->paintDevice();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dpi = layoutDevice ? layoutDevice->logicalDpiY()
                       : screen     ? screen->logicalDotsPerInchY()
                                    : 96.0;
     painter->save();
-    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, itemRect.top()); b.isValid(); b = b.next()) {
         const QRectF r = docLayout->blockBoundingRect(b);
         if (r.top() > itemRect.bottom()) break;
         const QTextLayout* layout = b.layout();

@@ -38,8 +38,15 @@ public:
     bool isEnabled() const { return m_enabled; }
 
     // Lays out again every paragraph whose lines Qt has laid out since the last pass; returns how
-    // many paragraphs were hyphenated anew. Runs by itself after every layout change.
+    // many paragraphs were hyphenated anew. Looks at every paragraph of the document.
     int refresh();
+    // Positions [from, to] whose paragraphs Qt is about to lay out again. A layout change with
+    // such a range told is followed by a pass over those paragraphs and the visible ones only;
+    // any other one (a new width, Qt's own lazy layout, the page view) by passes over the whole
+    // document in slices between events.
+    void noteRelayout(int from, int to);
+    // True while the passes over the whole document have not reached its end.
+    bool sweeping() const { return m_sweepBlock >= 0; }
     // The positions (relative to the paragraph) after which a line of the paragraph ends with a
     // painted hyphen; empty while the paragraph shows Qt's own lines.
     std::vector<int> hyphenatedLineEnds(const QTextBlock& block) const;
@@ -85,6 +92,21 @@ private:
     const std::vector<int>& wordBreaks(const QString& word);
     void scheduleRefresh();
     void relayoutAll();
+    void onLayoutUpdate();
+    void onContentsChange(int from, int removed, int added);
+    // One pass over the told range and the visible paragraphs, after a layout change.
+    int refreshChanged();
+    // Continues the passes over the whole document for about budgetMs.
+    void sweepSlice(qint64 budgetMs);
+    void requestSweep();
+    // Hyphenates the listed paragraphs where Qt laid them out anew (both rounds of refresh).
+    // With deferMove, a paragraph that changed its height does not move the ones below it at
+    // once: the passes over the whole document move them once, when they end or when the
+    // change lies in or above the shown part.
+    int refreshBlocks(const std::vector<QTextBlock>& blocks, bool deferMove = false);
+    void applyDeferredMove();
+    // The bottom of the shown part in layout coordinates.
+    double shownBottom() const;
 
     TerEditor* m_editor;
     int m_language = 0;
@@ -92,6 +114,16 @@ private:
     // Counts language and switch changes: stamps of an older generation are laid out anew.
     quint64 m_generation = 1;
     QTimer m_timer;
+    // The told range [first, last] (positions) since the last pass; first -1 for none.
+    int m_notedFirst = -1;
+    int m_notedLast = -1;
+    // A range was told since the last layout update.
+    bool m_notedForUpdate = false;
+    // Next paragraph (number) of the passes over the whole document; -1 when none is going on.
+    int m_sweepBlock = -1;
+    // First position of the paragraph after the first one whose height the passes changed; -1.
+    int m_deferredMove = -1;
+    QTimer m_sweepTimer;
     QHash<const QTextLayout*, Stamp> m_stamps;
     // Allowed breaks (after character i of the word) per word, for the current language.
     QHash<QString, std::vector<int>> m_words;

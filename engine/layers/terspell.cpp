@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "layers/terhyphenation.h"
 #include "terapi.h"
 #include "tercodec.h"
 #include "tereditor.h"
@@ -18,8 +19,9 @@ namespace {
 // Edits that touch at most this many paragraphs are checked inside the change itself, so the
 // underlines never lag behind typing; larger ones go to the idle timer.
 constexpr int kImmediateBlocks = 16;
-// One idle slice checks paragraphs for about this long before it lets input through again.
-constexpr qint64 kSliceMs = 15;
+// One idle slice checks paragraphs for about this long before it lets input through again; the
+// paragraphs it marks are laid out again after it, which in a long text costs as much again.
+constexpr qint64 kSliceMs = 8;
 
 // What the check last saw of a paragraph, and what it found.
 class SpellBlockData : public QTextBlockUserData {
@@ -337,10 +339,15 @@ void TerSpell::commitLayout() {
     // Each call lays out from its paragraph on; many scattered ones cost more than one that
     // covers them all. Unlike an edit this is no change of the document: nothing is notified.
     QTextDocument* doc = m_model->document();
+    // The hyphenation looks at the paragraphs laid out again.
+    TerHyphenation* hyphenation = TerHyphenation::find(m_editor);
     if (m_relayout.size() <= 4) {
-        for (const auto& [first, end] : m_relayout)
+        for (const auto& [first, end] : m_relayout) {
+            if (hyphenation) hyphenation->noteRelayout(first, end);
             doc->markContentsDirty(first, end - first);
+        }
     } else {
+        if (hyphenation) hyphenation->noteRelayout(m_relayout.front().first, m_relayout.back().second);
         doc->markContentsDirty(m_relayout.front().first, m_relayout.back().second - m_relayout.front().first);
     }
     m_relayout.clear();
@@ -364,6 +371,20 @@ void TerSpell::idlePass(qint64 budgetMs) {
     QElapsedTimer clock;
     clock.start();
     QTextDocument* doc = m_model->document();
+    // What the window shows is checked first.
+    if (!m_dirty.empty() && budgetMs >= 0) {
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const QRectF shown = m_editor->textItem()
+                                 ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
+                                 .boundingRect();
+        for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
+            const QTextLayout* l = b.layout();
+            if (!l || l->lineCount() == 0 || layout->blockBoundingRect(b).top() > shown.bottom()) break;
+            if (!isDirty(b)) continue;
+            checkBlock(b);
+            removeDirty(b.position(), b.position() + b.length() - 1);
+        }
+    }
     while (!m_dirty.empty()) {
         const auto [lo, hi] = m_dirty.front();
         QTextBlock b = doc->findBlock(lo);

@@ -1,6 +1,7 @@
 // The engine window on screen (offscreen): commands, zoom, views, typing, mouse and notifications.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsTextItem>
@@ -674,4 +675,45 @@ TEST(TerWindow, PageSetupIsSavedAndLoadedWithTheDocument) {
         EXPECT_EQ(b.pageRecord().topTwips, 1000) << format;
         EXPECT_FALSE(b.document()->isModified());
     }
+}
+
+// Where painting starts: the first paragraph that reaches down to a height, as a walk over every
+// paragraph finds it, above, inside and between paragraphs of different heights and spacing, in
+// table cells and below the end.
+TEST(TerWindow, FirstParagraphReachingAHeightIsTheOneAWalkFinds) {
+    TerEditor e(0x000F);
+    e.resize(400, 600);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += i % 5 == 0
+                    ? "kurz\n"
+                    : "Ein Absatz mit etwas mehr Text, der auf mehrere Zeilen umbricht, weil er lang ist.\n";
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray::fromStdString(text), "", 1));
+    QTextDocument* doc = e.document();
+    // Space between some paragraphs, and a table in the middle.
+    QTextCursor c(doc);
+    for (int n : {3, 10, 11, 30}) {
+        c.setPosition(doc->findBlockByNumber(n).position());
+        QTextBlockFormat f;
+        f.setTopMargin(12);
+        f.setBottomMargin(7);
+        c.mergeBlockFormat(f);
+    }
+    c.setPosition(doc->findBlockByNumber(40).position());
+    QTextTable* table = c.insertTable(3, 2);
+    table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("eine hohe Zelle\nmit drei\nZeilen"));
+    table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("niedrig"));
+    const QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const double height = layout->documentSize().height();
+    auto walk = [&](double y) {
+        QTextBlock found = doc->lastBlock();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (layout->blockBoundingRect(b).bottom() >= y) {
+                found = b;
+                break;
+            }
+        return found.blockNumber();
+    };
+    for (double y = -10; y < height + 20; y += 3.5)
+        ASSERT_EQ(TerEditor::firstBlockReaching(doc, y).blockNumber(), walk(y)) << y;
 }

@@ -4,9 +4,11 @@
 #include "assistant/spelling/wordfallback_fake.h"
 #include "errorpanefixture.h"
 #include "errorscan.h"
+#include "text/charclass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,3 +181,52 @@ TEST_F(ErrorScanTest, RangeHoldsItsWordOnlyAsTheScanWouldCutIt) {
 }
 
 } // namespace
+
+// The list filled piece by piece holds exactly the rows of one scan over the whole text, also
+// where a word goes on across lines (a hidden paragraph end joins "Gar" and "tn") right at the
+// places where a piece may end.
+TEST_F(ErrorScanTest, PiecewiseFillGivesTheRowsOfOneWholeScan) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += (i % 9 == 4 ? std::string("Haus Gartn") : std::string("Teh Haus Gar")) + "\r" + "tn Haus ";
+    SetText(text);
+    const std::vector<int> joined = {0, 1, 2, 62, 63, 64, 65, 127, 128, 200, 298};
+    for (int line : joined) {
+        const int end = TerLineColToPos(h(), line + 1, 0) - 1;
+        Hide(end, end + 1);
+    }
+    // The reference: the scan rules over the whole text at once.
+    CErrorScan scan(h(), &m_doc);
+    std::vector<Row> whole;
+    scan.ScanWords(0, -1, [&](const CScannedWord& w) {
+        if (scan.IsMisspelled(w))
+            whole.push_back({w.strWord, w.nLine + 1, w.nColumn + 1,
+                             TerLineColToPos(h(), w.nLine, w.nColumn) + 1, w.nSpan, 0});
+        return true;
+    });
+    ASSERT_GT(whole.size(), 300u);
+    // The joined words are among them, spanning the hidden paragraph end.
+    EXPECT_NE(std::find_if(whole.begin(), whole.end(),
+                           [](const Row& r) { return r.word == "Gartn" && r.chars == 6; }),
+              whole.end());
+
+    CErrorListFill fill(h(), &m_doc);
+    int steps = 0;
+    while (!fill.Step(0))
+        ++steps;
+    EXPECT_GT(steps, 2);
+    std::vector<Row> pieces;
+    for (const CErrorRecord& r : fill.GetRecords())
+        pieces.push_back({r.strWord, r.nLine, r.nColumn, r.nPosition, r.nChars, 0});
+    EXPECT_EQ(pieces, whole);
+    // The counts are those of the whole text.
+    for (const CErrorRecord& r : fill.GetRecords()) {
+        const auto same = std::count_if(whole.begin(), whole.end(), [&](const Row& w) {
+            std::string a = w.word, b = r.strWord;
+            MakeLowerWord(a);
+            MakeLowerWord(b);
+            return a == b;
+        });
+        ASSERT_EQ(r.nCount, same) << r.strWord;
+    }
+}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -539,6 +540,64 @@ TEST(TerHyphenation, RandomEditsKeepTheDisplayConsistent) {
                 ASSERT_LT(lineEnd, text.size());
                 EXPECT_FALSE(text[lineEnd - 1].isSpace() || text[lineEnd].isSpace()) << "step " << step;
             }
+        }
+    }
+}
+
+// Edits in a text of many paragraphs, with nothing but the window's own passes between events
+// (the edited paragraphs and the shown ones at once, the rest in slices): once those are over, a
+// pass over every paragraph finds nothing left to do and moves nothing, in the draft and in the
+// page view, and the paragraphs stand one below the other.
+TEST(TerHyphenation, PassesBetweenEventsLeaveNothingForAWholePass) {
+    for (unsigned style : {0x000Fu, 0x040Fu}) {
+        registerTestCallbacks();
+        TerEditor e(style);
+        TerEditor::PageRecord page;
+        page.widthTwips = 3000;
+        page.heightTwips = 6000;
+        page.leftTwips = page.rightTwips = page.topTwips = page.bottomTwips = 300;
+        e.setPageRecord(page);
+        e.resize(400, 300);
+        std::string text;
+        for (int i = 0; i < 700; ++i)
+            text +=
+                i % 4 ? "Die Wasserschutzpolizei kontrollierte Binnenschiffe zwischen Mannheim\n" : "kurz\n";
+        load(&e, text.c_str());
+        TerSetHyphenation(&e, 0, 0, 2, true, false);
+        TerHyphenation* hy = TerHyphenation::of(&e);
+        QTextDocument* doc = e.document();
+        auto settle = [&] {
+            for (int i = 0; i < 20000 && hy->sweeping(); ++i)
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        std::mt19937 rng(5);
+        const char* pieces[] = {"Hafen", " ", "Geschwindigkeitsbegrenzungen ", "\r", "Rhein-schiff "};
+        for (int step = 0; step < 40; ++step) {
+            // Near the start, in the middle and at the end, as a writer moves about.
+            const int end = e.model()->endPosition();
+            const int where[] = {static_cast<int>(rng() % 300), end / 2, std::max(0, end - 10)};
+            const int at = where[step % 3];
+            if (step % 5 == 4)
+                TerReplaceRange(&e, "", 0, at, std::min(end - 1, at + 6), false);
+            else
+                TerInsertTextAt(&e, pieces[rng() % std::size(pieces)], at, -1, false);
+            if (step % 13 == 6) e.verticalScrollBar()->setValue(e.verticalScrollBar()->maximum() / 2);
+            settle();
+        }
+        const QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        std::vector<QRectF> placed;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            placed.push_back(layout->blockBoundingRect(b));
+        EXPECT_EQ(hy->refresh(), 0) << style;
+        std::vector<QRectF> after;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            after.push_back(layout->blockBoundingRect(b));
+        EXPECT_EQ(after, placed) << style;
+        if (style == 0x000Fu) {
+            for (std::size_t i = 1; i < after.size(); ++i)
+                ASSERT_DOUBLE_EQ(after[i].top(), after[i - 1].bottom()) << i;
         }
     }
 }

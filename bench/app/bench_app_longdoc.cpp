@@ -1,0 +1,371 @@
+// Working in a long document with the real main frame: the time per key at the start, in the
+// middle and at the end of a generated document of about 1,500 pages, beside the same keys at the
+// start of a one-page document, and how long the spelling pass after opening it (the engine's
+// underlines and the correction list) holds the event loop at most.
+//
+// The main frame runs offscreen with the German default dictionary (build/<kind>/app/Dict, or
+// the folder given as first argument), the three word bars and the correction list open. The
+// documents are opened through the document template as the program opens a file. Keys go to
+// the engine window as the window system delivers them, every event they caused is processed
+// after each (one event pass per key), and the press is timed. While the spelling pass runs a
+// zero timer measures every gap of the event loop, and a key is typed at the start of the text
+// every 100 ms for the first 20 seconds, as a writer who goes on typing would; then the pass is
+// left to finish.
+//
+// Options: "--rtf" opens the long document as RTF (written by the engine from the text);
+// "--pages N" changes its length; "--quiet-pass" types nothing during the pass.
+#include "app/benchkeys.h"
+#include "app/mainframe.h"
+#include "app/tavrinapp.h"
+#include "app/tavrindocument.h"
+#include "engine/layers/terhyphenation.h"
+#include "engine/layers/terspell.h"
+#include "engine/terapi.h"
+#include "engine/tereditor.h"
+#include "panes/errorlistmodel.h"
+#include "panes/errorview.h"
+#include "platform/doctemplate.h"
+#include "platform/profile.h"
+#include "view/tavrinview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace benchkeys;
+
+// German prose; each sentence pair becomes a paragraph of the generated documents.
+const char16_t* const kProse[] = {
+    u"Am Morgen war die Stadt noch still. Die Stra\u00dfen lagen im Nebel, und der B\u00e4cker an der "
+    u"Ecke \u00f6ffnete gerade die T\u00fcr. Ein paar Menschen warteten schon an der Haltestelle, die "
+    u"meisten mit einem Becher Kaffee in der Hand. Der Bus kam wie immer etwas zu sp\u00e4t, und die "
+    u"Fahrerin gr\u00fc\u00dfte jeden, der einstieg.",
+    u"Im B\u00fcro begann der Tag mit einer kurzen Besprechung. Die Kollegen sprachen \u00fcber das neue "
+    u"Projekt, das in der n\u00e4chsten Woche beginnen sollte. Es ging um die Planung einer Ausstellung, "
+    u"die im Herbst im Museum der Stadt gezeigt werden sollte.",
+    u"Am Nachmittag regnete es. Die Kinder kamen aus der Schule und liefen mit ihren Taschen \u00fcber "
+    u"den Platz vor der Kirche. Eine Frau mit einem Hund blieb unter dem Dach des Rathauses stehen und "
+    u"wartete, bis der Regen nachlie\u00df.",
+    u"Gegen Abend wurde das Wetter besser. Die Sonne schien noch einmal zwischen den Wolken hervor, und "
+    u"auf den B\u00e4nken am Ufer sa\u00dfen die ersten Spazierg\u00e4nger. Ein alter Mann f\u00fctterte "
+    u"die Enten, w\u00e4hrend zwei M\u00e4dchen mit dem Fahrrad vorbeifuhren.",
+    u"Zu Hause kochte sie eine Suppe und dachte \u00fcber den Tag nach. Vieles war anders gekommen, als "
+    u"sie es geplant hatte, aber das st\u00f6rte sie nicht. Sie rief ihre Schwester an, die seit dem "
+    u"Sommer in einer anderen Stadt lebt und dort an der Universit\u00e4t arbeitet.",
+    u"Die Planung einer Ausstellung ist eine Arbeit, die viel Geduld verlangt. Man muss die Werke "
+    u"ausw\u00e4hlen, die R\u00e4ume vermessen und mit den Leihgebern sprechen, die ihre Bilder nicht "
+    u"gern aus der Hand geben.",
+};
+
+// Words no German dictionary knows, so that the correction list has rows all through the text.
+const char* const kTypos[] = {"Schreibfeler", "Ausstelung", "Nachmitag", "Kolegen", "Spaziergenger"};
+
+std::vector<QString> Sentences() {
+    std::vector<QString> out;
+    for (const char16_t* p : kProse)
+        for (const QString& s : QString::fromUtf16(p).split(QStringLiteral(". "), Qt::SkipEmptyParts))
+            out.push_back(s.endsWith(u'.') ? s : s + u'.');
+    return out;
+}
+
+// About 2,860 characters make one A4 page in the editor's default font. Paragraphs are sentence
+// pairs; every 23rd holds a misspelled word.
+QString GeneratedText(int pages) {
+    const std::vector<QString> sentences = Sentences();
+    const qsizetype target = static_cast<qsizetype>(pages) * 2860;
+    QString text;
+    text.reserve(target + 1000);
+    for (std::size_t i = 0; text.size() < target; ++i) {
+        text += sentences[(2 * i) % sentences.size()] + u' ' + sentences[(2 * i + 1) % sentences.size()];
+        if (i % 23 == 7) text += u' ' + QString::fromLatin1(kTypos[(i / 23) % std::size(kTypos)]) + u'.';
+        text += u'\n';
+    }
+    return text;
+}
+
+// The keys typed at each place: two sentences of new text, a paragraph end between them.
+QString TypedText() {
+    return QStringLiteral("Der Brief kam am Montag und alle lasen ihn sofort. "
+                          "Danach sprachen wir lange \u00fcber die Reise im Sommer.");
+}
+
+// Every gap of the event loop while it runs: a zero timer fires whenever the loop is free.
+class LoopProbe : public QObject {
+public:
+    // Runs the loop until done() holds, at most timeoutMs; work runs at each firing, its own
+    // time not counted as a gap.
+    void run(const std::function<bool()>& done, const std::function<void(qint64 ms)>& work, int timeoutMs) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setInterval(0);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastEnd = -1;
+        connect(&timer, &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastEnd >= 0) gaps.push_back(static_cast<double>(now - lastEnd) / 1e6);
+            if (done() || clock.elapsed() > timeoutMs) {
+                timedOut = !done();
+                loop.quit();
+                return;
+            }
+            if (work) work(clock.elapsed());
+            lastEnd = clock.nsecsElapsed();
+        });
+        timer.start();
+        loop.exec();
+        elapsedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    std::vector<double> gaps;
+    double elapsedMs = 0;
+    bool timedOut = false;
+
+    double longest() const { return gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()); }
+    long over(double ms) const {
+        return std::count_if(gaps.begin(), gaps.end(), [&](double g) { return g > ms; });
+    }
+};
+
+// The spelling pass is over when the engine checked every paragraph, the correction list has no
+// refresh waiting and none going on; the hyphenation's passes over the text after opening it are
+// waited for as well, so that the keys after it find nothing left over.
+bool SpellingIdle(CTavrinView* view, CMainFrame* frame) {
+    TerEditor* h = view->GetEngineWindow();
+    if (h->spell()->pending()) return false;
+    if (const TerHyphenation* hy = TerHyphenation::find(h); hy && hy->sweeping()) return false;
+    if (view->IsErrorListRefreshPending()) return false;
+    return !frame->m_pErrorView || !frame->m_pErrorView->IsScanning();
+}
+
+int ErrorRows(CMainFrame* frame) {
+    return frame->m_pErrorView ? static_cast<int>(frame->m_pErrorView->GetModel()->GetRecords().size()) : 0;
+}
+
+// Types the text at a position; a paragraph end goes in through the engine, untimed.
+std::vector<double> TypeAt(TerEditor* h, CTavrinView* view, int position, const QString& text) {
+    std::vector<double> ms;
+    TerSetCaretPos(h, position, -1, true);
+    QCoreApplication::processEvents();
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            view->HideTip();
+            TerInsertTextAt(h, "\r", -1, -1, true);
+            QCoreApplication::processEvents();
+            continue;
+        }
+        ms.push_back(Press(h, c));
+        Release(h, c);
+    }
+    return ms;
+}
+
+bool OpenFile(CTavrinApp& app, const QString& path) {
+    return app.m_pDocTemplate && app.m_pDocTemplate->OpenDocumentFile(path) != nullptr;
+}
+
+void PrintRow(const char* label, const std::vector<double>& ms, double controlP95) {
+    const Figures f = Summarize(ms);
+    std::printf("%-34s %5zu %8.2f %8.2f %8.2f | %6.1f | %s\n", label, ms.size(), f.p50, f.p95, f.max,
+                controlP95 > 0 ? f.p95 / controlP95 : 0.0, f.p50 < 8 && f.p95 < 16 ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication qtApp(argc, argv);
+    DropPlatformNotices();
+    bool rtf = false;
+    bool quietPass = false;
+    int pages = 1500;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rtf") == 0)
+            rtf = true;
+        else if (std::strcmp(argv[i], "--quiet-pass") == 0)
+            quietPass = true;
+        else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc)
+            pages = std::max(1, std::atoi(argv[++i]));
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir profileDir;
+    Profile::setFileName(profileDir.filePath("profile.ini"));
+
+    const QString dictFolder = FindDictFolder(static_cast<int>(rest.size()), rest.data());
+    const QString dictPath = QDir(dictFolder).filePath(QStringLiteral("deutsch.dic"));
+    if (dictFolder.isEmpty() || !QFileInfo(dictPath).isFile()) {
+        std::printf(
+            "German default dictionary not found (build/release/app/Dict/deutsch.dic): nothing measured\n");
+        return 0;
+    }
+    QTemporaryDir programDir;
+    QDir(programDir.path()).mkdir("Dict");
+    QFile::link(dictPath, QDir(programDir.filePath("Dict")).filePath(QStringLiteral("deutsch.dic")));
+    SetProgramFolder(programDir.path());
+
+    CTavrinApp app;
+    if (!app.InitInstance({"tavrin-desk", "-nologo"})) {
+        std::printf("the main frame could not be created\n");
+        return 0;
+    }
+    auto* frame = qobject_cast<CMainFrame*>(app.m_pMainWnd.data());
+    CTavrinDocument* doc = frame->GetEditorDocument();
+    if (!WaitFor([&] { return !doc->m_strDictionaryPath.empty() && !frame->IsSelectingDictionary(); },
+                 120000) ||
+        !doc->m_pWords) {
+        std::printf("%s could not be loaded: nothing measured\n", qPrintable(dictPath));
+        return 0;
+    }
+    for (int id :
+         {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS, ID_PANE_CORRECTION})
+        frame->GetPane(id)->show();
+    Settle(200);
+    CTavrinView* view = frame->m_pEditorView;
+    TerEditor* h = view->GetEngineWindow();
+    if (!frame->m_pErrorView || frame->IsPaneClosed(ID_PANE_CORRECTION)) {
+        std::printf("the correction list could not be opened: nothing measured\n");
+        return 0;
+    }
+
+    // The documents, written as files.
+    QTemporaryDir files;
+    const QString onePagePath = files.filePath("eine-seite.txt");
+    QString longPath = files.filePath("lang.txt");
+    {
+        QFile f(onePagePath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(GeneratedText(1).toUtf8()) < 0) return 0;
+    }
+    {
+        QFile f(longPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(GeneratedText(pages).toUtf8()) < 0) return 0;
+    }
+    if (rtf) {
+        // The engine writes the text as RTF in a window of its own.
+        TerEditor writer;
+        QFile in(longPath);
+        if (!in.open(QIODevice::ReadOnly) || !TerSetDocumentBuffer(&writer, in.readAll(), "", 1)) return 0;
+        TerSetSaveFormat(&writer, TER_FORMAT_RTF);
+        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&writer);
+        longPath = files.filePath("lang.rtf");
+        QFile out(longPath);
+        if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) < 0) return 0;
+    }
+    const double longBytes = static_cast<double>(QFileInfo(longPath).size());
+
+    const QString typed = TypedText();
+    FocusEngine(frame, h);
+
+    // The control: one page, typed at its start once its spelling pass is over.
+    if (!OpenFile(app, onePagePath)) {
+        std::printf("the one-page document could not be opened\n");
+        return 0;
+    }
+    WaitFor([&] { return SpellingIdle(view, frame); }, 60000);
+    Settle(100);
+    const std::vector<double> control = TypeAt(h, view, 0, typed);
+    view->SetModify(false);
+    doc->SetModifiedFlag(false);
+    WaitFor([&] { return SpellingIdle(view, frame); }, 60000);
+
+    // The long document: opening, then the spelling pass with a key at the start every 100 ms.
+    QElapsedTimer openClock;
+    openClock.start();
+    if (!OpenFile(app, longPath)) {
+        std::printf("%s could not be opened\n", qPrintable(longPath));
+        return 0;
+    }
+    const double openMs = static_cast<double>(openClock.nsecsElapsed()) / 1e6;
+    int pageCount = 0, currentPage = 0;
+    TerGetPageNumbers(h, &pageCount, &currentPage);
+    const int paragraphs = h->document()->blockCount();
+    const int characters = h->document()->characterCount();
+    TerSetCaretPos(h, 0, -1, true);
+    std::vector<double> duringPass;
+    std::vector<int> rowsSeen;
+    qint64 nextKey = 100;
+    long typedDuring = 0;
+    LoopProbe pass;
+    pass.run([&] { return SpellingIdle(view, frame); },
+             [&](qint64 now) {
+                 if (quietPass || now < nextKey || now > 20000) return;
+                 nextKey = now + 100;
+                 const QChar c = typed.at(static_cast<qsizetype>(typedDuring++ % typed.size()));
+                 if (c == u'\n') return;
+                 QKeyEvent over = MakeKeyEvent(QEvent::ShortcutOverride, c);
+                 over.ignore();
+                 QKeyEvent press = MakeKeyEvent(QEvent::KeyPress, c);
+                 QKeyEvent release = MakeKeyEvent(QEvent::KeyRelease, c);
+                 QElapsedTimer t;
+                 t.start();
+                 QCoreApplication::sendEvent(h, &over);
+                 QCoreApplication::sendEvent(h, &press);
+                 duringPass.push_back(Milliseconds(t));
+                 QCoreApplication::sendEvent(h, &release);
+                 rowsSeen.push_back(ErrorRows(frame));
+             },
+             600000);
+    const int rowsAfterPass = ErrorRows(frame);
+    const long risingSteps = [&] {
+        long n = 0;
+        for (std::size_t i = 1; i < rowsSeen.size(); ++i)
+            if (rowsSeen[i] > rowsSeen[i - 1]) ++n;
+        return n;
+    }();
+
+    // Per key at the start, in the middle and at the end, the pass over.
+    Settle(100);
+    const std::vector<double> atStart = TypeAt(h, view, 0, typed);
+    const QTextBlock middleBlock = h->document()->findBlockByNumber(h->document()->blockCount() / 2);
+    const std::vector<double> inMiddle = TypeAt(h, view, middleBlock.position(), typed);
+    const std::vector<double> atEnd =
+        TypeAt(h, view, std::max(h->document()->characterCount() - 1, 0), typed);
+
+    // After a pause in typing the correction list follows the text again.
+    LoopProbe refresh;
+    refresh.run([&] { return SpellingIdle(view, frame); }, {}, 600000);
+
+    std::printf("Typing in a long document: key press until every event it caused is processed; wall\n");
+    std::printf("time in ms. Main frame offscreen, word bars and correction list open, dictionary %s.\n",
+                qPrintable(dictPath));
+    std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n\n",
+                rtf ? "RTF" : "text", longBytes / 1e6, paragraphs, characters, pageCount, openMs);
+    std::printf("%-34s %5s %8s %8s %8s | %6s | target p50 < 8, p95 < 16\n", "where", "keys", "p50", "p95",
+                "max", "ratio");
+    const double controlP95 = Summarize(control).p95;
+    PrintRow("one page, at its start (control)", control, 0);
+    PrintRow("long document, at its start", atStart, controlP95);
+    PrintRow("long document, in the middle", inMiddle, controlP95);
+    PrintRow("long document, at the end", atEnd, controlP95);
+    PrintRow("at its start during the pass", duringPass, controlP95);
+    std::printf("(ratio = p95 / p95 of the control)\n\n");
+    std::printf("Spelling pass after opening: %.0f ms%s, %ld keys typed meanwhile; the loop was held\n",
+                pass.elapsedMs, pass.timedOut ? " (not finished: timed out)" : "", typedDuring);
+    std::printf("  at most %.1f ms (target < 50), %ld times over 16 ms, %ld times over 50 ms;\n",
+                pass.longest(), pass.over(16), pass.over(50));
+    std::printf("  correction list: %d rows at the end, growing at %ld of the keys typed meanwhile.\n",
+                rowsAfterPass, risingSteps);
+    std::printf("Correction list after typing: %.0f ms, loop held at most %.1f ms, %ld times over 50 ms.\n",
+                refresh.elapsedMs, refresh.longest(), refresh.over(50));
+
+    view->SetModify(false);
+    doc->SetModifiedFlag(false);
+    frame->close();
+    QCoreApplication::processEvents();
+    return 0;
+}
