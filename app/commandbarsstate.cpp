@@ -143,6 +143,10 @@ void CCommandBarsState::Apply() {
             if (tip.isEmpty()) continue;
             if (m_bShortcutsInTips && !a->shortcut().isEmpty())
                 tip += QStringLiteral(" (%1)").arg(a->shortcut().toString(QKeySequence::NativeText));
+            // The command's description follows its title.
+            const QString prompt = CommandPrompt(id);
+            if (!prompt.isEmpty() && prompt != CommandTitle(id))
+                tip = QStringLiteral("<b>%1</b><br>%2").arg(tip.toHtmlEscaped(), prompt.toHtmlEscaped());
             a->setToolTip(tip);
         }
     }

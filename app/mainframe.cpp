@@ -46,6 +46,7 @@
 #include <QMoveEvent>
 #include <QPalette>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -203,6 +204,8 @@ CMainFrame::CMainFrame() : m_pStatusBar(new CStatusBarEx) {
 CMainFrame::~CMainFrame() {
     // The focus moves while the windows go; the zoom box must not apply anything then.
     disconnect(m_zoomFocusConnection);
+    // The panes hide as the window goes: the correction pane must not reach the frame then.
+    if (QDockWidget* correction = GetPane(ID_PANE_CORRECTION)) disconnect(correction, nullptr, this, nullptr);
     if (GetAssistantFrame() == this) SetAssistantFrame(nullptr);
     if (GetViewFrame() == this) SetViewFrame(nullptr);
     if (qApp) qApp->removeEventFilter(this);
@@ -563,6 +566,16 @@ void CMainFrame::CreatePanes() {
     splitDockWidget(preceding, similar, Qt::Vertical);
     QDockWidget* correction = CreatePane(ID_PANE_CORRECTION);
     addDockWidget(Qt::RightDockWidgetArea, correction);
+    // The column chooser stands beside the correction list: closing, floating, docking or
+    // moving the list leaves it behind, so it closes.
+    auto closeChooser = [this] {
+        if (m_pErrorView) m_pErrorView->CloseColumnChooserPane();
+    };
+    connect(correction, &QDockWidget::visibilityChanged, this, [closeChooser](bool visible) {
+        if (!visible) closeChooser();
+    });
+    connect(correction, &QDockWidget::topLevelChanged, this, closeChooser);
+    connect(correction, &QDockWidget::dockLocationChanged, this, closeChooser);
     splitDockWidget(correction, following, Qt::Horizontal);
     QDockWidget* actions = CreatePane(ID_PANE_ACTIONS);
     splitDockWidget(following, actions, Qt::Vertical);
@@ -623,6 +636,29 @@ void CMainFrame::OnPaneShowing(int nID) {
     }
     // An opened correction list shows the text's errors soon.
     if (nID == ID_PANE_CORRECTION && m_pEditorView) m_pEditorView->StartErrorListTimer(50, true);
+    // A docked correction list opens wide enough for its columns, once the dock has its place;
+    // at most a third of the window, so the text keeps the most room.
+    if (nID == ID_PANE_CORRECTION && m_pErrorView)
+        QTimer::singleShot(0, this, [this] {
+            QDockWidget* pane = GetPane(ID_PANE_CORRECTION);
+            if (!pane || !m_pErrorView || pane->isHidden() || pane->isFloating()) return;
+            const int wanted = std::min(
+                m_pErrorView->GetPreferredWidth() + pane->width() - m_pErrorView->width(), width() / 3);
+            if (pane->width() >= wanted) return;
+            // The room comes from the text, not from the word bar beside the list, which keeps
+            // the width its title needs.
+            QList<QDockWidget*> docks{pane};
+            QList<int> sizes{wanted};
+            QDockWidget* following = GetPane(ID_PANE_FOLLOWING_WORDS);
+            if (following && following->isVisible() && !following->isFloating() &&
+                dockWidgetArea(following) == dockWidgetArea(pane)) {
+                const QFontMetrics fm(font());
+                docks << following;
+                sizes << std::max({200, following->width(),
+                                   fm.horizontalAdvance(following->windowTitle()) + 4 * fm.height() + 16});
+            }
+            resizeDocks(docks, sizes, Qt::Horizontal);
+        });
     // Any other pane coming up closes an open column chooser of the correction list.
     if (nID != ID_PANE_CORRECTION && nID != ID_PANE_COLUMN_CHOOSER && m_pErrorView)
         if (QDockWidget* chooser = GetPane(ID_PANE_COLUMN_CHOOSER)) chooser->close();
@@ -888,6 +924,27 @@ void CMainFrame::OnUpdateIndicatorOvr(CCmdUI* pCmdUI) {
     pCmdUI->Enable(h && TerGetCommandCheck(h, TER_CMD_INSERT_MODE) != 8);
 }
 
+void CMainFrame::OnUpdateIndicatorCaps(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bCapsLock);
+}
+
+void CMainFrame::OnUpdateIndicatorNum(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bNumLock);
+}
+
+void CMainFrame::TrackLockKeys(const QKeyEvent* e) {
+    // The window system's modifier state of the event: the lock modifier is Caps Lock, the
+    // second one Num Lock (X11 and XKB masks). A key event reports the state before the key,
+    // so the lock key's own press shows the state it is about to change.
+    constexpr quint32 kLockMask = 1u << 1, kNumLockMask = 1u << 4;
+    const quint32 mods = e->nativeModifiers();
+    if (mods == 0 && e->nativeScanCode() == 0) return; // made by the program, not by the keyboard
+    const bool bPress = e->type() == QEvent::KeyPress && !e->isAutoRepeat();
+    const bool bCaps = (mods & kLockMask) != 0, bNum = (mods & kNumLockMask) != 0;
+    m_bCapsLock = bPress && e->key() == Qt::Key_CapsLock ? !bCaps : bCaps;
+    m_bNumLock = bPress && e->key() == Qt::Key_NumLock ? !bNum : bNum;
+}
+
 void CMainFrame::RegisterCommands() {
     CommandTable* t = GetCommandTable();
     const auto route = CommandRoute::Frame;
@@ -896,6 +953,8 @@ void CMainFrame::RegisterCommands() {
                         [this](CCmdUI* ui) { OnUpdateIndicatorLineColumn(ui); });
     t->setUpdateHandler(ID_INDICATOR_AUTO, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorAuto(ui); });
     t->setUpdateHandler(ID_INDICATOR_OVR, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorOvr(ui); });
+    t->setUpdateHandler(ID_INDICATOR_CAPS, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorCaps(ui); });
+    t->setUpdateHandler(ID_INDICATOR_NUM, this, route, [this](CCmdUI* ui) { OnUpdateIndicatorNum(ui); });
     t->setUpdateHandler(ID_DICTIONARY_SELECT, this, route,
                         [this](CCmdUI* ui) { OnUpdateSelectDictionary(ui); });
     const std::pair<int, int> toggles[] = {{ID_VIEW_CORRECTION_BAR, ID_PANE_CORRECTION},
@@ -967,6 +1026,16 @@ void CMainFrame::ReturnFocusToEditor() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Move && m_pErrorView) {
+        // A floating correction list dragged elsewhere: its column chooser stays no longer beside it.
+        QDockWidget* correction = GetPane(ID_PANE_CORRECTION);
+        if (watched == correction && correction->isFloating()) m_pErrorView->CloseColumnChooserPane();
+    }
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        const bool bCaps = m_bCapsLock, bNum = m_bNumLock;
+        TrackLockKeys(static_cast<QKeyEvent*>(e));
+        if (bCaps != m_bCapsLock || bNum != m_bNumLock) GetCommandTable()->scheduleIdleUpdate();
+    }
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         // ESC in a box of the command bars leaves it unchanged and goes back to the text; an
         // open list closes first, on its own.

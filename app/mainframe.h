@@ -194,6 +194,13 @@ private:
     void OnUpdateIndicatorLineColumn(class CCmdUI* pCmdUI);
     void OnUpdateIndicatorAuto(class CCmdUI* pCmdUI);
     void OnUpdateIndicatorOvr(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorCaps(class CCmdUI* pCmdUI);
+    void OnUpdateIndicatorNum(class CCmdUI* pCmdUI);
+    // Caps Lock and Num Lock as the last key event told them; the toolkit has no call that asks
+    // the keyboard, so both count as off until the first key reaches the program.
+    void TrackLockKeys(const class QKeyEvent* e);
+    bool m_bCapsLock = false;
+    bool m_bNumLock = false;
     void RegisterCommands();
     void SetIdleText();
     // Gives the keyboard back to the text after a choice in a box of the command bars.

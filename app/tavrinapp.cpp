@@ -305,5 +305,9 @@ void CTavrinApp::OnUseOfficeDictionary() {
     m_bUseWinWordSpellChecker = !m_bUseWinWordSpellChecker;
     Profile::writeInt(kSettings, QStringLiteral("UseWinWordSpellChecker"), m_bUseWinWordSpellChecker ? 1 : 0);
     auto* frame = qobject_cast<CMainFrame*>(m_pMainWnd.data());
-    if (frame && frame->m_pEditorView) frame->m_pEditorView->RecheckSpelling();
+    if (!frame || !frame->m_pEditorView) return;
+    frame->m_pEditorView->RecheckSpelling();
+    // The second checker changes which words are wrong: the correction list follows at once,
+    // not only after the next edit.
+    frame->m_pEditorView->StartErrorListTimer(50, true);
 }

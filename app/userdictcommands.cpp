@@ -15,8 +15,10 @@
 #include "terview.h"
 #include "winapp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <fcntl.h>
 #include <map>
@@ -98,7 +100,11 @@ bool OpenOrCreate(const QString& path) {
 
 // Asks where the user dictionary goes; empty when the user cancels.
 QString AskUserDictionaryPath(int nLanguage) {
-    CFileDialogEx dlg(false, QStringLiteral("txt"), DefaultUserDictionaryName(nLanguage),
+    // The user's own data folder, not whatever folder the program was started from.
+    QString name = DefaultUserDictionaryName(nLanguage);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!folder.isEmpty() && QDir().mkpath(folder)) name = QDir(folder).filePath(name);
+    CFileDialogEx dlg(false, QStringLiteral("txt"), name,
                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING, QString(),
                       AfxGetMainWnd());
     QString filter = LoadStringResource(IDS_USER_DICTIONARY_FILTER);
@@ -198,8 +204,14 @@ void CTavrinDocument::OnEditUserDictionary() {
     if (path.isEmpty()) return;
     // The editor must find a file to open; a missing one starts empty.
     if (!QFileInfo::exists(path)) OpenOrCreate(path);
-    // Whether the desktop found an editor is not the program's concern.
-    GetLinkOpener().open(QUrl::fromLocalFile(path));
+    // Without a program for text files the command would do nothing at all; the user learns
+    // why and where the file is.
+    if (!GetLinkOpener().open(QUrl::fromLocalFile(path)))
+        AfxMessageBox(
+            QStringLiteral("Das Benutzerw\u00f6rterbuch konnte nicht ge\u00f6ffnet werden: Auf diesem "
+                           "System ist kein Programm zum Bearbeiten von Textdateien eingerichtet.\n\n%1")
+                .arg(QDir::toNativeSeparators(path)),
+            MB_OK, MB_ICONWARNING);
 }
 
 void CTavrinDocument::OnUpdateEditUserDictionary(CCmdUI* pCmdUI) {

@@ -3,14 +3,31 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
 
 namespace {
 
+// Whether the desktop has a program that opens documents by their type. Without one, Qt hands
+// a file to whatever web browser it finds, which reports success and may show nothing at all.
+bool HasDocumentLauncher() {
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return true;
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
+    if (desktop.contains(QLatin1String("GNOME")) &&
+        !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        return true;
+    return desktop.contains(QLatin1String("KDE")) &&
+           (!QStandardPaths::findExecutable(QStringLiteral("kde-open5")).isEmpty() ||
+            !QStandardPaths::findExecutable(QStringLiteral("kde-open")).isEmpty());
+}
+
 class DesktopLinkOpener : public LinkOpener {
 public:
-    bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool open(const QUrl& url) override {
+        if (url.isLocalFile() && !HasDocumentLauncher()) return false;
+        return QDesktopServices::openUrl(url);
+    }
 };
 
 DesktopLinkOpener g_desktopOpener;

@@ -15,6 +15,7 @@
 #include "printpreviewstate.h"
 #include "xtppreviewview.h"
 
+#include <QApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -131,9 +132,21 @@ void CTerView::RegisterPrintCommands() {
                         [this](CCmdUI* ui) { ui->Enable(m_hWnd && !TerIsPrintMode(m_hWnd)); });
     // The state of the print and preview ids is the engine's; the update handlers of the engine's
     // own ids live with the other engine commands.
-    t->setHandler(ID_PRINT, this, route, [this] { OnFilePrint(false); });
-    t->setHandler(ID_FILE_PRINT, this, route, [this] { OnFilePrint(false); });
-    t->setHandler(ID_FILE_PRINT_DIRECT, this, route, [this] { OnFilePrint(true); });
+    // While the keyboard is in another view that prints itself (the correction list), the
+    // print commands print that view, as they would print the active view.
+    auto print = [this](bool bDirect) {
+        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+            if (w->metaObject()->indexOfMethod("OnFilePrint(bool)") < 0) continue;
+            bool bPrinted = false;
+            QMetaObject::invokeMethod(w, "OnFilePrint", Qt::DirectConnection, Q_RETURN_ARG(bool, bPrinted),
+                                      Q_ARG(bool, bDirect));
+            return;
+        }
+        OnFilePrint(bDirect);
+    };
+    t->setHandler(ID_PRINT, this, route, [print] { print(false); });
+    t->setHandler(ID_FILE_PRINT, this, route, [print] { print(false); });
+    t->setHandler(ID_FILE_PRINT_DIRECT, this, route, [print] { print(true); });
     t->setHandler(ID_PRINT_PREVIEW, this, route, [this] { OnFilePrintPreview(); });
     t->setHandler(ID_FILE_PRINT_PREVIEW, this, route, [this] { OnFilePrintPreview(); });
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT})

@@ -4,6 +4,7 @@
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
 #include "engine/termodel.h"
+#include "enginehost/appprinter.h"
 #include "enginehost/terview.h"
 #include "errorchooserlist.h"
 #include "errorlistmodel.h"
@@ -30,6 +31,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -607,6 +611,116 @@ void CErrorView::OnToggleColumnChooser() {
     }
     emit columnChooserRequested(!m_pColumnChooser->isVisible());
     UpdateChooserAction();
+}
+
+bool CErrorView::OnFilePrint(bool bDirect) {
+    QPrinter& printer = GetAppPrinter();
+    if (!bDirect) {
+        QPrintDialog dlg(&printer, this);
+        dlg.setWindowTitle(QStringLiteral("Drucken"));
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        if (RunModalDialog(&dlg) != QDialog::Accepted) return false;
+    }
+    printer.setFullPage(false);
+    printer.setDocName(LoadStringResource(10062));
+    QPainter p;
+    if (!p.begin(&printer)) {
+        AfxMessageBox(QStringLiteral("Der Druckauftrag konnte nicht gestartet werden."), MB_OK, MB_ICONERROR,
+                      this);
+        return false;
+    }
+    const QRect page = printer.pageLayout()
+                           .paintRectPixels(printer.resolution())
+                           .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+
+    // The shown columns in their order; their widths scaled to the page as the list has them.
+    const QHeaderView* header = m_pReport->header();
+    std::vector<int> columns;
+    int listWidth = 0;
+    for (int v = 0; v < header->count(); ++v) {
+        const int i = header->logicalIndex(v);
+        if (header->isSectionHidden(i)) continue;
+        columns.push_back(i);
+        listWidth += std::max(1, header->sectionSize(i));
+    }
+    if (columns.empty()) {
+        p.end();
+        return true;
+    }
+    std::vector<int> lefts, widths;
+    for (int x = 0, k = 0; k < static_cast<int>(columns.size()); ++k) {
+        const int w = static_cast<int>(static_cast<qint64>(std::max(1, header->sectionSize(columns[k]))) *
+                                       page.width() / listWidth);
+        lefts.push_back(x);
+        widths.push_back(w);
+        x += w;
+    }
+
+    QFont font = m_pReport->font();
+    p.setFont(font);
+    const int lineHeight = p.fontMetrics().height() * 5 / 4;
+    const int pad = p.fontMetrics().averageCharWidth() / 2;
+    QFont bold = font;
+    bold.setBold(true);
+    int y = 0;
+    auto cell = [&](int k, const QString& text, const QFont& f, Qt::Alignment align = Qt::AlignLeft) {
+        p.setFont(f);
+        const QRect r(lefts[static_cast<std::size_t>(k)] + pad, y,
+                      widths[static_cast<std::size_t>(k)] - 2 * pad, lineHeight);
+        p.drawText(r, static_cast<int>(align | Qt::AlignVCenter),
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, r.width())));
+    };
+    auto headerRow = [&] {
+        for (int k = 0; k < static_cast<int>(columns.size()); ++k)
+            cell(k, m_pModel->headerData(columns[static_cast<std::size_t>(k)], Qt::Horizontal).toString(),
+                 bold);
+        y += lineHeight;
+        p.drawLine(0, y - 1, page.width(), y - 1);
+    };
+    headerRow();
+    bool ok = true;
+    for (const QModelIndex& row : GetDisplayRows()) {
+        if (y + lineHeight > page.height()) {
+            if (!printer.newPage()) {
+                ok = false;
+                break;
+            }
+            y = 0;
+            headerRow();
+        }
+        if (m_pModel->IsGroupRow(row)) {
+            // A group's caption runs across the row, as the list shows it.
+            p.setFont(bold);
+            p.drawText(QRect(pad, y, page.width() - 2 * pad, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       m_pModel->data(row, Qt::DisplayRole).toString());
+        } else {
+            for (int k = 0; k < static_cast<int>(columns.size()); ++k) {
+                // Numbers stand where the list puts them.
+                const QModelIndex item = row.siblingAtColumn(columns[static_cast<std::size_t>(k)]);
+                const QVariant align = m_pModel->data(item, Qt::TextAlignmentRole);
+                cell(k, m_pModel->data(item, Qt::DisplayRole).toString(), font,
+                     align.isValid() ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
+                                     : Qt::AlignLeft);
+            }
+        }
+        y += lineHeight;
+    }
+    if (!p.end() || !ok) {
+        AfxMessageBox(
+            QStringLiteral("Beim Drucken ist ein Fehler aufgetreten; der Ausdruck ist unvollst\u00e4ndig."),
+            MB_OK, MB_ICONERROR, this);
+        return false;
+    }
+    return true;
+}
+
+int CErrorView::GetPreferredWidth() const {
+    // The shown columns keep their widths (the last one stretches over what is left, never
+    // below its own width): whatever they reach beyond the list's window is missing.
+    const int overflow = m_pReport->header()->length() - m_pReport->viewport()->width();
+    return width() + std::max(0, overflow);
 }
 
 void CErrorView::CloseColumnChooserPane() {

@@ -98,6 +98,14 @@ public:
     static QRect ComputeColumnChooserRect(const QRect& screen, const QRect& list);
     // Asks the frame to close the chooser's pane when it is open.
     void CloseColumnChooserPane();
+    // Prints the list as it shows it (the shown columns in their order and widths, the group
+    // rows with their rows), through the print dialog unless bDirect; false when the dialog is
+    // cancelled or the job cannot start. The frame's print commands come here while the
+    // keyboard is in the list.
+    Q_INVOKABLE bool OnFilePrint(bool bDirect);
+    // The width at which every shown column is in sight without scrolling sideways, the
+    // columns as wide as they are.
+    int GetPreferredWidth() const;
 
     // Selects the row's word in the editor; the keyboard focus stays in the list.
     void GoToError(const QModelIndex& index);

@@ -63,8 +63,14 @@ QAction* CommandTable::action(int nID) {
     const QString keys = ShortcutFromMenuText(menu);
     if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
     a->setStatusTip(CommandPrompt(nID));
+    // The tip names the command and says what it does, as the status bar would.
     const QString title = CommandTitle(nID);
-    if (!title.isEmpty()) a->setToolTip(title);
+    const QString prompt = CommandPrompt(nID);
+    if (!title.isEmpty())
+        a->setToolTip(
+            prompt.isEmpty() || prompt == title
+                ? title
+                : QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), prompt.toHtmlEscaped()));
     a->setData(nID);
     a->setEnabled(false);
     connect(a, &QAction::triggered, this, [this, nID] { execute(nID); });

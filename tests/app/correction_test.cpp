@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
 #include "commandtable.h"
+#include "enginehost/appprinter.h"
 #include "errorlistmodel.h"
 #include "errorscan.h"
 #include "errorview.h"
@@ -13,7 +14,15 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -59,6 +68,83 @@ TEST_F(CorrectionTest, TheOpenedPaneListsWhatWasTypedWrongAfterAPause) {
     QTest::keyClicks(frame->m_pEditorView->GetEngineWindow(), QStringLiteral(" Gartn"));
     QTest::qWait(1200);
     EXPECT_EQ(Words(frame).size(), 2u);
+}
+
+// With the keyboard in the list, the print command prints the list as it shows it: its shown
+// columns with their captions and its rows, not the document.
+TEST_F(CorrectionTest, ThePrintCommandPrintsTheListWhileItHasTheKeyboard) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(GetCommandTable()->execute(ID_VIEW_CORRECTION_BAR));
+    ASSERT_NE(frame->m_pErrorView, nullptr);
+    QTest::keyClicks(frame->m_pEditorView->GetEngineWindow(), QStringLiteral("Der Hnud ist im Huas"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Words(frame).size() == 2; }));
+    const QString pdf = dir.filePath("liste.pdf");
+    QPrinter& printer = GetAppPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    frame->m_pErrorView->GetReport()->setFocus();
+    ASSERT_TRUE(GetCommandTable()->execute(57608)); // print without the dialog
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(exe.isEmpty()) << "tools/setup-debian.sh installs poppler-utils";
+    QProcess p;
+    p.start(exe, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* word : {"Wort", "Zeile", "Hnud", "Huas"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Spalte"))) << "a hidden column is not printed";
+    EXPECT_FALSE(text.contains(QStringLiteral("Der Hnud"))) << "the document is not printed";
+    ResetAppPrinter();
+}
+
+// The pane opens wide enough that its shown columns need no sideways scrolling, and its
+// column chooser closes when the list is closed, floated, docked or moved away from it.
+TEST_F(CorrectionTest, ThePaneFitsItsColumnsAndTakesItsChooserAlong) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1400, 900);
+    QDockWidget* pane = frame->GetPane(ID_PANE_CORRECTION);
+    QDockWidget* following = frame->GetPane(ID_PANE_FOLLOWING_WORDS);
+    QTest::qWait(20);
+    const int followingWidth = following->width();
+    QDockWidget* chooser = frame->GetPane(ID_PANE_COLUMN_CHOOSER);
+    ASSERT_TRUE(GetCommandTable()->execute(ID_VIEW_CORRECTION_BAR));
+    ASSERT_NE(frame->m_pErrorView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame->m_pErrorView->width() >= frame->m_pErrorView->GetPreferredWidth(); }));
+    QTreeView* report = frame->m_pErrorView->GetReport();
+    const int zeile = 1;
+    EXPECT_FALSE(report->header()->isSectionHidden(zeile));
+    EXPECT_LE(report->header()->sectionViewportPosition(zeile) +
+                  report->header()->fontMetrics().horizontalAdvance(QStringLiteral("Zeile")),
+              report->viewport()->width());
+    // The word bar beside it keeps the width its title needs; the room comes from the text.
+    EXPECT_GE(following->width(), std::min(followingWidth, 200));
+    EXPECT_EQ(report->horizontalScrollBar()->maximum(), 0)
+        << "pane " << pane->width() << " view " << frame->m_pErrorView->width() << " wanted "
+        << frame->m_pErrorView->GetPreferredWidth() << " frame " << frame->width() << " viewport "
+        << report->viewport()->width() << " header " << report->header()->length();
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"pane closed", [&] { pane->close(); }},
+        {"pane floated", [&] { pane->setFloating(true); }},
+        {"floating pane moved", [&] { pane->move(pane->pos() + QPoint(40, 30)); }},
+        {"pane docked again", [&] { pane->setFloating(false); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (pane->isHidden()) pane->show();
+        QTest::qWait(20);
+        frame->m_pErrorView->OnToggleColumnChooser();
+        ASSERT_TRUE(chooser->isVisible());
+        step.act();
+        QTest::qWait(20);
+        EXPECT_FALSE(chooser->isVisible());
+    }
 }
 
 } // namespace

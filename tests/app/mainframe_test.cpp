@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
 #include "codepage.h"
+#include "commandtable.h"
 #include "dialogs.h"
 #include "engine/terinput.h"
 #include "hunspellchecker.h"
@@ -10,6 +11,7 @@
 #include "runners.h"
 #include "spelling/spellcallbacks.h"
 #include "statusbarex.h"
+#include "stringtable.h"
 #include "tavrinapp.h"
 #include "tavrindocument.h"
 #include "tavrinview.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <filesystem>
@@ -334,6 +337,75 @@ TEST_F(AppTest, IndicatorsCountLinesFromOne) {
     EXPECT_EQ(frame->m_pStatusBar->GetPaneText(page), "Seite 1 von 1");
 }
 
+// A toolbar button's tip names the command and says what it does.
+TEST_F(AppTest, ToolTipsShowTitleAndDescription) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    int checked = 0;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            bool ok = false;
+            const int id = a->data().toInt(&ok);
+            if (!ok || id <= 0 || CommandTitle(id).isEmpty() || CommandPrompt(id).isEmpty()) continue;
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(a->toolTip().contains(CommandTitle(id).toHtmlEscaped()))
+                << a->toolTip().toStdString();
+            EXPECT_TRUE(a->toolTip().contains(CommandPrompt(id).toHtmlEscaped()))
+                << a->toolTip().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    const int id = 32813; // "Dokument zu Benutzerwörterbuch hinzufügen"
+    EXPECT_EQ(GetCommandTable()->action(id)->toolTip(),
+              QStringLiteral("<b>%1</b><br>%2")
+                  .arg(CommandTitle(id).toHtmlEscaped(), CommandPrompt(id).toHtmlEscaped()));
+}
+
+// "UF" and "NUM" follow Caps Lock and Num Lock as the keyboard's events report them; a lock
+// key's own press reports the state before it.
+TEST_F(AppTest, LockIndicatorsFollowTheKeyboard) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    QWidget* editor = frame->m_pEditorView->GetEngineWindow();
+    CStatusBarEx* bar = frame->m_pStatusBar;
+    const int caps = bar->CommandToIndex(ID_INDICATOR_CAPS), num = bar->CommandToIndex(ID_INDICATOR_NUM);
+    bar->UpdateIndicators();
+    EXPECT_FALSE(bar->IsPaneEnabled(caps));
+    EXPECT_FALSE(bar->IsPaneEnabled(num));
+    constexpr quint32 kLock = 0x02, kNumLock = 0x10;
+    const struct {
+        const char* name;
+        QEvent::Type type;
+        int key;
+        quint32 mods;
+        bool caps, num;
+    } steps[] = {
+        {"Caps Lock pressed", QEvent::KeyPress, Qt::Key_CapsLock, 0, true, false},
+        {"a letter with the lock on", QEvent::KeyPress, Qt::Key_A, kLock, true, false},
+        {"Num Lock pressed", QEvent::KeyPress, Qt::Key_NumLock, kLock, true, true},
+        {"released with both on", QEvent::KeyRelease, Qt::Key_NumLock, kLock | kNumLock, true, true},
+        {"Caps Lock pressed again", QEvent::KeyPress, Qt::Key_CapsLock, kLock | kNumLock, false, true},
+        {"a letter with Num Lock only", QEvent::KeyPress, Qt::Key_B, kNumLock, false, true},
+        {"a letter with neither", QEvent::KeyPress, Qt::Key_C, 0, false, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        QKeyEvent e(s.type, s.key, Qt::NoModifier, 38, 0, s.mods);
+        QApplication::sendEvent(editor, &e);
+        bar->UpdateIndicators();
+        EXPECT_EQ(bar->IsPaneEnabled(caps), s.caps);
+        EXPECT_EQ(bar->IsPaneEnabled(num), s.num);
+    }
+    // A key the program makes itself tells nothing about the keyboard.
+    QKeyEvent locked(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, 38, 0, kLock);
+    QApplication::sendEvent(editor, &locked);
+    QKeyEvent made(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier);
+    QApplication::sendEvent(editor, &made);
+    bar->UpdateIndicators();
+    EXPECT_TRUE(bar->IsPaneEnabled(caps));
+}
+
 } // namespace
 
 namespace {
@@ -371,9 +443,13 @@ TEST_F(AppTest, OfficeDictionarySwitchWritesTheSetting) {
     CMainFrame* frame = start();
     ASSERT_NE(frame, nullptr);
     for (int expected : {1, 0, 1}) {
+        ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->m_pEditorView->m_nErrorListTimer == 0; }));
         app->OnUseOfficeDictionary();
         EXPECT_EQ(Profile::getInt("Settings", "UseWinWordSpellChecker", -1), expected);
         EXPECT_EQ(app->m_bUseWinWordSpellChecker, expected == 1);
+        // The correction list is rebuilt right away.
+        EXPECT_NE(frame->m_pEditorView->m_nErrorListTimer, 0);
+        EXPECT_TRUE(frame->m_pEditorView->m_bErrorListForced);
     }
 }
 

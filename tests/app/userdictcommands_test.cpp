@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -32,9 +33,10 @@ class RecordingLinkOpener : public LinkOpener {
 public:
     bool open(const QUrl& url) override {
         opened << url;
-        return true;
+        return accept;
     }
     QList<QUrl> opened;
+    bool accept = true;
 };
 
 // The program on a German test dictionary, with every dialog and opened file answered by the
@@ -134,7 +136,11 @@ TEST_F(UserDictCommandTest, WithoutAPathTheUserChoosesTheFile) {
     const FileDialogRequest& r = files.asked.first();
     EXPECT_TRUE(r.save);
     EXPECT_EQ(r.title, QString::fromUtf8("Benutzerw\u00f6rterbuch speichern unter"));
-    EXPECT_EQ(r.fileName, "UserDictGer.txt");
+    // Proposed in the user's data folder.
+    EXPECT_EQ(
+        r.fileName,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("UserDictGer.txt"));
+    EXPECT_TRUE(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).isDir());
     EXPECT_EQ(r.defaultSuffix, "txt");
     EXPECT_EQ(r.filters,
               (QStringList{QString::fromUtf8("Benutzerw\u00f6rterbuch (*.txt)"), "Alle Dateien (*)"}));
@@ -231,6 +237,16 @@ TEST_F(UserDictCommandTest, EditOpensTheFileCreatingItFirst) {
     command(ID_EDIT_USER_DICTIONARY);
     EXPECT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(read(path), QByteArray("Er wohnt im Haus.\r\n"));
+    EXPECT_TRUE(boxes.asked.isEmpty());
+
+    // Without a program for the file the user is told so, with the file's place.
+    opener.accept = false;
+    boxes.answers = {IDOK};
+    command(ID_EDIT_USER_DICTIONARY);
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_TRUE(boxes.asked.first().contains("kein Programm zum Bearbeiten"))
+        << boxes.asked.first().toStdString();
+    EXPECT_TRUE(boxes.asked.first().contains(path));
 }
 
 TEST_F(UserDictCommandTest, EachLanguageHasItsOwnUserDictionary) {
@@ -241,7 +257,7 @@ TEST_F(UserDictCommandTest, EachLanguageHasItsOwnUserDictionary) {
     EXPECT_FALSE(enabled(ID_EDIT_USER_DICTIONARY));
     command(ID_ADD_DOCUMENT_TO_USER_DICTIONARY);
     ASSERT_EQ(files.asked.size(), 1);
-    EXPECT_EQ(files.asked.first().fileName, "UserDictEng.txt");
+    EXPECT_EQ(QFileInfo(files.asked.first().fileName).fileName(), "UserDictEng.txt");
     doc()->m_nLanguage = 0;
     EXPECT_TRUE(enabled(ID_EDIT_USER_DICTIONARY));
 }
