@@ -409,9 +409,19 @@ void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
     paintOverlay(painter, rect);
 }
 
+void TerEditor::setShowFieldNames(bool on) {
+    if (m_showFieldNames == on) return;
+    m_showFieldNames = on;
+    viewport()->update();
+    bumpState();
+}
+
 void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     // Headers, footers and notes are documents beside the body, painted into the page margins.
-    if (m_pageMode) TerPageParts::paintPages(painter, document(), m_page, m_item->pos(), rect);
+    if (m_pageMode)
+        TerPageParts::paintPages(painter, document(), m_page, m_item->pos(), rect, m_showFieldNames);
+    // Fields of the body whose shown text is not the result they keep.
+    TerPageParts::paintBodyFields(this, painter, rect);
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
@@ -1311,6 +1321,9 @@ int TerEditor::commandEnable(int cmd) {
     case TER_CMD_INSERT_NONBREAKING_SPACE:
     case TER_CMD_INSERT_NONBREAKING_HYPHEN:
     case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+    case TER_CMD_INSERT_PAGE_NUMBER:
+    case TER_CMD_INSERT_PAGE_COUNT:
+    case TER_CMD_SHOW_FIELD_NAMES:
     case TER_CMD_HYPERLINK_CURSOR:
     case TER_CMD_AUTO_SPELL:
     case TER_CMD_SHOW_HIDDEN_TEXT:
@@ -1360,6 +1373,8 @@ int TerEditor::commandEnable(int cmd) {
         case TER_CMD_INSERT_NONBREAKING_SPACE:
         case TER_CMD_INSERT_NONBREAKING_HYPHEN:
         case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+        case TER_CMD_INSERT_PAGE_NUMBER:
+        case TER_CMD_INSERT_PAGE_COUNT:
             on = false;
             break;
         default:
@@ -1440,6 +1455,9 @@ int TerEditor::commandCheck(int cmd) {
         break;
     case TER_CMD_SHOW_HIDDEN_TEXT:
         on = m_spell->showHidden();
+        break;
+    case TER_CMD_SHOW_FIELD_NAMES:
+        on = m_showFieldNames;
         break;
     case TER_CMD_BULLETS:
         on = s.inList && s.listStyle == QTextListFormat::ListDisc;
@@ -1552,6 +1570,27 @@ bool TerEditor::runCommand(int cmd) {
     case TER_CMD_SHOW_HIDDEN_TEXT:
         m_spell->setShowHidden(!m_spell->showHidden());
         return true;
+    case TER_CMD_SHOW_FIELD_NAMES:
+        setShowFieldNames(!m_showFieldNames);
+        return true;
+    case TER_CMD_INSERT_PAGE_NUMBER:
+    case TER_CMD_INSERT_PAGE_COUNT: {
+        // The field keeps as its result the value it has where it is inserted; the page view and
+        // print show each page's own value over it.
+        int count = 1, current = 0;
+        pageNumbers(&count, &current);
+        const bool page = cmd == TER_CMD_INSERT_PAGE_NUMBER;
+        QTextCharFormat f = c.charFormat();
+        f.clearProperty(TerProperty::NoteReference);
+        f.setProperty(TerProperty::FieldInstruction,
+                      page ? QStringLiteral("PAGE") : QStringLiteral("NUMPAGES"));
+        c.insertText(QString::number(page ? current + 1 : count), f);
+        // What is written next is the writer's own text, not part of the field's result.
+        f.clearProperty(TerProperty::FieldInstruction);
+        c.setCharFormat(f);
+        setTextCursor(c, true);
+        return true;
+    }
     case TER_CMD_SHOW_PARA_MARKS: {
         m_showParaMarks = !m_showParaMarks;
         QTextOption o = document()->defaultTextOption();

@@ -121,6 +121,9 @@ public:
     bool insertMode() const { return m_insertMode; }
     bool showParaMarks() const { return m_showParaMarks; }
     bool hyperlinkCursor() const { return m_hyperlinkCursor; }
+    // Fields show their instructions ("{PAGE}") instead of their results.
+    bool showFieldNames() const { return m_showFieldNames; }
+    void setShowFieldNames(bool on);
 
     // What the window paints over the text inside a scene rectangle (automatic hyphens,
     // paragraph borders); the printed pages get the same.
@@ -238,6 +241,7 @@ private:
     bool m_insertMode = true;
     bool m_showParaMarks = false;
     bool m_hyperlinkCursor = false;
+    bool m_showFieldNames = false;
     bool m_headerFooterEditing = false;
     bool m_clipboardHasData = false;
     QColor m_workspace = Qt::white;

@@ -4,10 +4,12 @@
 #include "textproperties.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGraphicsTextItem>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15;
 
-std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int pageCount) {
+std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int pageCount, bool fieldNames) {
     if (!part) return nullptr;
     std::unique_ptr<QTextDocument> copy(part->clone());
     copy->setDefaultFont(part->defaultFont());
@@ -33,14 +35,8 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QString inst = f.charFormat().stringProperty(TerProperty::FieldInstruction);
-            const QString name = inst.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
-            QString text;
-            if (name == QLatin1String("PAGE"))
-                text = QString::number(page);
-            else if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
-                text = QString::number(pageCount);
-            else
-                continue;
+            const QString text = fieldNames ? fieldName(inst) : pageFieldValue(inst, page, pageCount);
+            if (inst.isEmpty() || text.isEmpty()) continue;
             if (!fields.empty() && fields.back().to == f.position() && fields.back().text == text) {
                 fields.back().to = f.position() + f.length();
                 continue;
@@ -57,6 +53,93 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
     return copy;
 }
 
+// A field's result in a paragraph of the body: its adjacent pieces of one instruction together.
+struct BodyField {
+    int from = 0, to = 0; // document positions
+    QTextCharFormat format;
+    QString instruction, text;
+};
+
+template <typename F> void forFieldsOf(const QTextBlock& b, F&& visit) {
+    BodyField run;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const QString inst = f.charFormat().stringProperty(TerProperty::FieldInstruction);
+        if (!run.instruction.isEmpty() && inst == run.instruction && run.to == f.position()) {
+            run.to += f.length();
+            run.text += f.text();
+            continue;
+        }
+        if (!run.instruction.isEmpty() && !visit(run)) return;
+        run = BodyField();
+        if (inst.isEmpty()) continue;
+        run = {f.position(), f.position() + f.length(), f.charFormat(), inst, f.text()};
+    }
+    if (!run.instruction.isEmpty()) visit(run);
+}
+
+// What a field of the body shows in the editor's view.
+QString shownText(const TerEditor* editor, const QTextBlock& b, const BodyField& field) {
+    if (editor->showFieldNames()) return fieldName(field.instruction);
+    if (!editor->pageMode()) return field.text;
+    const QTextDocument* doc = editor->document();
+    const int count = std::max(1, doc->pageCount());
+    const double pageH = editor->pageRecord().heightTwips / kTwipsPerPixel;
+    double y = doc->documentLayout()->blockBoundingRect(b).top();
+    if (const QTextLayout* l = b.layout()) {
+        const QTextLine line = l->lineForTextPosition(field.from - b.position());
+        if (line.isValid()) y += line.y();
+    }
+    const int page = pageH > 0 ? std::clamp(int(std::floor(y / pageH)), 0, count - 1) + 1 : 1;
+    const QString value = pageFieldValue(field.instruction, page, count);
+    return value.isEmpty() ? field.text : value;
+}
+
+void paintField(const TerEditor* editor, QPainter* painter, const QTextBlock& b, const BodyField& field) {
+    const QTextLayout* l = b.layout();
+    if (!l || l->lineCount() == 0) return;
+    const int start = field.from - b.position();
+    const QTextLine line = l->lineForTextPosition(start);
+    if (!line.isValid()) return;
+    const int end = std::min(field.to - b.position(), line.textStart() + line.textLength());
+    double x1 = line.cursorToX(start), x2 = line.cursorToX(end);
+    if (x2 < x1) std::swap(x1, x2);
+    if (x2 - x1 < 0.01) return; // not shown (hidden text)
+    const QString shown = shownText(editor, b, field);
+    if (shown == field.text) return;
+    const QTextDocument* doc = editor->document();
+    QTextLayout text(shown, doc->defaultFont());
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = int(shown.size());
+    range.format = field.format;
+    text.setFormats({range});
+    text.beginLayout();
+    QTextLine shownLine = text.createLine();
+    text.endLayout();
+    if (!shownLine.isValid()) return;
+    const QPointF origin = doc->documentLayout()->blockBoundingRect(b).topLeft() + editor->textItem()->pos();
+    const QRectF box(origin.x() + x1, origin.y() + line.y(), std::max(x2 - x1, shownLine.naturalTextWidth()),
+                     line.height());
+    const QTextCursor caret = editor->textCursor();
+    const bool selected =
+        caret.hasSelection() && caret.selectionStart() < field.to && caret.selectionEnd() > field.from;
+    painter->save();
+    QColor ink = editor->textItem()->defaultTextColor();
+    if (selected) {
+        painter->fillRect(box, editor->palette().brush(QPalette::Highlight));
+        ink = editor->palette().color(QPalette::HighlightedText);
+        range.format.setForeground(ink);
+        text.setFormats({range});
+    } else {
+        const QBrush bg = field.format.background();
+        painter->fillRect(box, bg.style() != Qt::NoBrush ? bg : QBrush(Qt::white));
+    }
+    painter->setPen(ink);
+    text.draw(painter, QPointF(box.left(), origin.y() + line.y() + line.ascent() - shownLine.ascent()));
+    painter->restore();
+}
+
 // Draws a part's text in a box of the given width with its top left corner at topLeft; returns
 // its height.
 double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double width, double maxHeight) {
@@ -71,16 +154,59 @@ double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double widt
 
 } // namespace
 
-std::unique_ptr<QTextDocument> headerOfPage(const QTextDocument* body, int page, int pageCount) {
-    return filled(DocumentParts::headerForPage(body, page), page, pageCount);
+QString pageFieldValue(const QString& instruction, int page, int pageCount) {
+    const QString name = instruction.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
+    if (name == QLatin1String("PAGE")) return QString::number(page);
+    if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+        return QString::number(pageCount);
+    return {};
 }
 
-std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page, int pageCount) {
-    return filled(DocumentParts::footerForPage(body, page), page, pageCount);
+QString fieldName(const QString& instruction) {
+    return u'{' + instruction.simplified() + u'}';
+}
+
+std::unique_ptr<QTextDocument> headerOfPage(const QTextDocument* body, int page, int pageCount,
+                                            bool fieldNames) {
+    return filled(DocumentParts::headerForPage(body, page), page, pageCount, fieldNames);
+}
+
+std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page, int pageCount,
+                                            bool fieldNames) {
+    return filled(DocumentParts::footerForPage(body, page), page, pageCount, fieldNames);
+}
+
+QString shownFieldText(const TerEditor* editor, int position) {
+    if (!editor) return {};
+    const QTextBlock b = editor->document()->findBlock(position);
+    QString shown;
+    if (b.isValid())
+        forFieldsOf(b, [&](const BodyField& f) {
+            if (position < f.from || position >= f.to) return true;
+            shown = shownText(editor, b, f);
+            return false;
+        });
+    return shown;
+}
+
+void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& sceneRect) {
+    if (!editor || !painter || (!editor->pageMode() && !editor->showFieldNames())) return;
+    const QTextDocument* doc = editor->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const QRectF rect = sceneRect.translated(-editor->textItem()->pos());
+    const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
+    if (first < 0) return;
+    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+        if (layout->blockBoundingRect(b).top() > rect.bottom()) break;
+        forFieldsOf(b, [&](const BodyField& f) {
+            paintField(editor, painter, b, f);
+            return true;
+        });
+    }
 }
 
 void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& record,
-                QPointF origin, const QRectF& sceneRect) {
+                QPointF origin, const QRectF& sceneRect, bool fieldNames) {
     const DocumentParts* parts = DocumentParts::of(body);
     if (!parts || !painter || !body) return;
     const double pageW = record.widthTwips / kTwipsPerPixel;
@@ -96,9 +222,9 @@ void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::P
     const int last = std::clamp(int(std::floor((sceneRect.bottom() - origin.y()) / pageH)), 0, count - 1);
     for (int k = first; k <= last; ++k) {
         const QPointF paper = origin + QPointF(0, k * pageH);
-        if (auto header = headerOfPage(body, k + 1, count))
+        if (auto header = headerOfPage(body, k + 1, count, fieldNames))
             draw(painter, header.get(), paper + QPointF(left, edge), width, pageH / 3);
-        if (auto footer = footerOfPage(body, k + 1, count)) {
+        if (auto footer = footerOfPage(body, k + 1, count, fieldNames)) {
             footer->setTextWidth(width);
             const double h = std::min(footer->size().height(), pageH / 3);
             draw(painter, footer.get(), paper + QPointF(left, pageH - edge - h), width, h);

@@ -94,6 +94,7 @@ public:
         pages->setDefaultFont(m_source->document()->defaultFont(), m_source->textItem()->defaultTextColor());
         pages->setPageRecord(m_source->pageRecord());
         pages->spell()->setShowHidden(m_source->spell()->showHidden());
+        pages->setShowFieldNames(m_source->showFieldNames());
         pages->spell()->flush();
         QTextDocument* doc = pages->document();
         doc->pageCount(); // lays the whole document out
@@ -116,7 +117,7 @@ private:
     QString settingsKey() const {
         const TerEditor::PageRecord& p = m_source->pageRecord();
         const TerHyphenation* hy = TerHyphenation::find(m_source);
-        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8|%9|%10 %11|%12")
+        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8|%9|%10 %11|%12|%13")
             .arg(p.widthTwips)
             .arg(p.heightTwips)
             .arg(p.leftTwips)
@@ -128,7 +129,8 @@ private:
             .arg(m_source->spell()->showHidden() ? 1 : 0)
             .arg(hy && hy->isEnabled() ? 1 : 0)
             .arg(hy ? hy->language() : 0)
-            .arg(m_source->document()->defaultFont().toString());
+            .arg(m_source->document()->defaultFont().toString())
+            .arg(m_source->showFieldNames() ? 1 : 0);
     }
 
     TerEditor* m_source;
