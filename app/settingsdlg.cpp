@@ -227,6 +227,8 @@ void CSettingsDlg::BrowseUserDictionary(QLineEdit* pEdit) {
     request.save = false;
     request.title = LoadStringResource(10076);
     request.defaultSuffix = QStringLiteral("txt");
+    // A user dictionary that does not exist yet may be named: the first added document makes it.
+    request.mustExist = false;
     // A relative name is taken from the current folder; an empty edit starts without a name.
     if (!typed.isEmpty()) {
         const QString full = QDir::current().absoluteFilePath(typed);

@@ -72,7 +72,7 @@ public:
     FileDialogResult run(QWidget* parent, const FileDialogRequest& r) override {
         QFileDialog dlg(parent, r.title, r.directory);
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dlg.setFileMode(r.save || !r.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dlg.setNameFilters(r.filters);
         if (r.selectedFilter >= 0 && r.selectedFilter < r.filters.size())
             dlg.selectNameFilter(r.filters.at(r.selectedFilter));

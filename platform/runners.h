@@ -37,6 +37,9 @@ struct FileDialogRequest {
     QStringList filters;    // "Name (*.ext)" entries
     int selectedFilter = 0; // index into filters
     QString defaultSuffix;
+    // An open dialog takes only a file that exists, unless this is cleared (a file the caller
+    // creates later may be named too).
+    bool mustExist = true;
     // When set, the dialog calls it whenever the user picks another filter (its index) and
     // shows the returned text in the file-name field instead of the typed one.
     std::function<QString(int filter, const QString& typed)> onTypeChange;

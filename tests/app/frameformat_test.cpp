@@ -698,6 +698,8 @@ TEST_F(FrameFormatTest, SettingsDialogOnItsOwn) {
     EXPECT_EQ(files.asked[0].fileName, QDir::current().absoluteFilePath("dict/ger.txt"));
     EXPECT_EQ(files.asked[0].title, "Benutzerw\u00f6rterbuch ausw\u00e4hlen");
     EXPECT_EQ(files.asked[0].defaultSuffix, "txt");
+    // A dictionary that does not exist yet may be named; the first added document creates it.
+    EXPECT_FALSE(files.asked[0].mustExist);
     EXPECT_EQ(files.asked[1].fileName, "");
     EXPECT_EQ(again.m_editGer->text(), "/tmp/neu.txt");
     // A number that is none keeps the dialog open with a message.

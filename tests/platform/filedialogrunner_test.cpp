@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -72,6 +73,28 @@ TEST(DefaultFileDialogRunner, PickingAnotherTypeShowsTheNameTheCallerGives) {
         EXPECT_EQ(calls, (QStringList{"1 brief", "2 name1"}));
         EXPECT_EQ(shown, (QStringList{"name1", "name2"}));
     }
+}
+
+// An open dialog that need not find its file takes a name that does not exist yet.
+TEST(DefaultFileDialogRunner, AnOpenDialogMayNameANewFileWhenAsked) {
+    QTemporaryDir dir;
+    FileDialogRequest r;
+    r.directory = dir.path();
+    r.filters = {"Benutzerw\u00f6rterbuch (*.txt)"};
+    r.defaultSuffix = "txt";
+    r.mustExist = false;
+    const FileDialogResult res = RunAndAct(r, [](QFileDialog* dlg) {
+        EXPECT_EQ(dlg->fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptOpen);
+        dlg->selectFile(QStringLiteral("neu"));
+        dlg->accept();
+    });
+    EXPECT_TRUE(res.accepted);
+    EXPECT_EQ(res.path, dir.filePath("neu.txt"));
+    EXPECT_FALSE(QFileInfo::exists(res.path)) << "choosing a name creates nothing";
+    // Without the request only an existing file can be chosen.
+    r.mustExist = true;
+    RunAndAct(r, [](QFileDialog* dlg) { EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile); });
 }
 
 } // namespace
