@@ -1021,6 +1021,15 @@ bool CMainFrame::event(QEvent* e) {
     return CFrameWnd::event(e);
 }
 
+void CMainFrame::AfterMenuEscaped() {
+    // The menu bar's own ESC lets go of the keyboard and gives it back to where it was.
+    QMenuBar* bar = menuBar();
+    if (!bar || QApplication::focusWidget() != bar || QApplication::activePopupWidget()) return;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &esc);
+    if (QApplication::focusWidget() == bar) ReturnFocusToEditor();
+}
+
 void CMainFrame::ReturnFocusToEditor() {
     if (m_pEditorView && m_pEditorView->GetEngineWindow()) m_pEditorView->GetEngineWindow()->setFocus();
 }
@@ -1040,6 +1049,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         // ESC in a box of the command bars leaves it unchanged and goes back to the text; an
         // open list closes first, on its own.
         auto* w = qobject_cast<QWidget*>(watched);
+        // A menu of the menu bar closed with ESC leaves the keyboard with the menu bar, where
+        // letters open menus and a blank opens the menu again. Typing belongs to the text.
+        auto* menu = w ? qobject_cast<QMenu*>(w->window()) : nullptr;
+        if (menu && menuBar() && menuBar()->actions().contains(menu->menuAction()))
+            QTimer::singleShot(0, this, [this] { AfterMenuEscaped(); });
         for (QComboBox* box : {m_pDictionaryCombo, m_pZoomCombo}) {
             if (!box || !w || (w != box && !box->isAncestorOf(w)) || box->view()->isVisible()) continue;
             if (box == m_pDictionaryCombo && m_nDictionary >= 0 && m_nDictionary < box->count())

@@ -205,6 +205,8 @@ private:
     void SetIdleText();
     // Gives the keyboard back to the text after a choice in a box of the command bars.
     void ReturnFocusToEditor();
+    // Runs after ESC closed a menu of the menu bar: typing goes on in the text.
+    void AfterMenuEscaped();
 
     std::map<int, QDockWidget*> m_panes;
     QComboBox* m_pDictionaryCombo = nullptr;

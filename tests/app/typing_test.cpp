@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -126,6 +128,32 @@ TEST_F(TypingTest, ABoxGivesTheKeyboardBackToTheText) {
     QTest::keyClick(combo, Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), h);
     EXPECT_EQ(combo->currentIndex(), frame->m_nDictionary);
+}
+
+// A menu opened with the mouse and closed with ESC: the keys that follow are text.
+TEST_F(TypingTest, EscOnAMenuGivesTheKeyboardBackToTheText) {
+    CMainFrame* frame = startActive();
+    ASSERT_NE(frame, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    h->setFocus();
+    settle();
+    QTest::keyClicks(h, QStringLiteral("Es"));
+    settle();
+
+    QMenuBar* bar = frame->menuBar();
+    QAction* file = bar->actions().value(0);
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file).center());
+    settle();
+    ASSERT_TRUE(file->menu()->isVisible());
+    QTest::keyClick(file->menu(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(file->menu()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), h);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" gibt"));
+    settle();
+    EXPECT_EQ(Text(frame), "Es gibt");
+    EXPECT_FALSE(file->menu()->isVisible());
 }
 
 TEST_F(TypingTest, TheZoomBoxShowsAndSetsTheEnginesZoom) {
