@@ -1064,6 +1064,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
+    if (e->type() == QEvent::Hide) {
+        // A box's list closed, by ESC or a click beside it, leaves the keyboard in the box, where
+        // letters would pick another entry. Typing belongs to the text. A pick returns it too.
+        for (QComboBox* box : {m_pDictionaryCombo, m_pZoomCombo}) {
+            if (!box || watched != box->view()->window()) continue;
+            QTimer::singleShot(0, this, [this, box] {
+                if (QApplication::focusWidget() == box && !box->view()->isVisible()) ReturnFocusToEditor();
+            });
+        }
+    }
     if (e->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {

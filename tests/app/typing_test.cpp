@@ -156,6 +156,35 @@ TEST_F(TypingTest, EscOnAMenuGivesTheKeyboardBackToTheText) {
     EXPECT_FALSE(file->menu()->isVisible());
 }
 
+// A box's open list closed with ESC gives the keyboard back to the text, so letters typed then
+// neither pick another dictionary nor go astray.
+TEST_F(TypingTest, EscOnABoxsOpenListGivesTheKeyboardBackToTheText) {
+    CMainFrame* frame = startActive();
+    ASSERT_NE(frame, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    for (QComboBox* box : {frame->GetDictionaryCombo(), frame->GetZoomCombo()}) {
+        ASSERT_NE(box, nullptr);
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString before = box->currentText();
+        h->setFocus();
+        settle();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        settle();
+        box->setFocus();
+        if (!box->view()->isVisible()) box->showPopup();
+        settle();
+        ASSERT_TRUE(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), h);
+        EXPECT_EQ(box->currentText(), before);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Es gibt"));
+    settle();
+    EXPECT_EQ(Text(frame), "Es gibt");
+}
+
 TEST_F(TypingTest, TheZoomBoxShowsAndSetsTheEnginesZoom) {
     CMainFrame* frame = startActive();
     ASSERT_NE(frame, nullptr);
