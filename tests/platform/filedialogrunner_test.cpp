@@ -87,7 +87,7 @@ TEST(DefaultFileDialogRunner, AnOpenDialogMayNameANewFileWhenAsked) {
         EXPECT_EQ(dlg->fileMode(), QFileDialog::AnyFile);
         EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptOpen);
         dlg->selectFile(QStringLiteral("neu"));
-        dlg->accept();
+        static_cast<QDialog*>(dlg)->accept();
     });
     EXPECT_TRUE(res.accepted);
     EXPECT_EQ(res.path, dir.filePath("neu.txt"));
