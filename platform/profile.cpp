@@ -56,8 +56,13 @@ bool readBack(const QString& path, KeyMap* pKeys) {
 }
 
 bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a == b) return true;
+    if (a.userType() == QMetaType::QString && !a.toString().isValidUtf16())
+        // Broken surrogate pairs have no UTF-8: Qt writes a replacement in their place, or
+        // nothing, and the text that comes back cannot be foretold.
+        return b.userType() == QMetaType::QString;
     // A number or flag set by a caller comes back from the file as its text.
-    return a == b || (a.userType() != b.userType() && a.toString() == b.toString());
+    return a.userType() != b.userType() && a.toString() == b.toString();
 }
 
 // Qt's own sync writes the INI file through QSaveFile, whose commit on Qt 6.4 reports success

@@ -58,6 +58,40 @@ TEST_F(ProfileTest, ValuesRoundTripThroughTheFile) {
     EXPECT_EQ(raw.value("Settings/TopLevelItems").toString(), "42");
 }
 
+// The file is checked against what the program holds after every write: text of any kind must
+// come back from Qt's INI text as it went in, or every later write would count as failed.
+TEST_F(ProfileTest, TextOfAnyKindRoundTripsAndCountsAsWritten) {
+    const struct {
+        QString text;
+        QString kept; // null: all of it, exactly
+    } cases[] = {
+        {QString(), {}},
+        {"", {}},
+        {" f\u00fchrende und folgende Leerzeichen ", {}},
+        {"@Variant(nicht)", {}},
+        {"a;b=c,d \"zitiert\" [Abschnitt]", {}},
+        {"Zeile\r\nZeile\tTab\\", {}},
+        {QString::fromUtf8("\xC3\xA4\xE2\x82\xAC \xF0\x9F\x98\x80"), {}},
+        {QString(3, QChar(0)), {}},
+        {QString(QChar(0xFFFF)) + QChar(0xFFFE) + QChar(0xFEFF) + QStringLiteral("\u00ad\u2011\u200b"), {}},
+        // Broken surrogate pairs, as a damaged file name may bring: UTF-8 cannot hold them.
+        {QString(QChar(0xD800)) + "einsam", "einsam"},
+        {"verdreht" + QString(QChar(0xDE00)) + QChar(0xD83D), "verdreht"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.toStdString();
+        EXPECT_TRUE(Profile::writeString("Settings", "Text", c.text)) << shown;
+        EXPECT_TRUE(Profile::flush()) << shown;
+        EXPECT_EQ(entries(dir.path()), QStringList{"profile.ini"});
+        Profile::setFileName(dir.filePath("profile.ini"));
+        const QString back = Profile::getString("Settings", "Text", "fehlt");
+        if (c.kept.isNull())
+            EXPECT_EQ(back, c.text) << shown;
+        else
+            EXPECT_TRUE(back.startsWith(c.kept) || back.endsWith(c.kept)) << shown;
+    }
+}
+
 // Every way the profile reaches the disk, each while no write beyond a few kilobytes succeeds:
 // the old file stays byte for byte, and nothing is left beside it.
 TEST_F(ProfileTest, AFailedWriteKeepsTheOldFile) {
