@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,13 @@ QString sideName(const QString& path, const char* purpose) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
            QString::fromLatin1(purpose) + QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('-') +
            QString::number(counter.fetchAndAddRelaxed(1));
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool linkFile(const QString& from, const QString& to) {
@@ -84,7 +92,8 @@ public:
     // bKeepChanges the values not written stay pending for the next try.
     bool syncSafely(bool bKeepChanges);
 
-    bool failed() const { return m_bFailed || status() != QSettings::NoError; }
+    // Qt's own status keeps its first error for good, so the program goes by the last write.
+    bool failed() const { return m_bFailed; }
 
 protected:
     bool event(QEvent* e) override {
@@ -129,8 +138,7 @@ bool SafeSettings::syncSafely(bool bKeepChanges) {
 
     sync();
     KeyMap written;
-    const bool qtFailed = status() != QSettings::NoError;
-    bool ok = !qtFailed && readBack(path, &written);
+    bool ok = readBack(path, &written);
     if (ok) {
         wanted.clear();
         for (const QString& k : allKeys())
@@ -139,8 +147,16 @@ bool SafeSettings::syncSafely(bool bKeepChanges) {
         for (auto it = wanted.cbegin(); ok && it != wanted.cend(); ++it)
             ok = written.contains(it.key()) && sameValue(it.value(), written.value(it.key()));
     }
+    // Where Qt saw its failure, it left the old file in place and keeps the changes itself.
+    bool replaced = QFileInfo::exists(path);
+    if (existed && !kept.isEmpty())
+        replaced = !sameFile(path, kept);
+    else if (existed) {
+        QByteArray now;
+        replaced = readFileSafely(path, &now, kMaxDocumentBytes) != SafeReadResult::Ok || now != oldBytes;
+    }
 
-    if (!ok && !qtFailed) {
+    if (!ok && replaced) {
         // Qt believes its write: the old file goes back in place.
         if (!kept.isEmpty())
             ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData());

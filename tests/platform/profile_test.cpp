@@ -160,7 +160,6 @@ TEST_F(ProfileTest, AWriteOntoAFullFileSystemKeepsTheOldFile) {
     ASSERT_TRUE(Profile::flush());
     const QByteArray old = contentsOf(path);
 
-    // Room for a little, as on a disk that is nearly full: the lock Qt takes fits, the file not.
     const QString spacer = folder + "/spacer";
     {
         QFile f(spacer);
@@ -168,9 +167,14 @@ TEST_F(ProfileTest, AWriteOntoAFullFileSystemKeepsTheOldFile) {
         ASSERT_EQ(f.write(QByteArray(8192, 's')), 8192);
     }
     ASSERT_TRUE(disk.fill());
-    ASSERT_TRUE(QFile::remove(spacer));
-
     Profile::writeString("Settings", "Name", QString(40000, 'b'));
+
+    // No room even for the lock Qt takes: Qt itself sees this failure.
+    EXPECT_FALSE(Profile::flush());
+    EXPECT_EQ(contentsOf(path), old);
+    // Room for a little, as on a disk that is nearly full: the lock fits, the file does not,
+    // and Qt, which still remembers its first failure, does not see this one.
+    ASSERT_TRUE(QFile::remove(spacer));
     EXPECT_FALSE(Profile::flush());
     EXPECT_FALSE(Profile::writeInt("Settings", "Other", 1));
     EXPECT_EQ(contentsOf(path), old);
@@ -181,6 +185,7 @@ TEST_F(ProfileTest, AWriteOntoAFullFileSystemKeepsTheOldFile) {
     EXPECT_TRUE(Profile::flush());
     Profile::setFileName(path);
     EXPECT_EQ(Profile::getString("Settings", "Name"), QString(40000, 'b'));
+    EXPECT_EQ(Profile::getInt("Settings", "Other", 0), 1);
     EXPECT_EQ(Profile::getBinary("ErrorView", "State"), QByteArray("\x01\x00\xff", 3));
     Profile::setFileName(QString());
 }
