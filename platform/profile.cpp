@@ -181,7 +181,13 @@ bool SafeSettings::syncSafely(bool bKeepChanges) {
 }
 
 std::unique_ptr<SafeSettings>& instance() {
-    static std::unique_ptr<SafeSettings> s;
+    // The last write, as the program ends, reads the file back through Qt's cache of settings
+    // files, which Qt makes with its first settings object. Made first, the cache is destroyed
+    // after this pointer.
+    static std::unique_ptr<SafeSettings> s = [] {
+        const QSettings first(QStringLiteral("/dev/null"), QSettings::IniFormat);
+        return std::unique_ptr<SafeSettings>();
+    }();
     return s;
 }
 
