@@ -33,7 +33,9 @@ bool writeString(const QString& section, const QString& value, const QString& te
 bool writeBinary(const QString& section, const QString& value, const QByteArray& bytes);
 void remove(const QString& section, const QString& value = QString());
 
-// Writes everything to disk now; false when the file could not be written.
+// Writes everything to disk now; false when the file could not be written (a full disk, say).
+// The old file then stays as it was, the changes stay pending for the next flush, and the write
+// functions return false until a write succeeds.
 bool flush();
 
 } // namespace Profile
