@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -105,6 +106,27 @@ TEST_F(QtTranslationsTest, StandardButtonsAreGermanWhateverTheLocale) {
             box.addButton(b.button);
         for (const auto& b : buttons)
             EXPECT_EQ(box.button(b.button)->text().toStdString(), b.text) << QLocale().name().toStdString();
+        app.reset();
+    }
+    QLocale::setDefault(saved);
+}
+
+// Under LANG=C or any other locale the program's boxes write numbers the German way: a cell
+// width of 12.41 cm reads "12,41", a thousand and a half "1.500,5".
+TEST_F(QtTranslationsTest, NumbersAreGermanWhateverTheLocale) {
+    const QLocale saved;
+    for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(l);
+        start();
+        QDoubleSpinBox box;
+        box.setDecimals(2);
+        box.setRange(0, 100);
+        box.setValue(12.41);
+        EXPECT_EQ(box.text().toStdString(), "12,41") << l.name().toStdString();
+        EXPECT_EQ(QLocale().toString(1500.5, 'f', 1).toStdString(), "1.500,5") << l.name().toStdString();
+        // A value typed the German way is read as such.
+        EXPECT_DOUBLE_EQ(box.valueFromText(QStringLiteral("3,5")), 3.5) << l.name().toStdString();
         app.reset();
     }
     QLocale::setDefault(saved);
