@@ -132,6 +132,33 @@ TEST_F(QtTranslationsTest, NumbersAreGermanWhateverTheLocale) {
     QLocale::setDefault(saved);
 }
 
+// A one-word message still shows the program's name whole in its title bar: the box is at
+// least as wide as its title in the bold face window managers draw titles in.
+TEST(MessageBoxTitle, ShortMessageIsAsWideAsItsTitle) {
+    for (const int buttons : {int(MB_OK), int(MB_YESNO)}) {
+        int shownWidth = -1;
+        int titleWidth = 0;
+        QTimer poll;
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && shownWidth < 0) {
+                shownWidth = box->width();
+                QFont bold = box->font();
+                bold.setBold(true);
+                titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                box->done(0);
+            } else if (++ticks > 250) {
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            }
+        });
+        poll.start(20);
+        AfxMessageBox(QStringLiteral("Ok."), buttons, MB_ICONINFORMATION, nullptr);
+        ASSERT_GE(shownWidth, 0) << "the message box did not show";
+        EXPECT_GT(shownWidth, titleWidth + 40) << buttons;
+    }
+}
+
 TEST_F(QtTranslationsTest, OpenDialogSpeaksGerman) {
     start();
     CFileDialogEx dlg(true);
