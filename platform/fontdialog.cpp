@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 std::uint32_t rgb(int r, int g, int b) {
@@ -108,16 +109,20 @@ void CFontDialog::FillStyles(const QString& preferred, int weight, bool italic) 
     // The box names each style in German; the font's own (English) style name rides along as
     // the item's data. Styles that read alike in German are offered once, the plain width first.
     QStringList styles = QFontDatabase::styles(family);
-    std::stable_sort(styles.begin(), styles.end(), [](const QString& a, const QString& b) {
-        return a.contains(QLatin1String("Condensed"), Qt::CaseInsensitive) <
-               b.contains(QLatin1String("Condensed"), Qt::CaseInsensitive);
+    const auto condensed = [](const QString& st) {
+        return st.contains(QLatin1String("Condensed"), Qt::CaseInsensitive) ||
+               st.contains(QLatin1String("Narrow"), Qt::CaseInsensitive);
+    };
+    // Plain widths first, then from light to heavy, upright before slanted: "Standard",
+    // "Kursiv", "Fett", "Fett Kursiv".
+    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
+        return std::tuple(condensed(a), QFontDatabase::weight(family, a), slanted(family, a)) <
+               std::tuple(condensed(b), QFontDatabase::weight(family, b), slanted(family, b));
     });
     int best = -1;
     for (const QString& st : styles) {
         const QString name =
-            GermanFontStyleName(QFontDatabase::weight(family, st), slanted(family, st),
-                                st.contains(QLatin1String("Condensed"), Qt::CaseInsensitive) ||
-                                    st.contains(QLatin1String("Narrow"), Qt::CaseInsensitive));
+            GermanFontStyleName(QFontDatabase::weight(family, st), slanted(family, st), condensed(st));
         if (m_pStyle->findText(name) >= 0) continue;
         m_pStyle->addItem(name, st);
         if (name == preferred || st == preferred) best = m_pStyle->count() - 1;

@@ -193,6 +193,14 @@ TEST(FontNames, FontDialogShowsAndStoresPlainNames) {
     for (int i = 0; i < styles->count(); ++i)
         for (const QString& word : english)
             EXPECT_FALSE(styles->itemText(i).contains(word)) << styles->itemText(i).toStdString();
+    // Upright before slanted, light before heavy, plain widths before narrow ones.
+    int last = -1;
+    for (const char* name : {"Standard", "Kursiv", "Fett", "Fett Kursiv", "Schmal"}) {
+        const int at = styles->findText(QString::fromUtf8(name));
+        if (at < 0) continue;
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
     const int boldItalic = styles->findText(QStringLiteral("Fett Kursiv"));
     if (boldItalic >= 0) {
         styles->setCurrentIndex(boldItalic);
