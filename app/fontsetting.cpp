@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "fontdialog.h"
+#include "fontnames.h"
 #include "profilesettings.h"
 #include "runners.h"
 #include "stringtable.h"
@@ -80,7 +81,7 @@ QFont CFontSetting::ToQFont() const {
 }
 
 void CFontSetting::TakeFont(const QFont& font, const QString& styleName) {
-    m_strFaceName = font.family();
+    m_strFaceName = PlainFontFamily(font.family());
     m_strStyleName = styleName;
     m_nHeight = static_cast<int>(font.pointSizeF() * 10.0 + 0.5);
     m_nWeight = static_cast<int>(font.weight());
@@ -90,6 +91,10 @@ void CFontSetting::TakeFont(const QFont& font, const QString& styleName) {
     if (font.underline()) style |= 4;
     if (font.strikeOut()) style |= 8;
     m_nStyle = style;
+}
+
+void CFontSetting::UseInstalledFace() {
+    m_strFaceName = InstalledFontFamily(m_strFaceName);
 }
 
 int CFontSetting::ChooseFont(QWidget* pParent) {

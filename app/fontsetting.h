@@ -52,6 +52,9 @@ public:
     QFont ToQFont() const;
     // Takes the choice of a font dialog.
     void TakeFont(const QFont& font, const QString& styleName);
+    // A face that is not installed is replaced by the system's sans-serif face, so the name
+    // shown and stored is the font the text is drawn in.
+    void UseInstalledFace();
 
     int m_nStyle = 0;
     int m_nHeight = 60;

@@ -266,6 +266,7 @@ void CMainFrame::CreateErrorView(QDockWidget* dock) {
     CFontSetting font(0x183);
     font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"),
                          QStringLiteral("Standard"), 100, 400, 0, 0);
+    font.UseInstalledFace();
     view->SetListFont(font.ToQFont());
     dock->setWidget(view);
     m_pErrorView = view;
@@ -307,6 +308,7 @@ CCorrelationView* CMainFrame::CreateWordBar(QDockWidget* dock, const char* name)
     CFontSetting font(0x183);
     font.LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"),
                          QStringLiteral("Standard"), 100, 400, 0, 0);
+    font.UseInstalledFace();
     const std::uint32_t c = font.m_crColor;
     view->SetListFont(font.ToQFont(), QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     dock->setWidget(view);

@@ -166,6 +166,8 @@ bool CSettingsDlg::OnInitDialog() {
     ShowEditorFontInfo();
     m_pCorrBarFont->LoadFromProfile(QStringLiteral("CorrBarFont"), QStringLiteral("MS Sans Serif"),
                                     QStringLiteral("Standard"), 100, 400, 0, 0);
+    // The word lists' default face is a Windows one; the lists show what they are drawn in.
+    m_pCorrBarFont->UseInstalledFace();
     ShowCorrBarFontInfo();
     const QSignalBlocker block(m_spinTopLevelItems);
     m_spinTopLevelItems->setRange(kMinWords, kMaxWords);

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -96,7 +97,9 @@ bool CTavrinApp::InitInstance() {
 }
 
 bool CTavrinApp::InitInstance(const QStringList& arguments) {
-    // Before any window: Qt's dialogs and questions are built with the texts in effect.
+    // Before any window: Qt's dialogs and questions are built with the texts and number
+    // formats in effect.
+    UseGermanFormats();
     if (!m_pQtTranslator) {
         m_pQtTranslator = new QTranslator(this);
         if (LoadQtTranslations(*m_pQtTranslator)) QCoreApplication::installTranslator(m_pQtTranslator);
@@ -175,6 +178,10 @@ void CTavrinApp::DestroySplashAfterFirstLoad() {
 bool CTavrinApp::LoadQtTranslations(QTranslator& translator) {
     // The program speaks German whatever the user's locale, and so do Qt's own texts.
     return translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+void CTavrinApp::UseGermanFormats() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 bool CTavrinApp::DestroySplash() {

@@ -42,6 +42,9 @@ public:
     // Loads Qt's German texts (standard buttons, file dialogs and their questions) into
     // translator; false when the translations are not installed.
     static bool LoadQtTranslations(QTranslator& translator);
+    // Numbers, dates and sizes in the program's boxes and in Qt's dialogs are written the
+    // German way whatever the user's locale, like the program's texts.
+    static void UseGermanFormats();
     // The number of top-ranked words, kept within 3..250 like the stored setting.
     void SetTopLevelItems(int n);
 

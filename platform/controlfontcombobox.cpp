@@ -1,13 +1,14 @@
 #include "controlfontcombobox.h"
 
+#include "fontnames.h"
+
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QLineEdit>
 
 CXTPControlFontComboBox::CXTPControlFontComboBox(int nID, QWidget* parent) : QComboBox(parent), m_nID(nID) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    addItems(QFontDatabase::families());
+    addItems(PlainFontFamilies());
     // Empty until the text at the caret tells its face: the first face of the list would
     // pass for the caret's.
     setCurrentIndex(-1);

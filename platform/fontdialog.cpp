@@ -1,5 +1,6 @@
 #include "fontdialog.h"
 
+#include "fontnames.h"
 #include "stringtable.h"
 
 #include <QCheckBox>
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 std::uint32_t rgb(int r, int g, int b) {
@@ -40,7 +43,7 @@ CFontDialog::CFontDialog(const QFont& font, bool bEffects, QWidget* parent) : QD
     m_pFace = new QComboBox(this);
     m_pFace->setEditable(true);
     m_pFace->setInsertPolicy(QComboBox::NoInsert);
-    m_pFace->addItems(QFontDatabase::families());
+    m_pFace->addItems(PlainFontFamilies());
     m_pStyle = new QComboBox(this);
     m_pSize = new QComboBox(this);
     m_pSize->setEditable(true);
@@ -103,14 +106,32 @@ void CFontDialog::FillStyles(const QString& preferred, int weight, bool italic) 
     const QString family = m_pFace->currentText();
     const QSignalBlocker block(m_pStyle);
     m_pStyle->clear();
-    const QStringList styles = QFontDatabase::styles(family);
-    m_pStyle->addItems(styles);
-    int best = styles.indexOf(preferred);
+    // The box names each style in German; the font's own (English) style name rides along as
+    // the item's data. Styles that read alike in German are offered once, the plain width first.
+    QStringList styles = QFontDatabase::styles(family);
+    const auto condensed = [](const QString& st) {
+        return st.contains(QLatin1String("Condensed"), Qt::CaseInsensitive) ||
+               st.contains(QLatin1String("Narrow"), Qt::CaseInsensitive);
+    };
+    // Plain widths first, then from light to heavy, upright before slanted: "Standard",
+    // "Kursiv", "Fett", "Fett Kursiv".
+    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
+        return std::tuple(condensed(a), QFontDatabase::weight(family, a), slanted(family, a)) <
+               std::tuple(condensed(b), QFontDatabase::weight(family, b), slanted(family, b));
+    });
+    int best = -1;
+    for (const QString& st : styles) {
+        const QString name =
+            GermanFontStyleName(QFontDatabase::weight(family, st), slanted(family, st), condensed(st));
+        if (m_pStyle->findText(name) >= 0) continue;
+        m_pStyle->addItem(name, st);
+        if (name == preferred || st == preferred) best = m_pStyle->count() - 1;
+    }
     if (best < 0) {
         // The nearest weight with the right slant, preferring plain widths over condensed ones.
         int bestScore = 1 << 30;
-        for (int i = 0; i < styles.size(); ++i) {
-            const QString& st = styles.at(i);
+        for (int i = 0; i < m_pStyle->count(); ++i) {
+            const QString st = m_pStyle->itemData(i).toString();
             int score = std::abs(QFontDatabase::weight(family, st) - weight) +
                         (slanted(family, st) != italic ? 10000 : 0) +
                         (st.contains(QLatin1String("Condensed"), Qt::CaseInsensitive) ? 50 : 0);
@@ -126,11 +147,12 @@ void CFontDialog::FillStyles(const QString& preferred, int weight, bool italic) 
 void CFontDialog::SetCurrentFont(const QFont& font) {
     {
         const QSignalBlocker block(m_pFace);
-        const int i = m_pFace->findText(font.family(), Qt::MatchFixedString);
+        const QString face = PlainFontFamily(font.family());
+        const int i = m_pFace->findText(face, Qt::MatchFixedString);
         if (i >= 0)
             m_pFace->setCurrentIndex(i);
         else
-            m_pFace->setEditText(font.family());
+            m_pFace->setEditText(face);
     }
     FillStyles(font.styleName(), font.weight(), font.italic());
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
@@ -149,10 +171,9 @@ QFont CFontDialog::GetSelectedFont() const {
     double points = sizeText.toDouble(&ok);
     if (!ok || !std::isfinite(points) || points < 1.0 || points > 1638.0) points = 10.0;
     QFont f;
-    const QString style = m_pStyle->currentText();
+    const QString style = m_pStyle->currentData().toString();
     if (!style.isEmpty() && QFontDatabase::styles(family).contains(style)) {
         f = QFontDatabase::font(family, style, 10);
-        f.setStyleName(style);
         f.setWeight(static_cast<QFont::Weight>(QFontDatabase::weight(family, style)));
         f.setItalic(slanted(family, style));
     } else {

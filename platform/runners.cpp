@@ -5,12 +5,26 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// A short message would make the box narrower than its title, which the window manager then
+// cuts ("Norve...n Desk"). The box sizes itself from its grid, so the grid gets a strut.
+void WidenForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int width = fm.horizontalAdvance(box.windowTitle()) + 6 * fm.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 class DefaultMessageBoxRunner : public MessageBoxRunner {
 public:
@@ -57,6 +71,8 @@ public:
             break;
         }
         if (cancel) box.setEscapeButton(cancel);
+        // Last: setting the icon or buttons lays the box out anew.
+        WidenForTitle(box);
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         if (clicked == yes && yes) return IDYES;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -108,6 +109,54 @@ TEST_F(QtTranslationsTest, StandardButtonsAreGermanWhateverTheLocale) {
         app.reset();
     }
     QLocale::setDefault(saved);
+}
+
+// Under LANG=C or any other locale the program's boxes write numbers the German way: a cell
+// width of 12.41 cm reads "12,41", a thousand and a half "1.500,5".
+TEST_F(QtTranslationsTest, NumbersAreGermanWhateverTheLocale) {
+    const QLocale saved;
+    for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(l);
+        start();
+        QDoubleSpinBox box;
+        box.setDecimals(2);
+        box.setRange(0, 100);
+        box.setValue(12.41);
+        EXPECT_EQ(box.text().toStdString(), "12,41") << l.name().toStdString();
+        EXPECT_EQ(QLocale().toString(1500.5, 'f', 1).toStdString(), "1.500,5") << l.name().toStdString();
+        // A value typed the German way is read as such.
+        EXPECT_DOUBLE_EQ(box.valueFromText(QStringLiteral("3,5")), 3.5) << l.name().toStdString();
+        app.reset();
+    }
+    QLocale::setDefault(saved);
+}
+
+// A one-word message still shows the program's name whole in its title bar: the box is at
+// least as wide as its title in the bold face window managers draw titles in.
+TEST(MessageBoxTitle, ShortMessageIsAsWideAsItsTitle) {
+    for (const int buttons : {int(MB_OK), int(MB_YESNO)}) {
+        int shownWidth = -1;
+        int titleWidth = 0;
+        QTimer poll;
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && shownWidth < 0) {
+                shownWidth = box->width();
+                QFont bold = box->font();
+                bold.setBold(true);
+                titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                box->done(0);
+            } else if (++ticks > 250) {
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            }
+        });
+        poll.start(20);
+        AfxMessageBox(QStringLiteral("Ok."), buttons, MB_ICONINFORMATION, nullptr);
+        ASSERT_GE(shownWidth, 0) << "the message box did not show";
+        EXPECT_GT(shownWidth, titleWidth + 40) << buttons;
+    }
 }
 
 TEST_F(QtTranslationsTest, OpenDialogSpeaksGerman) {
