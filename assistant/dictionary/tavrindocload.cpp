@@ -5,12 +5,14 @@
 #include "dictionary/regularfile.h"
 #include "dictionary/userdicttext.h"
 #include "hyphenation/hyphenpatterns.h"
+#include "prediction/correlationlist.h"
 #include "prediction/predictioncache.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/utilities.h"
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -247,6 +249,17 @@ DictLoadError CTavrinDoc::LoadDictionaryFile(const std::string& strPath) {
     } catch (...) {
         m.Swap(*this);
         throw;
+    }
+    // So is the room of the word bars: every keystroke sizes them for the whole word list,
+    // several megabytes each, which the first fill would otherwise meet untouched. Without
+    // the memory now, a bar grows on its next fill as before; the load has succeeded.
+    if (pFrame) {
+        try {
+            for (const WordBarId nBar : {WORDBAR_FOLLOWING, WORDBAR_PRECEDING, WORDBAR_SIMILAR})
+                if (CCorrelationList* pBar = pFrame->GetWordBar(nBar))
+                    pBar->Reserve(static_cast<int>(m_pWords->size()));
+        } catch (const std::bad_alloc&) {
+        }
     }
     return DictLoadError::None;
 }

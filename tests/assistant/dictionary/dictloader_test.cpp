@@ -1,6 +1,8 @@
+#include "assistant/barframe.h"
 #include "assistant/dictfixture.h"
 #include "assistant/fakeframe.h"
 #include "hyphenation/hyphenpatterns.h"
+#include "prediction/correlationlist.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -457,6 +459,55 @@ TEST_F(DictLoader, SelectDictionary) {
     EXPECT_TRUE(doc.SelectDictionary(p2, false));
     EXPECT_EQ(doc.m_strDictionaryPath, p2);
     EXPECT_EQ(doc.m_pWords->m_words.front(), "zwei");
+}
+
+// The load makes room in the frame's word bars for the whole word list, so the first
+// keystroke after it fills them without new memory; the rows they show stay until then. A
+// bar the frame does not have is passed over, and a refused file changes no bar.
+TEST(DictLoaderBars, LoadReservesRoomForEveryWordInTheBarsThere) {
+    CTavrinAppState app;
+    SetTavrinApp(&app);
+    CTestFolder folder;
+    TestDict spec;
+    spec.words = {"Haus", "Maus", "und", "geht"};
+    spec.sentences = {"Haus und Maus.", "Maus geht."};
+    const std::string good = folder.WriteDict(spec), bad = folder.WriteText("bad.dic", "kein W\xF6rterbuch");
+    CTavrinDoc doc;
+    CCorrelationList following(&doc), preceding(&doc);
+    BarFrame frame;
+    frame.bars[WORDBAR_FOLLOWING] = &following;
+    frame.bars[WORDBAR_PRECEDING] = &preceding; // no similar-words bar
+    SetAssistantFrame(&frame);
+    following.ResetItems(1);
+    following.AddItem(0, 0, 0.5);
+    following.SelectBestItem();
+
+    ASSERT_TRUE(doc.LoadDictionary(good));
+    const int nWords = static_cast<int>(doc.m_pWords->size());
+    EXPECT_GT(nWords, 4);
+    for (CCorrelationList* pBar : {&following, &preceding})
+        EXPECT_EQ(pBar->m_nCapacity, nWords);
+    ASSERT_EQ(following.GetItemCount(), 1);
+    EXPECT_EQ(following.GetItem(0).dScore, 0.5);
+    EXPECT_EQ(following.m_nSelected, 0);
+    EXPECT_EQ(preceding.GetItemCount(), 0);
+
+    // The keystroke after the load fills the bars in the room made for them.
+    const CorrelationItem* pFollowing = following.m_pItems.get();
+    const CorrelationItem* pPreceding = preceding.m_pItems.get();
+    std::string text = "Haus ";
+    doc.ComputeContextWords(text.data(), 0, 0, nullptr);
+    doc.ComputeContextWords(text.data(), static_cast<int>(text.size()), 1, nullptr);
+    EXPECT_GT(following.GetItemCount(), 0);
+    EXPECT_EQ(following.m_pItems.get(), pFollowing);
+    EXPECT_EQ(preceding.m_pItems.get(), pPreceding);
+
+    following.ResetItems(0);
+    EXPECT_FALSE(doc.LoadDictionary(bad));
+    EXPECT_EQ(following.m_pItems.get(), pFollowing);
+    EXPECT_EQ(following.m_nCapacity, nWords);
+    SetAssistantFrame(nullptr);
+    SetTavrinApp(nullptr);
 }
 
 TEST(DictLoaderNoFrame, LoadsWithoutFrameOrStatusBar) {
