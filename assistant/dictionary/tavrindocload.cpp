@@ -7,6 +7,7 @@
 #include "hyphenation/hyphenpatterns.h"
 #include "prediction/correlationlist.h"
 #include "prediction/predictioncache.h"
+#include "similar/phoneticbuckets.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/utilities.h"
@@ -240,9 +241,10 @@ DictLoadError CTavrinDoc::LoadDictionaryFile(const std::string& strPath) {
         // which may lie beyond this word list.
         const std::size_t i = FindDictWord(m_pWords->m_words, kEndOfSentenceWord);
         m_nEndOfSentenceId = i < m_pWords->size() ? static_cast<std::int32_t>(i) : 0;
-        // The prediction's tables are built while the progress still shows, not on the first
-        // keystroke after the load.
+        // The prediction's tables and the similar words' buckets are built while the progress
+        // still shows, not on the first keystroke after the load.
         PreparePrediction(*this);
+        m_pPhoneticBuckets = std::make_shared<CPhoneticBuckets>(*this);
     } catch (const std::length_error&) {
         m.Swap(*this);
         return DictLoadError::TooLarge;

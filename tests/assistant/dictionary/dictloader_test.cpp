@@ -3,6 +3,7 @@
 #include "assistant/fakeframe.h"
 #include "hyphenation/hyphenpatterns.h"
 #include "prediction/correlationlist.h"
+#include "similar/phoneticbuckets.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -188,8 +189,8 @@ TEST_F(DictLoader, FileWithoutWordsOrCorpusLoadsAndEndsProgressAt140) {
     EXPECT_EQ(frame.m_calls.back(), "end");
 }
 
-// Every load drops the similar-word lookup tables: the next search builds them from the new
-// lists, so a second dictionary of the same size never answers with the first one's words.
+// Every load replaces the similar-word lookup tables with ones built from the new lists, so a
+// second dictionary of the same size never answers with the first one's words.
 TEST_F(DictLoader, EveryLoadDropsTheSimilarWordTables) {
     TestDict first, second;
     first.words = {"Haus", "Maus"};
@@ -206,10 +207,14 @@ TEST_F(DictLoader, EveryLoadDropsTheSimilarWordTables) {
     };
     for (const std::string& path : {a, b, a}) {
         SCOPED_TRACE(path);
+        const std::shared_ptr<CPhoneticBuckets> pPrevious = doc.m_pPhoneticBuckets;
         ASSERT_TRUE(doc.LoadDictionary(path));
-        EXPECT_EQ(doc.m_pPhoneticBuckets, nullptr);
+        ASSERT_NE(doc.m_pPhoneticBuckets, nullptr);
+        EXPECT_NE(doc.m_pPhoneticBuckets, pPrevious);
+        EXPECT_TRUE(doc.m_pPhoneticBuckets->IsBuiltFrom(doc));
+        const CPhoneticBuckets* pBuilt = doc.m_pPhoneticBuckets.get();
         const std::vector<std::string> found = suggestions("Haus");
-        EXPECT_NE(doc.m_pPhoneticBuckets, nullptr);
+        EXPECT_EQ(doc.m_pPhoneticBuckets.get(), pBuilt); // the search uses the load's tables
         const bool bFirst = path == a;
         EXPECT_EQ(std::find(found.begin(), found.end(), "Haus") != found.end(), bFirst);
         EXPECT_EQ(std::find(found.begin(), found.end(), "Hund") != found.end(), !bFirst);
