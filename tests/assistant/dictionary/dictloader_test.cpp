@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -238,6 +239,32 @@ TEST_F(DictLoader, ProgressRisesFromZeroTo140ThroughTheMergeSteps) {
     EXPECT_LT(
         *std::find_if(frame.m_positions.rbegin(), frame.m_positions.rend(), [](int p) { return p < 50; }),
         40);
+}
+
+// A word list of many thousand words moves the bar through its share once per step, not once
+// per word: each call repaints the status bar when it is due.
+TEST_F(DictLoader, WordListReportsEachProgressStepOnce) {
+    for (const int nWords : {1, 39, 41, 5000}) {
+        SCOPED_TRACE(nWords);
+        TestDict spec;
+        for (int i = 0; i < nWords; ++i)
+            spec.words.push_back("w" + std::to_string(100000 + i));
+        spec.sentences = {"w100000."};
+        const std::string path = m_folder.WriteDict(spec, "list" + std::to_string(nWords) + ".dic");
+        CFakeFrame frame;
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(path));
+        std::vector<int> wordSteps;
+        for (const int p : frame.m_positions)
+            if (p < 40) wordSteps.push_back(p);
+        ASSERT_FALSE(wordSteps.empty());
+        EXPECT_EQ(wordSteps.front(), 0);
+        EXPECT_TRUE(std::adjacent_find(wordSteps.begin(), wordSteps.end(), std::greater_equal<int>()) ==
+                    wordSteps.end());
+        // The list holds the words, the boundary word and the full stop.
+        const std::size_t nListed = doc.m_pWords->size();
+        EXPECT_EQ(wordSteps.size(), std::min<std::size_t>(nListed, 40));
+    }
 }
 
 TEST_F(DictLoader, LongUserDictionaryMovesProgressWhileItsTextIsRead) {
