@@ -125,6 +125,7 @@ void MeasureFile(const std::string& path) {
     BarFrame frame;
     SetAssistantFrame(&frame);
     double wall = 1e9, cpu = 1e9, firstKey = 0, secondKey = 0, startKey = 0;
+    double firstWall = 0, firstCpu = 0; // the first load of the process, as at the program's start
     std::string before, after;
     for (int round = 0; round < 3; ++round) {
         CTavrinDoc doc;
@@ -143,6 +144,10 @@ void MeasureFile(const std::string& path) {
         FrequentWordText(doc, before, after);
         const double k1 = Keystroke(doc, before, after), k2 = Keystroke(doc, before, after),
                      k3 = Keystroke(doc, "", "");
+        if (round == 0) {
+            firstCpu = c;
+            firstWall = w;
+        }
         if (c < cpu) {
             cpu = c;
             wall = w;
@@ -154,7 +159,9 @@ void MeasureFile(const std::string& path) {
             std::printf("%s: %zu words, %d corpus ids\n", path.c_str(), doc.m_pWords->size(),
                         doc.m_pCorpus->size());
     }
-    std::printf("  load: %.3f s of processor time (%.3f s wall), the fastest of 3\n", cpu, wall);
+    std::printf("  load: %.3f s of processor time (%.3f s wall), the fastest of 3; the first in the process "
+                "%.3f s (%.3f s wall)\n",
+                cpu, wall, firstCpu, firstWall);
     std::printf("  first keystroke after the load (\"%s|%s\"): %.3f ms, the same again: %.3f ms, "
                 "then a text start: %.3f ms (processor)\n",
                 before.c_str(), after.c_str(), firstKey, secondKey, startKey);
