@@ -50,6 +50,7 @@ bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordLis
     m_words.reserve(nCount);
 
     std::string word;
+    int nShownPos = -1; // the status bar is told only when its position moves
     for (std::uint32_t i = 0; i < nCount; ++i) {
         if (!file.ReadCountedBytes(word)) return false;
         DescrambleWord(word);
@@ -58,7 +59,11 @@ bool CDictWordList::Read(CByteReader& file, CDictWordList& display, CDictWordLis
         m_words.push_back(word);
         MakePhoneticKey(word);
         phonetic.m_words.push_back(std::move(word));
-        if (pStatusBar) pStatusBar->SetProgressPos(static_cast<int>(i * 40.0 / nCount));
+        const int nPos = static_cast<int>(i * 40.0 / nCount);
+        if (pStatusBar && nPos != nShownPos) {
+            pStatusBar->SetProgressPos(nPos);
+            nShownPos = nPos;
+        }
     }
     return true;
 }

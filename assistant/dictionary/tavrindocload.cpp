@@ -5,12 +5,15 @@
 #include "dictionary/regularfile.h"
 #include "dictionary/userdicttext.h"
 #include "hyphenation/hyphenpatterns.h"
+#include "prediction/correlationlist.h"
 #include "prediction/predictioncache.h"
+#include "similar/phoneticbuckets.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/utilities.h"
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -238,15 +241,27 @@ DictLoadError CTavrinDoc::LoadDictionaryFile(const std::string& strPath) {
         // which may lie beyond this word list.
         const std::size_t i = FindDictWord(m_pWords->m_words, kEndOfSentenceWord);
         m_nEndOfSentenceId = i < m_pWords->size() ? static_cast<std::int32_t>(i) : 0;
-        // The prediction's tables are built while the progress still shows, not on the first
-        // keystroke after the load.
+        // The prediction's tables and the similar words' buckets are built while the progress
+        // still shows, not on the first keystroke after the load.
         PreparePrediction(*this);
+        m_pPhoneticBuckets = std::make_shared<CPhoneticBuckets>(*this);
     } catch (const std::length_error&) {
         m.Swap(*this);
         return DictLoadError::TooLarge;
     } catch (...) {
         m.Swap(*this);
         throw;
+    }
+    // So is the room of the word bars: every keystroke sizes them for the whole word list,
+    // several megabytes each, which the first fill would otherwise meet untouched. Without
+    // the memory now, a bar grows on its next fill as before; the load has succeeded.
+    if (pFrame) {
+        try {
+            for (const WordBarId nBar : {WORDBAR_FOLLOWING, WORDBAR_PRECEDING, WORDBAR_SIMILAR})
+                if (CCorrelationList* pBar = pFrame->GetWordBar(nBar))
+                    pBar->Reserve(static_cast<int>(m_pWords->size()));
+        } catch (const std::bad_alloc&) {
+        }
     }
     return DictLoadError::None;
 }

@@ -28,6 +28,14 @@ void CCorrelationList::ResetItems(int nCapacity) {
     m_nSelected = -1;
 }
 
+void CCorrelationList::Reserve(int nCapacity) {
+    if (nCapacity <= m_nCapacity) return;
+    auto pNew = std::make_unique<CorrelationItem[]>(static_cast<std::size_t>(nCapacity));
+    std::copy(m_pItems.get(), m_pItems.get() + m_nItems, pNew.get());
+    m_pItems = std::move(pNew);
+    m_nCapacity = nCapacity;
+}
+
 void CCorrelationList::Grow(int nNeeded) {
     int nNew = m_nCapacity > 0 ? m_nCapacity : 16;
     while (nNew < nNeeded)

@@ -43,6 +43,9 @@ public:
 
     // Fill operations.
     void ResetItems(int nCapacity);
+    // Room for nCapacity rows in all, the present rows and the selection kept; the new room
+    // is written once here, so that a later fill does not meet untouched memory.
+    void Reserve(int nCapacity);
     void AddItem(int nWordId, int nKind, double dScore) {
         if (m_nItems >= m_nCapacity) Grow(m_nItems + 1);
         m_pItems[m_nItems++] = CorrelationItem{nWordId, nKind, dScore};

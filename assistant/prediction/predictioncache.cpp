@@ -203,29 +203,72 @@ const AnchorTable* CPredictionCache::Anchor(const CTavrinDoc& doc, std::int32_t 
     return pTable;
 }
 
+// Per word id: the sum of base weights, the first place, how many places have it on the
+// context side, and a bit for each id seen, so that the distinct ids come out ascending
+// without a pass over the whole word list. Everything is left zeroed after each table.
+struct CPredictionCache::AnchorWork {
+    std::vector<std::uint32_t> sums, contextCounts;
+    std::vector<std::int32_t> first;
+    std::vector<std::uint64_t> seen, contextSeen;
+    std::vector<std::int32_t> before, after; // per place
+
+    explicit AnchorWork(std::size_t nWords)
+        : sums(nWords, 0), contextCounts(nWords, 0), first(nWords, -1), seen((nWords + 63) / 64, 0),
+          contextSeen((nWords + 63) / 64, 0) {}
+};
+
 namespace {
 
+void Mark(std::vector<std::uint64_t>& bits, std::size_t id) {
+    bits[id >> 6] |= std::uint64_t{1} << (id & 63);
+}
+
+// Calls f(id) for every marked id in ascending order and clears the marks.
+template <typename F> void TakeMarked(std::vector<std::uint64_t>& bits, F f) {
+    for (std::size_t b = 0; b < bits.size(); ++b) {
+        std::uint64_t word = bits[b];
+        if (!word) continue;
+        bits[b] = 0;
+        while (word) {
+            const int nBit = __builtin_ctzll(word);
+            word &= word - 1;
+            f(b * 64 + static_cast<std::size_t>(nBit));
+        }
+    }
+}
+
 // One direction's table from the places and, per place, the candidate and the context-side
-// word (-1 where there is none). The counting arrays are indexed by word id and left zeroed.
+// word (-1 where there is none).
 void FillAnchorTable(AnchorTable& table, const std::int32_t* pPlaces, std::size_t nPlaces,
                      const std::int32_t* pCandidates, const std::int32_t* pContexts, std::int32_t nDictLength,
                      std::vector<std::uint32_t>& sums, std::vector<std::uint32_t>& contextCounts,
-                     std::vector<std::int32_t>& first) {
-    std::size_t nContextPlaces = 0;
+                     std::vector<std::int32_t>& first, std::vector<std::uint64_t>& seen,
+                     std::vector<std::uint64_t>& contextSeen) {
+    std::size_t nContextPlaces = 0, nDistinct = 0, nDistinctContexts = 0;
     for (std::size_t i = 0; i < nPlaces; ++i) {
         const std::int32_t c = pCandidates[i];
         if (c < 0) continue;
         // Fewer than 2^31 places, so the sums of ones and twos stay within 32 bits.
         const auto ci = static_cast<std::size_t>(c);
-        if (!sums[ci]) first[ci] = pPlaces[i];
+        if (!sums[ci]) {
+            first[ci] = pPlaces[i];
+            Mark(seen, ci);
+            ++nDistinct;
+        }
         sums[ci] += pPlaces[i] >= nDictLength ? 2 : 1;
         if (pContexts[i] >= 0) {
-            ++contextCounts[static_cast<std::size_t>(pContexts[i])];
+            const auto xi = static_cast<std::size_t>(pContexts[i]);
+            if (!contextCounts[xi]++) {
+                Mark(contextSeen, xi);
+                ++nDistinctContexts;
+            }
             ++nContextPlaces;
         }
     }
-    for (std::size_t id = 0; id < sums.size(); ++id) {
-        if (!sums[id]) continue;
+    table.neighbours.reserve(nDistinct);
+    table.neighbourFirstPlace.reserve(nDistinct);
+    table.neighbourFirstWeight.reserve(nDistinct);
+    TakeMarked(seen, [&](std::size_t id) {
         table.neighbours.push_back(PredictionCandidate{static_cast<std::int32_t>(id), sums[id]});
         table.neighbourFirstPlace.push_back(first[id]);
         const bool bDictionary = first[id] < nDictLength;
@@ -233,17 +276,18 @@ void FillAnchorTable(AnchorTable& table, const std::int32_t* pPlaces, std::size_
         if (bDictionary) ++table.nFirstInDictionary;
         table.nMaxSum = std::max(table.nMaxSum, sums[id]);
         sums[id] = 0;
-    }
+    });
     // Group by context word: offsets first, then the places in their ascending order.
+    table.contextIds.reserve(nDistinctContexts);
+    table.contextStart.reserve(nDistinctContexts + 1);
     std::uint32_t nOffset = 0;
-    for (std::size_t id = 0; id < contextCounts.size(); ++id) {
-        if (!contextCounts[id]) continue;
+    TakeMarked(contextSeen, [&](std::size_t id) {
         table.contextIds.push_back(static_cast<std::int32_t>(id));
         table.contextStart.push_back(nOffset);
         const std::uint32_t n = contextCounts[id];
         contextCounts[id] = nOffset; // from here on: where the next place of this word goes
         nOffset += n;
-    }
+    });
     table.contextStart.push_back(nOffset);
     table.contextPlaces.resize(nContextPlaces);
     for (std::size_t i = 0; i < nPlaces; ++i)
@@ -251,19 +295,16 @@ void FillAnchorTable(AnchorTable& table, const std::int32_t* pPlaces, std::size_
             table.contextPlaces[contextCounts[static_cast<std::size_t>(pContexts[i])]++] = pPlaces[i];
     for (const std::int32_t id : table.contextIds)
         contextCounts[static_cast<std::size_t>(id)] = 0;
-    table.neighbours.shrink_to_fit();
-    table.neighbourFirstPlace.shrink_to_fit();
-    table.neighbourFirstWeight.shrink_to_fit();
-    table.contextIds.shrink_to_fit();
-    table.contextStart.shrink_to_fit();
 }
 
 } // namespace
 
+CPredictionCache::~CPredictionCache() = default;
+
 // Both directions at once: one pass of scattered corpus reads gives the words before and
 // after every place, which is most of the work.
 bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor, AnchorTable& following,
-                                    AnchorTable& preceding) const {
+                                    AnchorTable& preceding) {
     const std::int32_t *pBegin, *pEnd;
     PlacesOf(doc, nAnchor, pBegin, pEnd);
     // The corrections on each call rely on the order in which places are visited.
@@ -273,7 +314,20 @@ bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor,
     const std::int32_t nCorpus = doc.m_pCorpus->size();
     const std::int32_t* pCorpus = doc.m_pCorpus->data();
     const auto nPlaces = static_cast<std::size_t>(pEnd - pBegin);
-    std::vector<std::int32_t> before(nPlaces), after(nPlaces);
+    // A table asked for outside BuildAll gets working arrays of its own, dropped afterwards.
+    std::unique_ptr<AnchorWork> pOwn;
+    AnchorWork* pWork = m_pWork.get();
+    if (!pWork) {
+        pOwn = std::make_unique<AnchorWork>(static_cast<std::size_t>(nWords));
+        pWork = pOwn.get();
+    }
+    AnchorWork& work = *pWork;
+    std::vector<std::int32_t>& before = work.before;
+    std::vector<std::int32_t>& after = work.after;
+    if (before.size() < nPlaces) {
+        before.resize(nPlaces);
+        after.resize(nPlaces);
+    }
     auto valid = [&](std::int32_t id) { return id >= 0 && id < nWords ? id : -1; };
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < nPlaces; ++i) {
@@ -285,14 +339,11 @@ bool CPredictionCache::BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor,
         before[i] = h >= 1 && h < nCorpus ? valid(pCorpus[h - 1]) : -1;
         after[i] = h >= 0 && h + 1 < nCorpus ? valid(pCorpus[h + 1]) : -1;
     }
-    const auto nW = static_cast<std::size_t>(nWords);
-    std::vector<std::uint32_t> sums(nW, 0), contextCounts(nW, 0);
-    std::vector<std::int32_t> first(nW, -1);
     const std::int32_t nDictLength = doc.m_nDictionaryCorpusLength;
-    FillAnchorTable(following, pBegin, nPlaces, after.data(), before.data(), nDictLength, sums, contextCounts,
-                    first);
-    FillAnchorTable(preceding, pBegin, nPlaces, before.data(), after.data(), nDictLength, sums, contextCounts,
-                    first);
+    FillAnchorTable(following, pBegin, nPlaces, after.data(), before.data(), nDictLength, work.sums,
+                    work.contextCounts, work.first, work.seen, work.contextSeen);
+    FillAnchorTable(preceding, pBegin, nPlaces, before.data(), after.data(), nDictLength, work.sums,
+                    work.contextCounts, work.first, work.seen, work.contextSeen);
     return true;
 }
 
@@ -307,8 +358,10 @@ void CPredictionCache::BuildAll(const CTavrinDoc& doc) {
     std::stable_sort(frequent.begin(), frequent.end(), [&](std::int32_t a, std::int32_t b) {
         return (*doc.m_pWordCounts)[a] < (*doc.m_pWordCounts)[b];
     });
+    if (!frequent.empty()) m_pWork = std::make_unique<AnchorWork>(static_cast<std::size_t>(nWords));
     for (const std::int32_t id : frequent)
         Anchor(doc, id, true); // builds the tables of both directions
+    m_pWork.reset();
 }
 
 std::size_t CPredictionCache::Bytes() const {

@@ -66,6 +66,7 @@ public:
     static constexpr std::size_t kAnchorBudget = std::size_t{48} << 20;
 
     explicit CPredictionCache(const CTavrinDoc& doc);
+    ~CPredictionCache();
     bool IsBuiltFrom(const CTavrinDoc& doc) const;
 
     // Ranks of the corpus counts: rank[id] indexes distinctCounts (ascending).
@@ -126,7 +127,12 @@ private:
     std::size_t m_nAnchorBytes = 0;
     std::uint64_t m_nUseClock = 0;
 
+    // Working arrays of the anchor-table build, indexed by word id or by place; kept over all
+    // the tables that BuildAll makes, so that each table costs its places, not the word list.
+    struct AnchorWork;
+    std::unique_ptr<AnchorWork> m_pWork;
+
     static std::uint64_t Fingerprint(const CTavrinDoc& doc);
     bool BuildAnchors(const CTavrinDoc& doc, std::int32_t nAnchor, AnchorTable& following,
-                      AnchorTable& preceding) const;
+                      AnchorTable& preceding);
 };

@@ -1,6 +1,9 @@
+#include "assistant/barframe.h"
 #include "assistant/dictfixture.h"
 #include "assistant/fakeframe.h"
 #include "hyphenation/hyphenpatterns.h"
+#include "prediction/correlationlist.h"
+#include "similar/phoneticbuckets.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -186,8 +190,8 @@ TEST_F(DictLoader, FileWithoutWordsOrCorpusLoadsAndEndsProgressAt140) {
     EXPECT_EQ(frame.m_calls.back(), "end");
 }
 
-// Every load drops the similar-word lookup tables: the next search builds them from the new
-// lists, so a second dictionary of the same size never answers with the first one's words.
+// Every load replaces the similar-word lookup tables with ones built from the new lists, so a
+// second dictionary of the same size never answers with the first one's words.
 TEST_F(DictLoader, EveryLoadDropsTheSimilarWordTables) {
     TestDict first, second;
     first.words = {"Haus", "Maus"};
@@ -204,10 +208,14 @@ TEST_F(DictLoader, EveryLoadDropsTheSimilarWordTables) {
     };
     for (const std::string& path : {a, b, a}) {
         SCOPED_TRACE(path);
+        const std::shared_ptr<CPhoneticBuckets> pPrevious = doc.m_pPhoneticBuckets;
         ASSERT_TRUE(doc.LoadDictionary(path));
-        EXPECT_EQ(doc.m_pPhoneticBuckets, nullptr);
+        ASSERT_NE(doc.m_pPhoneticBuckets, nullptr);
+        EXPECT_NE(doc.m_pPhoneticBuckets, pPrevious);
+        EXPECT_TRUE(doc.m_pPhoneticBuckets->IsBuiltFrom(doc));
+        const CPhoneticBuckets* pBuilt = doc.m_pPhoneticBuckets.get();
         const std::vector<std::string> found = suggestions("Haus");
-        EXPECT_NE(doc.m_pPhoneticBuckets, nullptr);
+        EXPECT_EQ(doc.m_pPhoneticBuckets.get(), pBuilt); // the search uses the load's tables
         const bool bFirst = path == a;
         EXPECT_EQ(std::find(found.begin(), found.end(), "Haus") != found.end(), bFirst);
         EXPECT_EQ(std::find(found.begin(), found.end(), "Hund") != found.end(), !bFirst);
@@ -231,6 +239,32 @@ TEST_F(DictLoader, ProgressRisesFromZeroTo140ThroughTheMergeSteps) {
     EXPECT_LT(
         *std::find_if(frame.m_positions.rbegin(), frame.m_positions.rend(), [](int p) { return p < 50; }),
         40);
+}
+
+// A word list of many thousand words moves the bar through its share once per step, not once
+// per word: each call repaints the status bar when it is due.
+TEST_F(DictLoader, WordListReportsEachProgressStepOnce) {
+    for (const int nWords : {1, 39, 41, 5000}) {
+        SCOPED_TRACE(nWords);
+        TestDict spec;
+        for (int i = 0; i < nWords; ++i)
+            spec.words.push_back("w" + std::to_string(100000 + i));
+        spec.sentences = {"w100000."};
+        const std::string path = m_folder.WriteDict(spec, "list" + std::to_string(nWords) + ".dic");
+        CFakeFrame frame;
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(path));
+        std::vector<int> wordSteps;
+        for (const int p : frame.m_positions)
+            if (p < 40) wordSteps.push_back(p);
+        ASSERT_FALSE(wordSteps.empty());
+        EXPECT_EQ(wordSteps.front(), 0);
+        EXPECT_TRUE(std::adjacent_find(wordSteps.begin(), wordSteps.end(), std::greater_equal<int>()) ==
+                    wordSteps.end());
+        // The list holds the words, the boundary word and the full stop.
+        const std::size_t nListed = doc.m_pWords->size();
+        EXPECT_EQ(wordSteps.size(), std::min<std::size_t>(nListed, 40));
+    }
 }
 
 TEST_F(DictLoader, LongUserDictionaryMovesProgressWhileItsTextIsRead) {
@@ -457,6 +491,55 @@ TEST_F(DictLoader, SelectDictionary) {
     EXPECT_TRUE(doc.SelectDictionary(p2, false));
     EXPECT_EQ(doc.m_strDictionaryPath, p2);
     EXPECT_EQ(doc.m_pWords->m_words.front(), "zwei");
+}
+
+// The load makes room in the frame's word bars for the whole word list, so the first
+// keystroke after it fills them without new memory; the rows they show stay until then. A
+// bar the frame does not have is passed over, and a refused file changes no bar.
+TEST(DictLoaderBars, LoadReservesRoomForEveryWordInTheBarsThere) {
+    CTavrinAppState app;
+    SetTavrinApp(&app);
+    CTestFolder folder;
+    TestDict spec;
+    spec.words = {"Haus", "Maus", "und", "geht"};
+    spec.sentences = {"Haus und Maus.", "Maus geht."};
+    const std::string good = folder.WriteDict(spec), bad = folder.WriteText("bad.dic", "kein W\xF6rterbuch");
+    CTavrinDoc doc;
+    CCorrelationList following(&doc), preceding(&doc);
+    BarFrame frame;
+    frame.bars[WORDBAR_FOLLOWING] = &following;
+    frame.bars[WORDBAR_PRECEDING] = &preceding; // no similar-words bar
+    SetAssistantFrame(&frame);
+    following.ResetItems(1);
+    following.AddItem(0, 0, 0.5);
+    following.SelectBestItem();
+
+    ASSERT_TRUE(doc.LoadDictionary(good));
+    const int nWords = static_cast<int>(doc.m_pWords->size());
+    EXPECT_GT(nWords, 4);
+    for (CCorrelationList* pBar : {&following, &preceding})
+        EXPECT_EQ(pBar->m_nCapacity, nWords);
+    ASSERT_EQ(following.GetItemCount(), 1);
+    EXPECT_EQ(following.GetItem(0).dScore, 0.5);
+    EXPECT_EQ(following.m_nSelected, 0);
+    EXPECT_EQ(preceding.GetItemCount(), 0);
+
+    // The keystroke after the load fills the bars in the room made for them.
+    const CorrelationItem* pFollowing = following.m_pItems.get();
+    const CorrelationItem* pPreceding = preceding.m_pItems.get();
+    std::string text = "Haus ";
+    doc.ComputeContextWords(text.data(), 0, 0, nullptr);
+    doc.ComputeContextWords(text.data(), static_cast<int>(text.size()), 1, nullptr);
+    EXPECT_GT(following.GetItemCount(), 0);
+    EXPECT_EQ(following.m_pItems.get(), pFollowing);
+    EXPECT_EQ(preceding.m_pItems.get(), pPreceding);
+
+    following.ResetItems(0);
+    EXPECT_FALSE(doc.LoadDictionary(bad));
+    EXPECT_EQ(following.m_pItems.get(), pFollowing);
+    EXPECT_EQ(following.m_nCapacity, nWords);
+    SetAssistantFrame(nullptr);
+    SetTavrinApp(nullptr);
 }
 
 TEST(DictLoaderNoFrame, LoadsWithoutFrameOrStatusBar) {

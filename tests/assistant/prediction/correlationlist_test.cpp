@@ -52,6 +52,48 @@ TEST(CorrelationList, ResetKeepsArrayUnlessLargerCapacityIsAsked) {
     EXPECT_EQ(list.m_nSelected, -1);
 }
 
+// Room made ahead of a fill keeps what the bar shows: its rows and the selected one.
+TEST(CorrelationList, ReserveKeepsRowsAndSelection) {
+    struct Case {
+        const char* name;
+        int nStartCapacity; // ResetItems before the rows are added
+        std::vector<Row> rows;
+        int nReserve;
+        int nExpectedCapacity;
+    };
+    const Case cases[] = {
+        {"empty bar grows", 0, {}, 1000, 1000},
+        {"rows copied into the larger array", 3, {{5, 0, 0.2}, {9, 1, 0.9}, {2, 3, 0.4}}, 64, 64},
+        {"smaller request leaves the array", 50, {{5, 0, 0.2}, {9, 1, 0.9}}, 10, 50},
+        {"request of the present size leaves the array", 2, {{5, 0, 0.2}, {9, 1, 0.9}}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorrelationList list;
+        list.ResetItems(c.nStartCapacity);
+        for (const Row& r : c.rows)
+            list.AddItem(r.nWordId, r.nKind, r.dScore);
+        list.SelectBestItem();
+        const int nSelected = list.m_nSelected;
+        const CorrelationItem* pBefore = list.m_pItems.get();
+        list.Reserve(c.nReserve);
+        EXPECT_EQ(list.m_nCapacity, c.nExpectedCapacity);
+        EXPECT_EQ(list.m_pItems.get() == pBefore, c.nExpectedCapacity == c.nStartCapacity);
+        EXPECT_EQ(list.m_nSelected, nSelected);
+        ASSERT_EQ(list.GetItemCount(), static_cast<int>(c.rows.size()));
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            EXPECT_EQ(list.GetItem(i).nWordId, c.rows[static_cast<std::size_t>(i)].nWordId);
+            EXPECT_EQ(list.GetItem(i).nKind, c.rows[static_cast<std::size_t>(i)].nKind);
+            EXPECT_EQ(list.GetItem(i).dScore, c.rows[static_cast<std::size_t>(i)].dScore);
+        }
+        // A fill of the reserved size needs no new array.
+        const CorrelationItem* pReserved = list.m_pItems.get();
+        list.ResetItems(c.nReserve);
+        list.AppendRows(c.nReserve);
+        EXPECT_EQ(list.m_pItems.get(), pReserved);
+    }
+}
+
 TEST(CorrelationList, RowsKeepTheOrderOfAdding) {
     CCorrelationList list;
     Fill(list, {{7, 2, 0.01}, {3, 0, 1.0}, {5, 4, 0.3}});
