@@ -91,6 +91,11 @@ TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(ed
     connect(editor->document(), &QTextDocument::contentsChange, this, &TerHyphenation::onContentsChange);
     connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
             [this] { onLayoutUpdate(); });
+    // Qt's lazy layout of the text below the window reports only the document's new size.
+    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] {
+                if (m_enabled && m_firstUnlaid >= 0) onLayoutUpdate();
+            });
     // A pending pass runs before the window paints, so that a paragraph just laid out by Qt is
     // never shown with Qt's lines for a moment (typing would make the line ends flicker).
     editor->viewport()->installEventFilter(this);
@@ -133,6 +138,7 @@ void TerHyphenation::setEnabled(bool on) {
     m_timer.stop();
     m_sweepTimer.stop();
     m_sweepBlock = -1;
+    m_firstUnlaid = -1;
     m_deferredMove = -1;
     m_notedFirst = m_notedLast = -1;
     m_stamps.clear();
@@ -182,6 +188,11 @@ void TerHyphenation::onContentsChange(int from, int removed, int added) {
 
 void TerHyphenation::onLayoutUpdate() {
     if (!m_enabled) return;
+    if (m_firstUnlaid >= 0) {
+        m_sweepBlock = m_sweepBlock < 0 ? m_firstUnlaid : std::min(m_sweepBlock, m_firstUnlaid);
+        m_firstUnlaid = -1;
+        m_sweepTimer.start();
+    }
     // In the page view Qt lays out again every paragraph that crosses a page end, wherever the
     // edit was; a change nobody told about may have touched any paragraph.
     if (!m_notedForUpdate || m_editor->document()->pageSize().height() > 0) requestSweep();
@@ -317,6 +328,7 @@ int TerHyphenation::refresh() {
     m_timer.stop();
     m_sweepTimer.stop();
     m_sweepBlock = -1;
+    m_firstUnlaid = -1;
     applyDeferredMove();
     m_notedFirst = m_notedLast = -1;
     if (!m_enabled) return 0;
@@ -341,7 +353,13 @@ int TerHyphenation::refreshBlocks(const std::vector<QTextBlock>& blocks, bool de
         auto visit = [&](const QTextBlock& b) {
             const QTextLayout* layout = b.layout();
             // Paragraphs that Qt has not laid out yet are taken when it has.
-            if (!layout || layout->lineCount() == 0 || upToDate(b)) return;
+            if (!layout || layout->lineCount() == 0) {
+                if (b.length() > 0)
+                    m_firstUnlaid =
+                        m_firstUnlaid < 0 ? b.blockNumber() : std::min(m_firstUnlaid, b.blockNumber());
+                return;
+            }
+            if (upToDate(b)) return;
             // Only a paragraph of the main text with another one after it may change its height (in
             // a table cell the whole table would have to be laid out again), and only in the first
             // round: the second one takes the paragraph laid out to move the others. Qt lays out

@@ -46,7 +46,7 @@ public:
     // document in slices between events.
     void noteRelayout(int from, int to);
     // True while the passes over the whole document have not reached its end.
-    bool sweeping() const { return m_sweepBlock >= 0; }
+    bool sweeping() const { return m_sweepBlock >= 0 || m_timer.isActive() || m_sweepTimer.isActive(); }
     // The positions (relative to the paragraph) after which a line of the paragraph ends with a
     // painted hyphen; empty while the paragraph shows Qt's own lines.
     std::vector<int> hyphenatedLineEnds(const QTextBlock& block) const;
@@ -123,6 +123,9 @@ private:
     int m_sweepBlock = -1;
     // First position of the paragraph after the first one whose height the passes changed; -1.
     int m_deferredMove = -1;
+    // The first paragraph a pass met before Qt had laid it out (-1 none): Qt lays text out lazily,
+    // and its next update takes the passes back there.
+    int m_firstUnlaid = -1;
     QTimer m_sweepTimer;
     QHash<const QTextLayout*, Stamp> m_stamps;
     // Allowed breaks (after character i of the word) per word, for the current language.

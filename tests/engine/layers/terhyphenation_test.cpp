@@ -7,6 +7,7 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -566,10 +567,19 @@ TEST(TerHyphenation, PassesBetweenEventsLeaveNothingForAWholePass) {
         TerSetHyphenation(&e, 0, 0, 2, true, false);
         TerHyphenation* hy = TerHyphenation::of(&e);
         QTextDocument* doc = e.document();
+        // Qt lays the text below the window out lazily on timers of its own, and each of its steps
+        // may start another pass; on a busy machine they come late. Settled is when a few short
+        // waits bring none.
         auto settle = [&] {
-            for (int i = 0; i < 20000 && hy->sweeping(); ++i)
+            for (int quiet = 0, i = 0; quiet < 3 && i < 20000; ++i) {
                 QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
+                if (hy->sweeping()) {
+                    quiet = 0;
+                } else {
+                    ++quiet;
+                    QTest::qWait(20);
+                }
+            }
         };
         settle();
         std::mt19937 rng(5);
