@@ -7,6 +7,8 @@
 
 namespace {
 
+using FormatTest::encoded;
+
 using DocumentFormats::Format;
 
 TEST(DocumentFormats, DetectsAndReportsTheLoadedFormat) {
@@ -44,14 +46,6 @@ TEST(DocumentFormats, DetectsAndReportsTheLoadedFormat) {
     EXPECT_TRUE(empty.toPlainText().isEmpty());
 }
 
-QByteArray encoded(const QImage& img, const char* format) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
-
 // A picture, a program or a dictionary opened by mistake is refused, not shown as text that a
 // save would write back with its line ends changed; opened as text on purpose it loads as text.
 TEST(DocumentFormats, BytesThatAreNoTextAreRefusedUnlessOpenedAsText) {
@@ -74,9 +68,19 @@ TEST(DocumentFormats, BytesThatAreNoTextAreRefusedUnlessOpenedAsText) {
         {"dictionary-like data", dic, false},
         {"undefined bytes and controls", cp1252Controls, false},
         {"a NUL in the middle of text", QByteArray("Hallo\0Welt", 11), false},
-        {"UTF-8 text", "Gr\xC3\xBC\xC3\x9F" "e\tund Tabs\r\n\f", true},
-        {"Windows-1252 text", "Gr\xFC\xDF" "e \x80 5\r\n", true},
-        {"UTF-16 text with its mark", QByteArray("\xFF\xFE" "H\0a\0l\0l\0o\0", 12), true},
+        {"UTF-8 text",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\tund Tabs\r\n\f",
+         true},
+        {"Windows-1252 text",
+         "Gr\xFC\xDF"
+         "e \x80 5\r\n",
+         true},
+        {"UTF-16 text with its mark",
+         QByteArray("\xFF\xFE"
+                    "H\0a\0l\0l\0o\0",
+                    12),
+         true},
         {"a stray control in long text", QByteArray("Ein langer Text ").repeated(20) + "\x1B\xE4", true},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 QTextDocument* load(QTextDocument* doc, const QByteArray& bytes) {
@@ -40,6 +43,20 @@ QString bodyWithMarks(const QTextDocument* doc) {
         out += u'|';
     }
     return out;
+}
+
+// The formats of the frames (text boxes) at the top level of a document, in order.
+std::vector<QTextFrameFormat> textBoxes(const QTextDocument& doc) {
+    std::vector<QTextFrameFormat> out;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (QTextFrame* f = it.currentFrame()) out.push_back(f->frameFormat());
+    return out;
+}
+
+// A text box's left, top, width and height in twips.
+std::array<int, 4> placeOf(const QTextFrameFormat& ff) {
+    return {ff.intProperty(TerProperty::TextBoxLeft), ff.intProperty(TerProperty::TextBoxTop),
+            ff.intProperty(TerProperty::TextBoxWidth), ff.intProperty(TerProperty::TextBoxHeight)};
 }
 
 const QByteArray kPartsRtf =
@@ -130,18 +147,9 @@ TEST(FormatParts, PositionedFrameParagraphsBecomeOneTextBox) {
         QTextDocument back;
         load(&back, bytes);
         EXPECT_EQ(back.toPlainText(), text);
-        int frames = 0;
-        for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* f = it.currentFrame()) {
-                ++frames;
-                const QTextFrameFormat ff = f->frameFormat();
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxLeft), 1440);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxTop), 720);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWidth), 2880);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxHeight), 1440);
-            }
-        }
-        EXPECT_EQ(frames, 1);
+        const std::vector<QTextFrameFormat> boxes = textBoxes(back);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(placeOf(boxes[0]), (std::array<int, 4>{1440, 720, 2880, 1440}));
     }
 }
 
@@ -156,18 +164,9 @@ TEST(FormatParts, OldStyleTextBoxesKeepThePlaceGivenAfterTheirText) {
         ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
         QTextDocument back;
         load(&back, bytes);
-        int frames = 0;
-        for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* f = it.currentFrame()) {
-                ++frames;
-                const QTextFrameFormat ff = f->frameFormat();
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxLeft), 1440);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxTop), 720);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWidth), 2880);
-                EXPECT_EQ(ff.intProperty(TerProperty::TextBoxHeight), 1440);
-            }
-        }
-        EXPECT_EQ(frames, 1);
+        const std::vector<QTextFrameFormat> boxes = textBoxes(back);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(placeOf(boxes[0]), (std::array<int, 4>{1440, 720, 2880, 1440}));
     }
 }
 
@@ -206,17 +205,11 @@ TEST(FormatParts, TextBoxesKeepWhatTheirPlaceIsMeasuredFrom) {
             ASSERT_TRUE(DocumentFormats::save(&doc, via, &bytes));
             QTextDocument back;
             load(&back, bytes);
-            int frames = 0;
-            for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it) {
-                if (QTextFrame* f = it.currentFrame()) {
-                    ++frames;
-                    const QTextFrameFormat ff = f->frameFormat();
-                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxAcrossFrom), c.across);
-                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxDownFrom), c.down);
-                    EXPECT_EQ(ff.intProperty(TerProperty::TextBoxWrap), c.wrap);
-                }
-            }
-            EXPECT_EQ(frames, 1);
+            const std::vector<QTextFrameFormat> boxes = textBoxes(back);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].intProperty(TerProperty::TextBoxAcrossFrom), c.across);
+            EXPECT_EQ(boxes[0].intProperty(TerProperty::TextBoxDownFrom), c.down);
+            EXPECT_EQ(boxes[0].intProperty(TerProperty::TextBoxWrap), c.wrap);
         }
     }
 }

@@ -16,13 +16,7 @@
 
 namespace {
 
-QByteArray encoded(const QImage& img, const char* format) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
+using FormatTest::encoded;
 
 QImage solid(int w, int h, QColor c) {
     QImage img(w, h, QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 
 #include "textproperties.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -18,6 +19,15 @@
 #include <cmath>
 
 namespace FormatTest {
+
+// A picture in the bytes of a file format ("PNG", "JPEG", ...).
+inline QByteArray encoded(const QImage& img, const char* format) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
 
 inline int twips(double px) {
     return int(std::lround(px * 15));
