@@ -5,6 +5,7 @@
 #include "runners.h"
 #include "stringtable.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,20 +101,50 @@ CCustomizeDlg::CCustomizeDlg(QMainWindow* frame, CCommandBarsState* state)
     auto* cmdList = new QVBoxLayout;
     cmdList->addWidget(new QLabel(QStringLiteral("Befehle:"), cmdPage));
     cmdList->addWidget(m_pCommands);
-    auto* addRow = new QHBoxLayout;
+    cmdLayout->addLayout(cmdList, 1);
+    // The chosen toolbar's buttons: a command goes in after the chosen button; buttons move up
+    // and down (or are dragged) and are removed here.
+    auto* barSide = new QVBoxLayout;
     m_pTargetBar = new QComboBox(cmdPage);
     for (QToolBar* bar : frame->findChildren<QToolBar*>())
         m_pTargetBar->addItem(bar->windowTitle(), bar->objectName().mid(4).toInt());
+    m_pBarButtons = new QListWidget(cmdPage);
+    m_pBarButtons->setObjectName(QStringLiteral("BarButtons"));
+    m_pBarButtons->setDragDropMode(QAbstractItemView::InternalMove);
+    m_pBarButtons->setDefaultDropAction(Qt::MoveAction);
+    connect(m_pTargetBar, &QComboBox::currentIndexChanged, this, [this] { FillBarButtons(); });
+    // A drag within the list is done when the rows have moved; the bar follows the list.
+    connect(m_pBarButtons->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        if (m_bFilling) return;
+        std::vector<int> ids;
+        for (int i = 0; i < m_pBarButtons->count(); ++i)
+            ids.push_back(m_pBarButtons->item(i)->data(Qt::UserRole).toInt());
+        // The list already shows the new order; it is not refilled while the drop is handled.
+        m_pState->SetLayout(TargetBar(), ids);
+    });
     auto* add = new QPushButton(QStringLiteral("&Hinzuf\u00fcgen"), cmdPage);
+    auto* removeButton = new QPushButton(QStringLiteral("&Entfernen"), cmdPage);
+    auto* up = new QPushButton(QStringLiteral("Nach &oben"), cmdPage);
+    auto* down = new QPushButton(QStringLiteral("Nach &unten"), cmdPage);
+    auto* separator = new QPushButton(QStringLiteral("Tre&nnlinie"), cmdPage);
     auto* reset = new QPushButton(QStringLiteral("&Zur\u00fccksetzen"), cmdPage);
     connect(add, &QPushButton::clicked, this, &CCustomizeDlg::AddSelectedCommand);
-    connect(reset, &QPushButton::clicked, this,
-            [this] { m_pState->ResetBar(m_pTargetBar->currentData().toInt()); });
-    addRow->addWidget(m_pTargetBar, 1);
-    addRow->addWidget(add);
-    addRow->addWidget(reset);
-    cmdList->addLayout(addRow);
-    cmdLayout->addLayout(cmdList, 1);
+    connect(removeButton, &QPushButton::clicked, this, &CCustomizeDlg::RemoveSelectedButton);
+    connect(up, &QPushButton::clicked, this, [this] { MoveSelectedButton(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { MoveSelectedButton(1); });
+    connect(separator, &QPushButton::clicked, this, &CCustomizeDlg::InsertSeparator);
+    connect(reset, &QPushButton::clicked, this, &CCustomizeDlg::ResetTargetBar);
+    barSide->addWidget(new QLabel(QStringLiteral("Symbolleiste:"), cmdPage));
+    barSide->addWidget(m_pTargetBar);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_pBarButtons, 1);
+    auto* barButtons = new QVBoxLayout;
+    for (QPushButton* b : {add, removeButton, up, down, separator, reset})
+        barButtons->addWidget(b);
+    barButtons->addStretch(1);
+    barRow->addLayout(barButtons);
+    barSide->addLayout(barRow, 1);
+    cmdLayout->addLayout(barSide, 1);
     m_pTabs->addTab(cmdPage, QStringLiteral("&Befehle"));
 
     // Keyboard.
@@ -172,6 +205,7 @@ CCustomizeDlg::CCustomizeDlg(QMainWindow* frame, CCommandBarsState* state)
     layout->addWidget(buttons);
     m_pCategories->setCurrentRow(0);
     FillCommands(m_pKeyCommands, 0);
+    FillBarButtons();
 }
 
 QStringList CCustomizeDlg::GetCategories() const {
@@ -222,9 +256,62 @@ int CCustomizeDlg::SelectedCommand(QListWidget* list) const {
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
+int CCustomizeDlg::TargetBar() const {
+    return m_pTargetBar->currentData().toInt();
+}
+
+void CCustomizeDlg::FillBarButtons(int nRow) {
+    m_bFilling = true;
+    m_pBarButtons->clear();
+    CommandTable* t = GetCommandTable();
+    for (int id : m_pState->GetLayout(TargetBar())) {
+        auto* item = new QListWidgetItem(m_pBarButtons);
+        item->setData(Qt::UserRole, id);
+        item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+        if (id == 0) {
+            item->setText(QStringLiteral("\u2014\u2014 Trennlinie \u2014\u2014"));
+            continue;
+        }
+        QString text = plain(CommandMenuText(id));
+        if (text.isEmpty()) text = CommandTitle(id);
+        item->setText(text);
+        if (t) item->setIcon(t->action(id)->icon());
+    }
+    if (m_pBarButtons->count() > 0)
+        m_pBarButtons->setCurrentRow(std::clamp(nRow, 0, m_pBarButtons->count() - 1));
+    m_bFilling = false;
+}
+
 void CCustomizeDlg::AddSelectedCommand() {
     const int id = SelectedCommand(m_pCommands);
-    if (id > 0) m_pState->AddCommand(m_pTargetBar->currentData().toInt(), id);
+    if (id <= 0) return;
+    const int row = m_pBarButtons->currentRow();
+    const int at = row < 0 ? -1 : row + 1;
+    if (!m_pState->InsertCommand(TargetBar(), at, id)) return;
+    FillBarButtons(at < 0 ? m_pBarButtons->count() : at);
+}
+
+void CCustomizeDlg::InsertSeparator() {
+    std::vector<int> ids = m_pState->GetLayout(TargetBar());
+    const int row = m_pBarButtons->currentRow();
+    const int at = row < 0 ? static_cast<int>(ids.size()) : row + 1;
+    ids.insert(ids.begin() + std::min<std::size_t>(static_cast<std::size_t>(at), ids.size()), 0);
+    if (m_pState->SetLayout(TargetBar(), ids)) FillBarButtons(at);
+}
+
+void CCustomizeDlg::RemoveSelectedButton() {
+    const int row = m_pBarButtons->currentRow();
+    if (m_pState->RemoveAt(TargetBar(), row)) FillBarButtons(row);
+}
+
+void CCustomizeDlg::MoveSelectedButton(int nDelta) {
+    const int row = m_pBarButtons->currentRow();
+    if (m_pState->MoveAt(TargetBar(), row, nDelta)) FillBarButtons(row + nDelta);
+}
+
+void CCustomizeDlg::ResetTargetBar() {
+    m_pState->ResetBar(TargetBar());
+    FillBarButtons();
 }
 
 void CCustomizeDlg::AssignShortcut() {

@@ -1,5 +1,5 @@
 // The customize dialog of the command bars: the toolbars to show, the commands by category
-// (to add to a toolbar), keyboard shortcuts, and the options page "Optionen".
+// and the buttons of a toolbar (added, moved, removed), keyboard shortcuts, and the options page "Optionen".
 #pragma once
 
 #include <QDialog>
@@ -28,6 +28,7 @@ public:
     QListWidget* m_pCategories = nullptr;
     QListWidget* m_pCommands = nullptr;
     QComboBox* m_pTargetBar = nullptr;
+    QListWidget* m_pBarButtons = nullptr; // the target bar's buttons, separators included
     QComboBox* m_pKeyCategory = nullptr;
     QListWidget* m_pKeyCommands = nullptr;
     QKeySequenceEdit* m_pKeyEdit = nullptr;
@@ -35,13 +36,22 @@ public:
     QCheckBox* m_pShortcutsInTips = nullptr;
 
     // The buttons' work, callable without clicks.
+    // The chosen command goes in after the chosen button of the target bar (at its end when no
+    // button is chosen).
     void AddSelectedCommand();
+    void InsertSeparator();
+    void RemoveSelectedButton();
+    void MoveSelectedButton(int nDelta);
+    void ResetTargetBar();
     void AssignShortcut();
     void RemoveShortcut();
 
 private:
     void FillCommands(QListWidget* list, int nCategory) const;
     int SelectedCommand(QListWidget* list) const;
+    int TargetBar() const;
+    void FillBarButtons(int nRow = 0);
+    bool m_bFilling = false;
     QMainWindow* m_pFrame;
     CCommandBarsState* m_pState;
     std::vector<std::pair<QString, std::vector<int>>> m_menus;

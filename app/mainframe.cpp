@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "codepage.h"
+#include "commandbarsstate.h"
 #include "commandtable.h"
 #include "correlationview.h"
 #include "dictionary/dictformat.h"
@@ -467,18 +468,21 @@ QToolBar* CMainFrame::CreateToolBar(int nBarID, const QString& title, const std:
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(QStringLiteral("Bar-%1").arg(nBarID));
     addToolBar(Qt::TopToolBarArea, bar);
+    std::map<int, QAction*> controls;
     for (int id : ids) {
         if (id == 0) {
             bar->addSeparator();
             continue;
         }
         if (QWidget* control = OnCreateControl(id, nBarID)) {
-            bar->addWidget(control);
+            controls[id] = bar->addWidget(control);
             GetCommandTable()->addControl(id, control);
             continue;
         }
         bar->addAction(commandAction(id));
     }
+    // The customize dialog moves and removes buttons; a reset brings these back.
+    CCommandBarsState::Of(this)->SetDefaultLayout(nBarID, ids, controls);
     return bar;
 }
 

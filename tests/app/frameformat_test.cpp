@@ -38,9 +38,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -800,6 +804,168 @@ TEST_F(FrameFormatTest, CustomizedShortcutsAndBarsAreSavedAndRestored) {
     EXPECT_EQ(settings->shortcut(), QKeySequence("Ctrl+Alt+E"));
     EXPECT_TRUE(again->m_pStandardBar->actions().contains(settings));
     EXPECT_EQ(again->m_pStandardBar->iconSize(), QSize(32, 32));
+}
+
+// The buttons of a toolbar as the user sees them: command ids in order, 0 for a separator,
+// the command of a box or picker for its widget.
+std::vector<int> barIds(QToolBar* bar) {
+    std::vector<int> out;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) {
+            out.push_back(0);
+        } else if (auto* w = qobject_cast<QWidgetAction*>(a)) {
+            int found = -1;
+            for (int id : {int(ID_VIEW_ZOOM), int(ID_DICTIONARY_SELECT), int(ID_FORMAT_FONT_NAME),
+                           int(ID_FORMAT_FONT_SIZE)})
+                for (QWidget* c : GetCommandTable()->controls(id))
+                    if (c == w->defaultWidget()) found = id;
+            out.push_back(found);
+        } else {
+            out.push_back(a->data().toInt());
+        }
+    }
+    return out;
+}
+
+int rowOf(QListWidget* list, int id) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toInt() == id) return i;
+    return -1;
+}
+
+TEST_F(FrameFormatTest, ToolbarButtonsAreMovedAndRemovedKeptAfterRestartAndReset) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<int> defaults = barIds(frame->m_pStandardBar);
+    ASSERT_GE(defaults.size(), 5u);
+    ASSERT_EQ(std::vector<int>(defaults.begin(), defaults.begin() + 4),
+              (std::vector<int>{57600, 57601, 57603, 0}));
+    ASSERT_NE(std::find(defaults.begin(), defaults.end(), ID_VIEW_ZOOM), defaults.end());
+    QPointer<QComboBox> zoom = frame->findChild<QComboBox*>("ZoomCombo");
+    ASSERT_NE(zoom, nullptr);
+
+    std::vector<int> expected = defaults;
+    dialogs.answer = [&](QDialog* d) {
+        auto* dlg = qobject_cast<CCustomizeDlg*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->m_pTargetBar->setCurrentIndex(dlg->m_pTargetBar->findData(IDR_MAINFRAME));
+        QListWidget* buttons = dlg->m_pBarButtons;
+        EXPECT_EQ(buttons->count(), static_cast<int>(defaults.size()));
+        // "Öffnen" removed; "Speichern" moved up before "Neu"; the zoom box removed.
+        buttons->setCurrentRow(rowOf(buttons, 57601));
+        dlg->RemoveSelectedButton();
+        buttons->setCurrentRow(rowOf(buttons, 57603));
+        dlg->MoveSelectedButton(-1);
+        EXPECT_EQ(buttons->currentItem()->data(Qt::UserRole).toInt(), 57603)
+            << "the moved button stays chosen";
+        buttons->setCurrentRow(rowOf(buttons, ID_VIEW_ZOOM));
+        dlg->RemoveSelectedButton();
+        // "Einstellungen..." goes in after the chosen button, a separator after it.
+        dlg->m_pCategories->setCurrentRow(static_cast<int>(dlg->GetCategories().size()) - 3);
+        dlg->m_pCommands->setCurrentRow(rowOf(dlg->m_pCommands, ID_SETTINGS));
+        buttons->setCurrentRow(0);
+        dlg->AddSelectedCommand();
+        dlg->InsertSeparator();
+        // A button already on the bar is not added twice.
+        dlg->m_pCommands->setCurrentRow(rowOf(dlg->m_pCommands, 57600));
+        dlg->AddSelectedCommand();
+        // Dragged in the list: the first button to the third place.
+        EXPECT_TRUE(buttons->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        // The first and last buttons go no further.
+        buttons->setCurrentRow(0);
+        dlg->MoveSelectedButton(-1);
+        buttons->setCurrentRow(buttons->count() - 1);
+        dlg->MoveSelectedButton(1);
+        return int(QDialog::Accepted);
+    };
+    GetCommandTable()->execute(ID_CUSTOMIZE);
+    expected = {ID_SETTINGS, 0, 57603, 57600};
+    for (auto it = defaults.begin() + 3; it != defaults.end(); ++it)
+        if (*it != ID_VIEW_ZOOM) expected.push_back(*it);
+    EXPECT_EQ(barIds(frame->m_pStandardBar), expected);
+    EXPECT_NE(zoom, nullptr) << "a removed box is kept for its way back";
+    // The formatting bar is untouched.
+    const std::vector<int> formatDefaults = barIds(frame->m_pFormatBar);
+
+    boxes.answers = {IDNO};
+    frame->close();
+    settle();
+    app.reset();
+    settle();
+
+    frame = start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(barIds(frame->m_pStandardBar), expected);
+    EXPECT_EQ(barIds(frame->m_pFormatBar), formatDefaults);
+    ASSERT_EQ(GetCommandTable()->controls(ID_VIEW_ZOOM).size(), 1u);
+    zoom = qobject_cast<QComboBox*>(GetCommandTable()->controls(ID_VIEW_ZOOM).front());
+    ASSERT_NE(zoom, nullptr);
+    // A removed command still works from its menu and its key.
+    EXPECT_TRUE(GetCommandTable()->action(57601)->isEnabled());
+
+    // The reset brings the bar's own buttons back, the zoom box with them, also after a restart.
+    dialogs.answer = [&](QDialog* d) {
+        auto* dlg = qobject_cast<CCustomizeDlg*>(d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->m_pTargetBar->setCurrentIndex(dlg->m_pTargetBar->findData(IDR_MAINFRAME));
+        EXPECT_EQ(dlg->m_pBarButtons->count(), static_cast<int>(expected.size()));
+        dlg->ResetTargetBar();
+        EXPECT_EQ(dlg->m_pBarButtons->count(), static_cast<int>(defaults.size()));
+        return int(QDialog::Accepted);
+    };
+    GetCommandTable()->execute(ID_CUSTOMIZE);
+    EXPECT_EQ(barIds(frame->m_pStandardBar), defaults);
+    ASSERT_FALSE(zoom.isNull());
+    EXPECT_EQ(zoom->parentWidget(), frame->m_pStandardBar);
+    boxes.answers = {IDNO};
+    frame->close();
+    settle();
+    app.reset();
+    settle();
+    frame = start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(barIds(frame->m_pStandardBar), defaults);
+}
+
+TEST_F(FrameFormatTest, StoredToolbarButtonsAreCheckedWhenRead) {
+    struct Case {
+        const char* group;
+        const char* value;
+        std::vector<int> head; // the bar's first buttons after the start
+    } cases[] = {
+        // Unknown or doubled commands, numbers that are none and negative ids are left out.
+        {"CommandBars-Layout", "57603,abc,57603,99999999,-5,0,57600", {57603, 0, 57600}},
+        {"CommandBars-Layout", " 57601 , 57600", {57601, 57600}},
+        // A bar emptied by the user stays empty.
+        {"CommandBars-Layout", "", {}},
+        // Commands added at the end by an earlier version are kept.
+        {"CommandBars-Controls", "32799,57600", {57600, 57601, 57603, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Profile::remove("CommandBars-Layout");
+        Profile::remove("CommandBars-Controls");
+        Profile::writeString(c.group, QString::number(IDR_MAINFRAME), c.value);
+        Profile::writeString(c.group, "777", "57600"); // no such bar
+        CMainFrame* frame = start();
+        ASSERT_NE(frame, nullptr);
+        const std::vector<int> ids = barIds(frame->m_pStandardBar);
+        ASSERT_GE(ids.size(), c.head.size());
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + static_cast<long>(c.head.size())), c.head);
+        if (std::string(c.group) == "CommandBars-Controls") {
+            EXPECT_EQ(ids.back(), ID_SETTINGS);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), 57600), 1);
+        } else {
+            EXPECT_EQ(ids.size(), c.head.size());
+        }
+        boxes.answers = {IDNO};
+        frame->close();
+        settle();
+        app.reset();
+        settle();
+        // What was read is written back in the new form only.
+        EXPECT_FALSE(Profile::contains("CommandBars-Controls", QString::number(IDR_MAINFRAME)));
+    }
 }
 
 } // namespace
