@@ -3,6 +3,7 @@
 #include "formats/documentformats.h"
 #include "layers/terhyphenation.h"
 #include "layers/terspell.h"
+#include "layers/tertablebreaks.h"
 #include "tereditor.h"
 #include "termodel.h"
 
@@ -278,7 +279,12 @@ void TerPaintPage(TerEditor* pageView, QPainter* painter, int pageIndex) {
     context.clip = page;
     context.cursorPosition = -1;
     context.palette.setColor(QPalette::Text, pageView->textItem()->defaultTextColor());
+    painter->save();
+    const QPainterPath keep = TerTableBreaks::paintable(doc, page);
+    if (!keep.isEmpty()) painter->setClipPath(keep, Qt::IntersectClip);
     doc->documentLayout()->draw(painter, context);
+    painter->restore();
+    TerTableBreaks::paint(doc, painter, page);
     // The overlay works in scene coordinates, where the text sits at the item's place.
     const QPointF itemPos = pageView->textItem()->pos();
     painter->translate(-itemPos);

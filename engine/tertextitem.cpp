@@ -5,6 +5,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 
+#include "layers/tertablebreaks.h"
 #include "tercommands.h"
 #include "tereditor.h"
 #include "terformatcommands.h"
@@ -18,7 +19,12 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     // the focus is.
     QStyleOptionGraphicsItem plain(*option);
     plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+    painter->save();
+    const QPainterPath keep = TerTableBreaks::paintable(document(), option->exposedRect);
+    if (!keep.isEmpty()) painter->setClipPath(keep, Qt::IntersectClip);
     QGraphicsTextItem::paint(painter, &plain, widget);
+    painter->restore();
+    TerTableBreaks::paint(document(), painter, option->exposedRect);
     // Double underlines and table gridlines: Qt's layout draws neither.
     TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
 }
