@@ -279,12 +279,12 @@ void TerPaintPage(TerEditor* pageView, QPainter* painter, int pageIndex) {
     context.clip = page;
     context.cursorPosition = -1;
     context.palette.setColor(QPalette::Text, pageView->textItem()->defaultTextColor());
+    const std::vector<TerTableBreaks::Cut> cuts = TerTableBreaks::cuts(doc, page);
     painter->save();
-    const QPainterPath keep = TerTableBreaks::paintable(doc, page);
-    if (!keep.isEmpty()) painter->setClipPath(keep, Qt::IntersectClip);
+    if (!cuts.empty()) painter->setClipPath(TerTableBreaks::paintable(cuts, page), Qt::IntersectClip);
     doc->documentLayout()->draw(painter, context);
     painter->restore();
-    TerTableBreaks::paint(doc, painter, page);
+    TerTableBreaks::paint(cuts, painter);
     // The overlay works in scene coordinates, where the text sits at the item's place.
     const QPointF itemPos = pageView->textItem()->pos();
     painter->translate(-itemPos);

@@ -19,12 +19,13 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     // the focus is.
     QStyleOptionGraphicsItem plain(*option);
     plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+    const std::vector<TerTableBreaks::Cut> cuts = TerTableBreaks::cuts(document(), option->exposedRect);
     painter->save();
-    const QPainterPath keep = TerTableBreaks::paintable(document(), option->exposedRect);
-    if (!keep.isEmpty()) painter->setClipPath(keep, Qt::IntersectClip);
+    if (!cuts.empty())
+        painter->setClipPath(TerTableBreaks::paintable(cuts, option->exposedRect), Qt::IntersectClip);
     QGraphicsTextItem::paint(painter, &plain, widget);
     painter->restore();
-    TerTableBreaks::paint(document(), painter, option->exposedRect);
+    TerTableBreaks::paint(cuts, painter);
     // Double underlines and table gridlines: Qt's layout draws neither.
     TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
 }

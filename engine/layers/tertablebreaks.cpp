@@ -25,12 +25,11 @@ struct Extent {
 };
 
 // A cell's border on one side: its own when it sets one, else the table's grid.
-bool hasBorder(const QTextTable* t, const QTextTableCellFormat& f, QTextFormat::Property width,
+bool hasBorder(bool grid, const QTextTableCellFormat& f, QTextFormat::Property width,
                QTextFormat::Property style) {
     if (f.hasProperty(style) && f.intProperty(style) == QTextFrameFormat::BorderStyle_None) return false;
     if (f.hasProperty(width)) return f.doubleProperty(width) > 0;
-    const QTextTableFormat tf = t->format();
-    return tf.border() > 0 && tf.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    return grid;
 }
 
 void collectTable(const QTextDocument* doc, QTextTable* t, const QRectF& rect,
@@ -47,6 +46,7 @@ void collectTable(const QTextDocument* doc, QTextTable* t, const QRectF& rect,
     // Where the table's lines lie on each page, with the space the cells keep around them.
     const QTextTableFormat tf = t->format();
     const double padding = std::max(0.0, tf.cellPadding());
+    const bool grid = tf.border() > 0 && tf.borderStyle() != QTextFrameFormat::BorderStyle_None;
     std::map<int, Extent> pages;
     const int end = t->lastPosition();
     // Only the pages next to the painted ones count: a long table is not walked whole.
@@ -65,8 +65,6 @@ void collectTable(const QTextDocument* doc, QTextTable* t, const QRectF& rect,
             break;
         if (r.bottom() < rect.top() - pageH || r.top() > rect.bottom() + pageH) continue;
         const QTextBlockFormat bf = b.blockFormat();
-        const QTextTableCellFormat cf =
-            cell.isValid() ? cell.format().toTableCellFormat() : QTextTableCellFormat();
         for (int i = 0; i < l->lineCount(); ++i) {
             const QTextLine line = l->lineAt(i);
             double top = r.top() + line.y();
@@ -80,12 +78,13 @@ void collectTable(const QTextDocument* doc, QTextTable* t, const QRectF& rect,
             // A paragraph is as wide as its cell, less the cell's padding and its own indents.
             e.left = std::min(e.left, r.left() - bf.leftMargin() - padding);
             e.right = std::max(e.right, r.right() + bf.rightMargin() + padding);
-            if (own == t)
-                e.bordered =
-                    e.bordered ||
-                    hasBorder(t, cf, QTextFormat::TableCellBottomBorder,
-                              QTextFormat::TableCellBottomBorderStyle) ||
-                    hasBorder(t, cf, QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle);
+            if (own == t && !e.bordered) {
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                e.bordered = hasBorder(grid, cf, QTextFormat::TableCellBottomBorder,
+                                       QTextFormat::TableCellBottomBorderStyle) ||
+                             hasBorder(grid, cf, QTextFormat::TableCellTopBorder,
+                                       QTextFormat::TableCellTopBorderStyle);
+            }
         }
     }
     const double width = std::max(1.0, tf.border());
@@ -125,9 +124,9 @@ std::vector<TerTableBreaks::Cut> TerTableBreaks::cuts(const QTextDocument* doc, 
     return out;
 }
 
-QPainterPath TerTableBreaks::paintable(const QTextDocument* doc, const QRectF& rect) {
+QPainterPath TerTableBreaks::paintable(const std::vector<Cut>& cuts, const QRectF& rect) {
     QPainterPath bands;
-    for (const Cut& c : cuts(doc, rect))
+    for (const Cut& c : cuts)
         bands.addRect(c.band);
     if (bands.isEmpty()) return bands;
     QPainterPath path;
@@ -135,12 +134,11 @@ QPainterPath TerTableBreaks::paintable(const QTextDocument* doc, const QRectF& r
     return path.subtracted(bands);
 }
 
-void TerTableBreaks::paint(const QTextDocument* doc, QPainter* painter, const QRectF& rect) {
-    const std::vector<Cut> all = cuts(doc, rect);
-    if (all.empty()) return;
+void TerTableBreaks::paint(const std::vector<Cut>& cuts, QPainter* painter) {
+    if (cuts.empty()) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    for (const Cut& c : all) {
+    for (const Cut& c : cuts) {
         if (!c.drawn) continue;
         // A line, not a filled box: at a small zoom a border thinner than a pixel still shows.
         painter->setPen(QPen(Qt::black, c.width, Qt::SolidLine, Qt::SquareCap));

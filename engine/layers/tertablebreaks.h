@@ -28,8 +28,8 @@ public:
     // The cuts of the tables that reach into rect (document coordinates); none unless the document
     // is laid out in pages.
     static std::vector<Cut> cuts(const QTextDocument* doc, const QRectF& rect);
-    // rect without the bands Qt's painting must leave out; empty when there are none.
-    static QPainterPath paintable(const QTextDocument* doc, const QRectF& rect);
+    // rect without the cuts' bands, which Qt's painting must leave out; empty when there are none.
+    static QPainterPath paintable(const std::vector<Cut>& cuts, const QRectF& rect);
     // The border lines at the cuts; the painter works in document coordinates.
-    static void paint(const QTextDocument* doc, QPainter* painter, const QRectF& rect);
+    static void paint(const std::vector<Cut>& cuts, QPainter* painter);
 };

@@ -157,7 +157,8 @@ TEST(TerTableBreaks, DraftViewAndTablesWithinAPageAreLeftAsQtDrawsThem) {
     // A table that ends on its page has no cut.
     doc.table->removeRows(2, doc.table->rows() - 2);
     EXPECT_TRUE(TerTableBreaks::cuts(doc.e.document(), firstPage).empty());
-    EXPECT_TRUE(TerTableBreaks::paintable(doc.e.document(), firstPage).isEmpty());
+    EXPECT_TRUE(
+        TerTableBreaks::paintable(TerTableBreaks::cuts(doc.e.document(), firstPage), firstPage).isEmpty());
     // The draft view has no pages.
     TableAtPageEnd draft(0);
     ASSERT_TRUE(TerSetPageMode(&draft.e, 0));
