@@ -137,7 +137,8 @@ QPainterPath TerTableBreaks::paintable(const std::vector<Cut>& cuts, const QRect
 void TerTableBreaks::paint(const std::vector<Cut>& cuts, QPainter* painter) {
     if (cuts.empty()) return;
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    // Smoothed as Qt draws the table's other borders, so that the closing line looks like them.
+    painter->setRenderHint(QPainter::Antialiasing, true);
     for (const Cut& c : cuts) {
         if (!c.drawn) continue;
         // A line, not a filled box: at a small zoom a border thinner than a pixel still shows.
