@@ -61,11 +61,13 @@ enum class Dest {
     Pict,
     ListTable,
     ListOverrideTable,
-    ObjectShell, // an embedded object: only its \result shows
-    OldList,     // \pn: old-style paragraph numbering
-    OldListText, // \pntxtb or \pntxta inside \pn: the text before or after the number
-    LevelText,   // \leveltext of a list level: its number format or bullet
-    ShapeInst,   // the properties of a shape or drawing object; its text is a flow of its own
+    ObjectShell,    // an embedded object: only its \result shows
+    OldList,        // \pn: old-style paragraph numbering
+    OldListText,    // \pntxtb or \pntxta inside \pn: the text before or after the number
+    LevelText,      // \leveltext of a list level: its number format or bullet
+    ShapeInst,      // the properties of a shape or drawing object; its text is a flow of its own
+    ShapePropName,  // \sn of a shape property
+    ShapePropValue, // \sv of a shape property
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -111,7 +113,10 @@ struct ParaState {
     // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
     bool framed = false;
     int posx = 0, posy = 0, absw = 0, absh = 0;
-    int frameAcross = 0, frameDown = 1; // column and margin unless the paragraph says
+    int frameAcross = 0, frameDown = 1;   // column and margin unless the paragraph says
+    int frameWrap = 0;                    // as \shpwr numbers it, 0 not given
+    int frameAlignX = 0, frameAlignY = 0; // \posxc, \posyb and their kin, 0 the offset
+    bool frameExact = false;              // a negative \absh: the height is exact
 };
 
 struct BorderSpec {
@@ -197,7 +202,12 @@ struct Shape {
     bool hasText = false;
     int across = 0, down = 0; // measured from the column and the paragraph unless the shape says
     int wrap = -1;            // \shpwr, -1 not given
-    size_t depth = 0;         // the group of \shpinst or \do
+    int wrapSide = -1;        // \shpwrk, -1 not given
+    bool relAcross = false, relDown = false; // posrelh, posrelv given: they decide over \shpbx...
+    bool grows = false;                      // fFitShapeToText
+    bool noLine = false;                     // fLine 0, \dplinehollow
+    int alignX = 0, alignY = 0;              // posh, posv
+    size_t depth = 0;                        // the group of \shpinst or \do
     // The text box read from the shape, while its group lasts: old-style drawing objects give their
     // place and size after their text. Found again by index, as its flow may grow meanwhile.
     std::vector<Item>* boxFlow = nullptr;
@@ -369,6 +379,7 @@ private:
     int pendingNote_ = 0; // the note whose reference mark \chftn just wrote
     std::map<int, QString> noteMarks_;
     Shape shape_;
+    QByteArray shapePropName_, shapePropValue_; // the \sp being read
     QString levelText_;
     std::vector<std::pair<QString, QString>> oldListTexts_; // the texts around old-style numbers seen
     // The positioned frame that the last paragraphs went to: its flow, its place there and its key
@@ -410,6 +421,7 @@ private:
     void noteReference();
     void setBoxPlace(QTextFrameFormat* ff) const;
     void placeShapeBox(); // a place or size read after the shape's text box
+    void shapeProperty();
     void startNote();
     QString symbolFieldText(const QString& inst) const;
     SymbolFonts::Font symbolFont(int font) const;
@@ -446,6 +458,7 @@ void Parser::popGroup() {
         listDef_.levels.back().text = levelText_;
     }
     if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
+    if (st_.dest == Dest::ShapePropValue) shapeProperty();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
     const bool oldList = st_.dest == Dest::OldList || st_.dest == Dest::OldListText;
@@ -526,6 +539,12 @@ void Parser::textByte(char c) {
     case Dest::LevelText:
         if (levelText_.size() < 64) levelText_.append(QChar(char16_t(static_cast<unsigned char>(c))));
         return;
+    case Dest::ShapePropName:
+    case Dest::ShapePropValue: {
+        QByteArray& text = st_.dest == Dest::ShapePropName ? shapePropName_ : shapePropValue_;
+        if (text.size() < 64) text.append(c);
+        return;
+    }
     case Dest::OldListText: {
         QString& text = st_.para.oldTextAfter ? st_.para.oldAfter : st_.para.oldBefore;
         if (text.size() < 32) text.append(decode(QByteArray(1, c), currentCodepage()));
@@ -897,6 +916,12 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
         ff.setProperty(TerProperty::TextBoxHeight, q.absh);
         ff.setProperty(TerProperty::TextBoxAcrossFrom, q.frameAcross);
         ff.setProperty(TerProperty::TextBoxDownFrom, q.frameDown);
+        ff.setProperty(TerProperty::TextBoxParagraphFrame, true);
+        ff.setProperty(TerProperty::TextBoxNoLine, true); // lines are the paragraphs' own borders
+        if (!q.frameExact) ff.setProperty(TerProperty::TextBoxGrows, true);
+        if (q.frameWrap) ff.setProperty(TerProperty::TextBoxWrap, q.frameWrap);
+        if (q.frameAlignX) ff.setProperty(TerProperty::TextBoxAlignAcross, q.frameAlignX);
+        if (q.frameAlignY) ff.setProperty(TerProperty::TextBoxAlignDown, q.frameAlignY);
         ff.setBorder(1);
         ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
         ff.setPadding(4);
@@ -1398,6 +1423,42 @@ void Parser::setBoxPlace(QTextFrameFormat* ff) const {
     ff->setProperty(TerProperty::TextBoxAcrossFrom, shape_.across);
     ff->setProperty(TerProperty::TextBoxDownFrom, shape_.down);
     if (shape_.wrap > 0) ff->setProperty(TerProperty::TextBoxWrap, shape_.wrap);
+    if (shape_.wrapSide >= 0) ff->setProperty(TerProperty::TextBoxWrapSide, shape_.wrapSide);
+    if (shape_.grows) ff->setProperty(TerProperty::TextBoxGrows, true);
+    if (shape_.noLine) ff->setProperty(TerProperty::TextBoxNoLine, true);
+    if (shape_.alignX) ff->setProperty(TerProperty::TextBoxAlignAcross, shape_.alignX);
+    if (shape_.alignY) ff->setProperty(TerProperty::TextBoxAlignDown, shape_.alignY);
+}
+
+void Parser::shapeProperty() {
+    const QByteArray name = shapePropName_.trimmed();
+    bool ok = false;
+    const int v = clampInt(shapePropValue_.trimmed().toLongLong(&ok), INT_MIN, INT_MAX);
+    shapePropName_.clear();
+    shapePropValue_.clear();
+    if (!ok) return;
+    // posrelh: 0 margin, 1 page, 2 column, 3 character; posrelv: 0 margin, 1 page, 2 paragraph,
+    // 3 line. The box keeps them in its own order (column or paragraph, margin, page, character
+    // or line).
+    static const int fromRel[] = {1, 2, 0, 3};
+    if (name == "posrelh" && v >= 0 && v <= 3) {
+        shape_.across = fromRel[v];
+        shape_.relAcross = true;
+    } else if (name == "posrelv" && v >= 0 && v <= 3) {
+        shape_.down = fromRel[v];
+        shape_.relDown = true;
+    } else if (name == "fLine") {
+        shape_.noLine = v == 0;
+    } else if (name == "fFitShapeToText") {
+        shape_.grows = v != 0;
+    } else if (name == "posh" && v >= 0 && v <= 5) {
+        shape_.alignX = v;
+    } else if (name == "posv" && v >= 0 && v <= 5) {
+        shape_.alignY = v;
+    } else {
+        return;
+    }
+    placeShapeBox();
 }
 
 void Parser::placeShapeBox() {
@@ -1770,12 +1831,23 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
         } else if (w == "shpbxcolumn" || w == "dobxcolumn" || w == "shpbxmargin" || w == "dobxmargin" ||
                    w == "shpbxpage" || w == "dobxpage") {
-            shape_.across = w.endsWith("column") ? 0 : w.endsWith("margin") ? 1 : 2;
+            if (!shape_.relAcross) shape_.across = w.endsWith("column") ? 0 : w.endsWith("margin") ? 1 : 2;
         } else if (w == "shpbypara" || w == "dobypara" || w == "shpbymargin" || w == "dobymargin" ||
                    w == "shpbypage" || w == "dobypage") {
-            shape_.down = w.endsWith("para") ? 0 : w.endsWith("margin") ? 1 : 2;
+            if (!shape_.relDown) shape_.down = w.endsWith("para") ? 0 : w.endsWith("margin") ? 1 : 2;
         } else if (w == "shpwr") {
             shape_.wrap = clampInt(param, 1, 5);
+        } else if (w == "shpwrk") {
+            shape_.wrapSide = clampInt(param, 0, 3);
+        } else if (w == "dplinehollow") {
+            shape_.noLine = on;
+        } else if (w == "sp") {
+            shapePropName_.clear();
+            shapePropValue_.clear();
+            return;
+        } else if (w == "sn" || w == "sv") {
+            st_.dest = w == "sn" ? Dest::ShapePropName : Dest::ShapePropValue;
+            return;
         }
         placeShapeBox();
         return;
@@ -1816,6 +1888,9 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             p.oldList = QTextListFormat::ListLowerRoman;
         else if (w == "pnucrm")
             p.oldList = QTextListFormat::ListUpperRoman;
+        return;
+    case Dest::ShapePropName:
+    case Dest::ShapePropValue:
         return;
     case Dest::Pict:
         if (w == "pngblip")
@@ -2104,7 +2179,18 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "posx" || w == "posy" || w == "absw" || w == "absh") {
         const int v = clampInt(w == "absh" ? std::abs(qint64(param)) : param, -kMaxLength, kMaxLength);
         (w == "posx" ? p.posx : w == "posy" ? p.posy : w == "absw" ? p.absw : p.absh) = v;
+        if (w == "posx") p.frameAlignX = 0;
+        if (w == "posy") p.frameAlignY = 0;
+        if (w == "absh") p.frameExact = param < 0;
         p.framed = true;
+        return;
+    }
+    if (w == "nowrap" || w == "wraparound" || w == "wraptight" || w == "wrapthrough" || w == "wrapdefault") {
+        p.frameWrap = w == "nowrap"        ? 1
+                      : w == "wraparound"  ? 2
+                      : w == "wraptight"   ? 4
+                      : w == "wrapthrough" ? 5
+                                           : 0;
         return;
     }
     if (w == "phcol" || w == "phmrg" || w == "phpg") {
@@ -2117,6 +2203,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "posxc" || w == "posxr" || w == "posxi" || w == "posxo" || w == "posxl" || w == "posyt" ||
         w == "posyc" || w == "posyb" || w == "posyil" || w == "posyin" || w == "posyout") {
+        static const std::map<QByteArray, int> align = {
+            {"posxl", 1}, {"posxc", 2}, {"posxr", 3},  {"posxi", 4},   {"posxo", 5}, {"posyt", 1},
+            {"posyc", 2}, {"posyb", 3}, {"posyin", 4}, {"posyout", 5}, {"posyil", 0}};
+        (w.startsWith("posx") ? p.frameAlignX : p.frameAlignY) = align.at(w);
         p.framed = true;
         return;
     }
