@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace RtfReader {
 namespace {
@@ -68,6 +69,7 @@ enum class Dest {
     ShapeInst,      // the properties of a shape or drawing object; its text is a flow of its own
     ShapePropName,  // \sn of a shape property
     ShapePropValue, // \sv of a shape property
+    SymbolField,    // our own mark of a symbol field whose character follows as plain text
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -371,6 +373,9 @@ private:
     std::vector<char> fieldShown_;
     std::vector<QString> fieldTexts_;
     QHash<QString, int> fieldIndex_;
+    // A symbol field written as its plain character: the instruction, while it is read and until
+    // the character it marks
+    QString symbolInst_, pendingSymbol_;
 
     // Flows beside the body: the flow that paragraphs go to and the ones it interrupted
     std::vector<Item>* flow_ = &doc_.flow;
@@ -459,6 +464,7 @@ void Parser::popGroup() {
     }
     if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
     if (st_.dest == Dest::ShapePropValue) shapeProperty();
+    if (st_.dest == Dest::SymbolField) pendingSymbol_ = std::exchange(symbolInst_, QString()).trimmed();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
     const bool oldList = st_.dest == Dest::OldList || st_.dest == Dest::OldListText;
@@ -606,7 +612,25 @@ void Parser::appendText(const QString& text) {
         if (!fieldInst_.empty() && fieldInst_.back().size() < 4096) fieldInst_.back() += text;
         return;
     }
+    if (st_.dest == Dest::SymbolField) {
+        if (symbolInst_.size() < 4096) symbolInst_ += text;
+        return;
+    }
     if (st_.dest != Dest::Normal) return;
+    if (!pendingSymbol_.isEmpty()) {
+        // The character of a symbol field we wrote as plain text for other readers' sake: it is
+        // the field's result again, if it is the character the instruction names.
+        const QString inst = std::exchange(pendingSymbol_, QString());
+        const QString ch = symbolFieldText(inst);
+        if (!ch.isEmpty() && text.startsWith(ch)) {
+            const CharState keep = st_.chr;
+            st_.chr.field = fieldIndex(inst);
+            appendText(ch);
+            st_.chr = keep;
+            appendText(text.mid(ch.size()));
+            return;
+        }
+    }
     if (!fieldShown_.empty()) fieldShown_.back() = 1;
     QString clean;
     clean.reserve(text.size());
@@ -872,6 +896,7 @@ void Parser::addItem(Item item) {
 
 void Parser::endParagraph(bool pageBreak, bool endsCell) {
     flushText();
+    pendingSymbol_.clear();
     Paragraph p = std::move(para_);
     para_ = Paragraph();
     runOpen_ = false;
@@ -1727,6 +1752,12 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         st_.dest = Dest::FieldInst;
         return;
     }
+    if (w == "tdsymbolfield") {
+        flushText();
+        symbolInst_.clear();
+        st_.dest = st_.dest == Dest::Normal ? Dest::SymbolField : Dest::Skip;
+        return;
+    }
     if (w == "fldrslt") {
         flushText();
         st_.dest = Dest::Normal;
@@ -2552,11 +2583,11 @@ Document Parser::run() {
                         ++e;
                     const QByteArray word(d + k + 1, e - k - 1);
                     static const std::set<QByteArray> known = {
-                        "fldinst",   "shppict", "listtable", "listoverridetable",
-                        "pn",        "shpinst", "do",        "footnote",
-                        "header",    "footer",  "headerl",   "headerr",
-                        "headerf",   "footerl", "footerr",   "footerf",
-                        "annotation"};
+                        "fldinst",    "shppict",      "listtable", "listoverridetable",
+                        "pn",         "shpinst",      "do",        "footnote",
+                        "header",     "footer",       "headerl",   "headerr",
+                        "headerf",    "footerl",      "footerr",   "footerf",
+                        "annotation", "tdsymbolfield"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;

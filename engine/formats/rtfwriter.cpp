@@ -375,10 +375,34 @@ void Writer::runs(const std::vector<Run>& rs) {
             // A field other than a link: its instruction, then the runs of its result.
             const QString inst = rs[k].format.stringProperty(TerProperty::FieldInstruction);
             size_t fieldEnd = k + 1;
+            // Readers that take the character from a symbol field's instruction show its result as
+            // well: the character goes as plain text, after a mark only this program reads.
+            const bool symbol = !rs[k].format.isImageFormat() &&
+                                inst.section(u' ', 0, 0, QString::SectionSkipEmpty)
+                                        .compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0;
             if (!inst.isEmpty()) {
                 while (fieldEnd < end &&
                        rs[fieldEnd].format.stringProperty(TerProperty::FieldInstruction) == inst)
                     ++fieldEnd;
+            }
+            if (symbol) {
+                // One mark for each character: fields side by side share one run.
+                for (size_t j = k; j < fieldEnd; ++j) {
+                    for (qsizetype c = 0; c < rs[j].text.size();) {
+                        const qsizetype n = rs[j].text.at(c).isHighSurrogate() ? 2 : 1;
+                        out_.append("{\\*\\tdsymbolfield ");
+                        text(inst);
+                        out_.append("}{");
+                        charProps(rs[j].format);
+                        runText({rs[j].text.mid(c, n), rs[j].format});
+                        out_.append('}');
+                        c += n;
+                    }
+                }
+                k = fieldEnd;
+                continue;
+            }
+            if (!inst.isEmpty()) {
                 out_.append("{\\field{\\*\\fldinst{");
                 text(inst);
                 out_.append("}}{\\fldrslt");
