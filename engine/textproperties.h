@@ -78,6 +78,9 @@ inline constexpr int TextBoxParagraphFrame = QTextFormat::UserProperty + 95;
 // List format: the bullet text of a bullet list level (QString) when it is not Qt's own disc,
 // circle or square; Qt shows the nearest of these.
 inline constexpr int ListBulletText = QTextFormat::UserProperty + 57;
+// List format: the number the list's first item has (int; absent = 1). Qt numbers lists from its
+// own ListStart property from 6.6 on, which is this one; Qt 6.4 keeps it and numbers from 1.
+inline constexpr int ListStart = 0x3004;
 // Root frame format: the first page has headers and footers of its own (bool); left and right
 // pages have different ones (bool).
 inline constexpr int TitlePage = QTextFormat::UserProperty + 58;

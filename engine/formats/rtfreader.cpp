@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace RtfReader {
@@ -41,7 +42,9 @@ constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
 constexpr int kMaxTableColumns = 1000;
 constexpr qint64 kMaxTableCells = 1000000;
 constexpr int kMaxLength = 200000; // twips, about 3.5 metres: anything beyond is damage
-constexpr size_t kMaxSubFlows = 8; // parts inside parts (a text box in a footnote in a header)
+constexpr size_t kMaxSubFlows = 8;
+constexpr int kMaxListStart = 32767; // the largest start a list level can have // parts inside parts (a text
+                                     // box in a footnote in a header)
 // Symbol fonts are decoded through their own tables; these stand for them where a code page goes.
 constexpr int kSymbolCodepage = -1;
 constexpr int kWingdingsCodepage = -2;
@@ -111,6 +114,7 @@ struct ParaState {
     // The text before and after an old-style number; a number without \pntxta keeps the usual dot.
     QString oldBefore, oldAfter;
     bool oldAfterSet = false;
+    int oldStart = 1;          // \pnstart
     bool oldTextAfter = false; // which of the two an \pntxt group is filling
     // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
     bool framed = false;
@@ -163,7 +167,9 @@ struct ListLevel {
     QString text;  // \leveltext as read: bytes as U+0000-U+00FF, \u characters as themselves
     int font = -1; // the level's font (for bullets of a symbol font)
     bool noRestart = false;
-    bool defined = false; // read from a \listlevel group; in an override, a level it redefines
+    bool defined = false;  // read from a \listlevel group; in an override, a level it redefines
+    int start = 1;         // \levelstartat
+    bool startSet = false; // in an override, a start of its own (\listoverridestartat)
 };
 
 struct ListDef {
@@ -386,7 +392,8 @@ private:
     Shape shape_;
     QByteArray shapePropName_, shapePropValue_; // the \sp being read
     QString levelText_;
-    std::vector<std::pair<QString, QString>> oldListTexts_; // the texts around old-style numbers seen
+    // The texts around old-style numbers seen, with the number they start at
+    std::vector<std::tuple<QString, QString, int>> oldListTexts_;
     // The positioned frame that the last paragraphs went to: its flow, its place there and its key
     std::vector<Item>* frameFlow_ = nullptr;
     size_t frameIndex_ = 0;
@@ -475,6 +482,7 @@ void Parser::popGroup() {
         st_.para.oldBefore = inner.oldBefore;
         st_.para.oldAfter = inner.oldAfter;
         st_.para.oldAfterSet = inner.oldAfterSet;
+        st_.para.oldStart = inner.oldStart;
     }
     stack_.pop_back();
     while (int(fieldInst_.size()) > fields) {
@@ -777,6 +785,7 @@ int Parser::listFor(const ParaState& p) {
     int level = 0;
     QString prefix, suffix, bullet;
     bool numbered = true;
+    int start = 1;
     if (p.ls >= 0) {
         key1 = p.ls;
         key2 = p.ilvl;
@@ -789,10 +798,13 @@ int Parser::listFor(const ParaState& p) {
         }
         ListLevel lv = def && level < int(def->levels.size()) ? def->levels[size_t(level)] : ListLevel();
         // An override may give a level a format of its own (another bullet, another numbering).
-        if (auto od = overrideDefs_.find(p.ls); od != overrideDefs_.end() &&
-                                                level < int(od->second.levels.size()) &&
-                                                od->second.levels[size_t(level)].defined)
-            lv = od->second.levels[size_t(level)];
+        if (auto od = overrideDefs_.find(p.ls);
+            od != overrideDefs_.end() && level < int(od->second.levels.size())) {
+            const ListLevel& own = od->second.levels[size_t(level)];
+            if (own.defined) lv = own;
+            if (own.startSet) lv.start = own.start;
+        }
+        start = lv.start;
         // An item numbers the levels below it anew, unless a level says it goes on.
         for (auto it = listIndex_.lower_bound({key1, level + 1});
              it != listIndex_.end() && it->first.first == key1;) {
@@ -865,7 +877,8 @@ int Parser::listFor(const ParaState& p) {
         prefix = p.oldBefore;
         suffix = p.oldAfterSet ? p.oldAfter : QStringLiteral(".");
         // Numbers with other texts around them ("1.", "1)", "(1)") are lists of their own.
-        const auto texts = std::make_pair(prefix, suffix);
+        start = p.oldStart;
+        const auto texts = std::make_tuple(prefix, suffix, start);
         auto known = std::find(oldListTexts_.begin(), oldListTexts_.end(), texts);
         key2 = int(known - oldListTexts_.begin());
         if (known == oldListTexts_.end()) oldListTexts_.push_back(texts);
@@ -883,6 +896,7 @@ int Parser::listFor(const ParaState& p) {
     if (numbered && suffix != QLatin1String(".")) f.setNumberSuffix(suffix);
     if (!bullet.isEmpty() && bullet != QStringLiteral("\u2022"))
         f.setProperty(TerProperty::ListBulletText, bullet);
+    if (numbered && start != 1) f.setProperty(TerProperty::ListStart, start);
     const int idx = int(doc_.lists.size());
     doc_.lists.push_back(f);
     listIndex_[{key1, key2}] = idx;
@@ -1767,6 +1781,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "pn") {
         st_.dest = Dest::OldList;
         p.oldList = QTextListFormat::ListDecimal;
+        p.oldStart = 1;
         p.oldBefore.clear();
         p.oldAfter.clear();
         p.oldAfterSet = false;
@@ -1817,6 +1832,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             listDef_.levels.back().font = n;
         else if (w == "levelnorestart" && !listDef_.levels.empty())
             listDef_.levels.back().noRestart = on;
+        else if (w == "levelstartat" && !listDef_.levels.empty())
+            listDef_.levels.back().start = clampInt(param, 0, kMaxListStart);
         else if (w == "listid" && inList_) {
             listId_ = n;
             lists_[listId_] = listDef_;
@@ -1898,7 +1915,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             lv->font = n;
         else if (w == "levelnorestart" && lv)
             lv->noRestart = on;
-        else if (w == "listid")
+        else if (w == "levelstartat" && lv) {
+            lv->start = clampInt(param, 0, kMaxListStart);
+            lv->startSet = true;
+        } else if (w == "listid")
             overrideListId_ = n;
         else if (w == "ls") {
             overrides_[n] = overrideListId_;
@@ -1919,6 +1939,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             p.oldList = QTextListFormat::ListLowerRoman;
         else if (w == "pnucrm")
             p.oldList = QTextListFormat::ListUpperRoman;
+        else if (w == "pnstart")
+            p.oldStart = clampInt(param, 0, kMaxListStart);
         return;
     case Dest::ShapePropName:
     case Dest::ShapePropValue:

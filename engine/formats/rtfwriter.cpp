@@ -842,7 +842,12 @@ QByteArray Writer::run() {
             for (int level = 0; level < 9; ++level) {
                 out_.append("{\\listlevel\\levelnfc").append(QByteArray::number(nfc));
                 out_.append("\\levelnfcn").append(QByteArray::number(nfc));
-                out_.append("\\leveljc0\\levelstartat1\\levelfollow0");
+                out_.append("\\leveljc0\\levelstartat")
+                    .append(
+                        QByteArray::number(l.hasProperty(TerProperty::ListStart)
+                                               ? std::clamp(l.intProperty(TerProperty::ListStart), 0, 32767)
+                                               : 1))
+                    .append("\\levelfollow0");
                 if (nfc == 23) {
                     const QString bullet = l.hasProperty(TerProperty::ListBulletText)
                                                ? l.stringProperty(TerProperty::ListBulletText).left(8)
