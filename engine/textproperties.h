@@ -63,9 +63,24 @@ inline constexpr int TextBoxHeight = QTextFormat::UserProperty + 56;
 inline constexpr int TextBoxAcrossFrom = QTextFormat::UserProperty + 70;
 inline constexpr int TextBoxDownFrom = QTextFormat::UserProperty + 71;
 inline constexpr int TextBoxWrap = QTextFormat::UserProperty + 72;
+// Frame format of a text box, kept for saving: across 3 and down 3 extend the references above
+// (3 the character, 3 the line); which sides text wraps on (int, as RTF numbers it: 0 both,
+// 1 left, 2 right, 3 the larger); the height is the least and the box grows with its text (bool);
+// the box has no border line (bool); its alignment across and down instead of the offset (int:
+// 1 left or top, 2 centre, 3 right or bottom, 4 inside, 5 outside); the box was a run of
+// positioned paragraphs in the file (bool), which is how it is written again.
+inline constexpr int TextBoxWrapSide = QTextFormat::UserProperty + 90;
+inline constexpr int TextBoxGrows = QTextFormat::UserProperty + 91;
+inline constexpr int TextBoxNoLine = QTextFormat::UserProperty + 92;
+inline constexpr int TextBoxAlignAcross = QTextFormat::UserProperty + 93;
+inline constexpr int TextBoxAlignDown = QTextFormat::UserProperty + 94;
+inline constexpr int TextBoxParagraphFrame = QTextFormat::UserProperty + 95;
 // List format: the bullet text of a bullet list level (QString) when it is not Qt's own disc,
 // circle or square; Qt shows the nearest of these.
 inline constexpr int ListBulletText = QTextFormat::UserProperty + 57;
+// List format: the number the list's first item has (int; absent = 1). Qt numbers lists from its
+// own ListStart property from 6.6 on, which is this one; Qt 6.4 keeps it and numbers from 1.
+inline constexpr int ListStart = 0x3004;
 // Root frame format: the first page has headers and footers of its own (bool); left and right
 // pages have different ones (bool).
 inline constexpr int TitlePage = QTextFormat::UserProperty + 58;

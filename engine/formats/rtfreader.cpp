@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace RtfReader {
 namespace {
@@ -40,7 +42,9 @@ constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
 constexpr int kMaxTableColumns = 1000;
 constexpr qint64 kMaxTableCells = 1000000;
 constexpr int kMaxLength = 200000; // twips, about 3.5 metres: anything beyond is damage
-constexpr size_t kMaxSubFlows = 8; // parts inside parts (a text box in a footnote in a header)
+constexpr size_t kMaxSubFlows = 8;
+constexpr int kMaxListStart = 32767; // the largest start a list level can have // parts inside parts (a text
+                                     // box in a footnote in a header)
 // Symbol fonts are decoded through their own tables; these stand for them where a code page goes.
 constexpr int kSymbolCodepage = -1;
 constexpr int kWingdingsCodepage = -2;
@@ -61,11 +65,14 @@ enum class Dest {
     Pict,
     ListTable,
     ListOverrideTable,
-    ObjectShell, // an embedded object: only its \result shows
-    OldList,     // \pn: old-style paragraph numbering
-    OldListText, // \pntxtb or \pntxta inside \pn: the text before or after the number
-    LevelText,   // \leveltext of a list level: its number format or bullet
-    ShapeInst,   // the properties of a shape or drawing object; its text is a flow of its own
+    ObjectShell,    // an embedded object: only its \result shows
+    OldList,        // \pn: old-style paragraph numbering
+    OldListText,    // \pntxtb or \pntxta inside \pn: the text before or after the number
+    LevelText,      // \leveltext of a list level: its number format or bullet
+    ShapeInst,      // the properties of a shape or drawing object; its text is a flow of its own
+    ShapePropName,  // \sn of a shape property
+    ShapePropValue, // \sv of a shape property
+    SymbolField,    // our own mark of a symbol field whose character follows as plain text
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -107,11 +114,15 @@ struct ParaState {
     // The text before and after an old-style number; a number without \pntxta keeps the usual dot.
     QString oldBefore, oldAfter;
     bool oldAfterSet = false;
+    int oldStart = 1;          // \pnstart
     bool oldTextAfter = false; // which of the two an \pntxt group is filling
     // A positioned frame around the paragraph (\posx, \absw and their kin), in twips
     bool framed = false;
     int posx = 0, posy = 0, absw = 0, absh = 0;
-    int frameAcross = 0, frameDown = 1; // column and margin unless the paragraph says
+    int frameAcross = 0, frameDown = 1;   // column and margin unless the paragraph says
+    int frameWrap = 0;                    // as \shpwr numbers it, 0 not given
+    int frameAlignX = 0, frameAlignY = 0; // \posxc, \posyb and their kin, 0 the offset
+    bool frameExact = false;              // a negative \absh: the height is exact
 };
 
 struct BorderSpec {
@@ -156,7 +167,9 @@ struct ListLevel {
     QString text;  // \leveltext as read: bytes as U+0000-U+00FF, \u characters as themselves
     int font = -1; // the level's font (for bullets of a symbol font)
     bool noRestart = false;
-    bool defined = false; // read from a \listlevel group; in an override, a level it redefines
+    bool defined = false;  // read from a \listlevel group; in an override, a level it redefines
+    int start = 1;         // \levelstartat
+    bool startSet = false; // in an override, a start of its own (\listoverridestartat)
 };
 
 struct ListDef {
@@ -197,7 +210,12 @@ struct Shape {
     bool hasText = false;
     int across = 0, down = 0; // measured from the column and the paragraph unless the shape says
     int wrap = -1;            // \shpwr, -1 not given
-    size_t depth = 0;         // the group of \shpinst or \do
+    int wrapSide = -1;        // \shpwrk, -1 not given
+    bool relAcross = false, relDown = false; // posrelh, posrelv given: they decide over \shpbx...
+    bool grows = false;                      // fFitShapeToText
+    bool noLine = false;                     // fLine 0, \dplinehollow
+    int alignX = 0, alignY = 0;              // posh, posv
+    size_t depth = 0;                        // the group of \shpinst or \do
     // The text box read from the shape, while its group lasts: old-style drawing objects give their
     // place and size after their text. Found again by index, as its flow may grow meanwhile.
     std::vector<Item>* boxFlow = nullptr;
@@ -361,6 +379,9 @@ private:
     std::vector<char> fieldShown_;
     std::vector<QString> fieldTexts_;
     QHash<QString, int> fieldIndex_;
+    // A symbol field written as its plain character: the instruction, while it is read and until
+    // the character it marks
+    QString symbolInst_, pendingSymbol_;
 
     // Flows beside the body: the flow that paragraphs go to and the ones it interrupted
     std::vector<Item>* flow_ = &doc_.flow;
@@ -369,8 +390,10 @@ private:
     int pendingNote_ = 0; // the note whose reference mark \chftn just wrote
     std::map<int, QString> noteMarks_;
     Shape shape_;
+    QByteArray shapePropName_, shapePropValue_; // the \sp being read
     QString levelText_;
-    std::vector<std::pair<QString, QString>> oldListTexts_; // the texts around old-style numbers seen
+    // The texts around old-style numbers seen, with the number they start at
+    std::vector<std::tuple<QString, QString, int>> oldListTexts_;
     // The positioned frame that the last paragraphs went to: its flow, its place there and its key
     std::vector<Item>* frameFlow_ = nullptr;
     size_t frameIndex_ = 0;
@@ -410,6 +433,7 @@ private:
     void noteReference();
     void setBoxPlace(QTextFrameFormat* ff) const;
     void placeShapeBox(); // a place or size read after the shape's text box
+    void shapeProperty();
     void startNote();
     QString symbolFieldText(const QString& inst) const;
     SymbolFonts::Font symbolFont(int font) const;
@@ -446,6 +470,8 @@ void Parser::popGroup() {
         listDef_.levels.back().text = levelText_;
     }
     if (!subFlows_.empty() && subFlows_.back()->depth == stack_.size()) endSubFlow();
+    if (st_.dest == Dest::ShapePropValue) shapeProperty();
+    if (st_.dest == Dest::SymbolField) pendingSymbol_ = std::exchange(symbolInst_, QString()).trimmed();
     const int fields = st_.fields;
     // Old-style numbering is described in a group of its own but applies to the paragraph around it.
     const bool oldList = st_.dest == Dest::OldList || st_.dest == Dest::OldListText;
@@ -456,6 +482,7 @@ void Parser::popGroup() {
         st_.para.oldBefore = inner.oldBefore;
         st_.para.oldAfter = inner.oldAfter;
         st_.para.oldAfterSet = inner.oldAfterSet;
+        st_.para.oldStart = inner.oldStart;
     }
     stack_.pop_back();
     while (int(fieldInst_.size()) > fields) {
@@ -526,6 +553,12 @@ void Parser::textByte(char c) {
     case Dest::LevelText:
         if (levelText_.size() < 64) levelText_.append(QChar(char16_t(static_cast<unsigned char>(c))));
         return;
+    case Dest::ShapePropName:
+    case Dest::ShapePropValue: {
+        QByteArray& text = st_.dest == Dest::ShapePropName ? shapePropName_ : shapePropValue_;
+        if (text.size() < 64) text.append(c);
+        return;
+    }
     case Dest::OldListText: {
         QString& text = st_.para.oldTextAfter ? st_.para.oldAfter : st_.para.oldBefore;
         if (text.size() < 32) text.append(decode(QByteArray(1, c), currentCodepage()));
@@ -587,7 +620,25 @@ void Parser::appendText(const QString& text) {
         if (!fieldInst_.empty() && fieldInst_.back().size() < 4096) fieldInst_.back() += text;
         return;
     }
+    if (st_.dest == Dest::SymbolField) {
+        if (symbolInst_.size() < 4096) symbolInst_ += text;
+        return;
+    }
     if (st_.dest != Dest::Normal) return;
+    if (!pendingSymbol_.isEmpty()) {
+        // The character of a symbol field we wrote as plain text for other readers' sake: it is
+        // the field's result again, if it is the character the instruction names.
+        const QString inst = std::exchange(pendingSymbol_, QString());
+        const QString ch = symbolFieldText(inst);
+        if (!ch.isEmpty() && text.startsWith(ch)) {
+            const CharState keep = st_.chr;
+            st_.chr.field = fieldIndex(inst);
+            appendText(ch);
+            st_.chr = keep;
+            appendText(text.mid(ch.size()));
+            return;
+        }
+    }
     if (!fieldShown_.empty()) fieldShown_.back() = 1;
     QString clean;
     clean.reserve(text.size());
@@ -734,6 +785,7 @@ int Parser::listFor(const ParaState& p) {
     int level = 0;
     QString prefix, suffix, bullet;
     bool numbered = true;
+    int start = 1;
     if (p.ls >= 0) {
         key1 = p.ls;
         key2 = p.ilvl;
@@ -746,10 +798,13 @@ int Parser::listFor(const ParaState& p) {
         }
         ListLevel lv = def && level < int(def->levels.size()) ? def->levels[size_t(level)] : ListLevel();
         // An override may give a level a format of its own (another bullet, another numbering).
-        if (auto od = overrideDefs_.find(p.ls); od != overrideDefs_.end() &&
-                                                level < int(od->second.levels.size()) &&
-                                                od->second.levels[size_t(level)].defined)
-            lv = od->second.levels[size_t(level)];
+        if (auto od = overrideDefs_.find(p.ls);
+            od != overrideDefs_.end() && level < int(od->second.levels.size())) {
+            const ListLevel& own = od->second.levels[size_t(level)];
+            if (own.defined) lv = own;
+            if (own.startSet) lv.start = own.start;
+        }
+        start = lv.start;
         // An item numbers the levels below it anew, unless a level says it goes on.
         for (auto it = listIndex_.lower_bound({key1, level + 1});
              it != listIndex_.end() && it->first.first == key1;) {
@@ -822,7 +877,8 @@ int Parser::listFor(const ParaState& p) {
         prefix = p.oldBefore;
         suffix = p.oldAfterSet ? p.oldAfter : QStringLiteral(".");
         // Numbers with other texts around them ("1.", "1)", "(1)") are lists of their own.
-        const auto texts = std::make_pair(prefix, suffix);
+        start = p.oldStart;
+        const auto texts = std::make_tuple(prefix, suffix, start);
         auto known = std::find(oldListTexts_.begin(), oldListTexts_.end(), texts);
         key2 = int(known - oldListTexts_.begin());
         if (known == oldListTexts_.end()) oldListTexts_.push_back(texts);
@@ -840,6 +896,7 @@ int Parser::listFor(const ParaState& p) {
     if (numbered && suffix != QLatin1String(".")) f.setNumberSuffix(suffix);
     if (!bullet.isEmpty() && bullet != QStringLiteral("\u2022"))
         f.setProperty(TerProperty::ListBulletText, bullet);
+    if (numbered && start != 1) f.setProperty(TerProperty::ListStart, start);
     const int idx = int(doc_.lists.size());
     doc_.lists.push_back(f);
     listIndex_[{key1, key2}] = idx;
@@ -853,6 +910,7 @@ void Parser::addItem(Item item) {
 
 void Parser::endParagraph(bool pageBreak, bool endsCell) {
     flushText();
+    pendingSymbol_.clear();
     Paragraph p = std::move(para_);
     para_ = Paragraph();
     runOpen_ = false;
@@ -897,6 +955,12 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
         ff.setProperty(TerProperty::TextBoxHeight, q.absh);
         ff.setProperty(TerProperty::TextBoxAcrossFrom, q.frameAcross);
         ff.setProperty(TerProperty::TextBoxDownFrom, q.frameDown);
+        ff.setProperty(TerProperty::TextBoxParagraphFrame, true);
+        ff.setProperty(TerProperty::TextBoxNoLine, true); // lines are the paragraphs' own borders
+        if (!q.frameExact) ff.setProperty(TerProperty::TextBoxGrows, true);
+        if (q.frameWrap) ff.setProperty(TerProperty::TextBoxWrap, q.frameWrap);
+        if (q.frameAlignX) ff.setProperty(TerProperty::TextBoxAlignAcross, q.frameAlignX);
+        if (q.frameAlignY) ff.setProperty(TerProperty::TextBoxAlignDown, q.frameAlignY);
         ff.setBorder(1);
         ff.setBorderBrush(QColor(0x80, 0x80, 0x80));
         ff.setPadding(4);
@@ -1398,6 +1462,42 @@ void Parser::setBoxPlace(QTextFrameFormat* ff) const {
     ff->setProperty(TerProperty::TextBoxAcrossFrom, shape_.across);
     ff->setProperty(TerProperty::TextBoxDownFrom, shape_.down);
     if (shape_.wrap > 0) ff->setProperty(TerProperty::TextBoxWrap, shape_.wrap);
+    if (shape_.wrapSide >= 0) ff->setProperty(TerProperty::TextBoxWrapSide, shape_.wrapSide);
+    if (shape_.grows) ff->setProperty(TerProperty::TextBoxGrows, true);
+    if (shape_.noLine) ff->setProperty(TerProperty::TextBoxNoLine, true);
+    if (shape_.alignX) ff->setProperty(TerProperty::TextBoxAlignAcross, shape_.alignX);
+    if (shape_.alignY) ff->setProperty(TerProperty::TextBoxAlignDown, shape_.alignY);
+}
+
+void Parser::shapeProperty() {
+    const QByteArray name = shapePropName_.trimmed();
+    bool ok = false;
+    const int v = clampInt(shapePropValue_.trimmed().toLongLong(&ok), INT_MIN, INT_MAX);
+    shapePropName_.clear();
+    shapePropValue_.clear();
+    if (!ok) return;
+    // posrelh: 0 margin, 1 page, 2 column, 3 character; posrelv: 0 margin, 1 page, 2 paragraph,
+    // 3 line. The box keeps them in its own order (column or paragraph, margin, page, character
+    // or line).
+    static const int fromRel[] = {1, 2, 0, 3};
+    if (name == "posrelh" && v >= 0 && v <= 3) {
+        shape_.across = fromRel[v];
+        shape_.relAcross = true;
+    } else if (name == "posrelv" && v >= 0 && v <= 3) {
+        shape_.down = fromRel[v];
+        shape_.relDown = true;
+    } else if (name == "fLine") {
+        shape_.noLine = v == 0;
+    } else if (name == "fFitShapeToText") {
+        shape_.grows = v != 0;
+    } else if (name == "posh" && v >= 0 && v <= 5) {
+        shape_.alignX = v;
+    } else if (name == "posv" && v >= 0 && v <= 5) {
+        shape_.alignY = v;
+    } else {
+        return;
+    }
+    placeShapeBox();
 }
 
 void Parser::placeShapeBox() {
@@ -1666,6 +1766,12 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         st_.dest = Dest::FieldInst;
         return;
     }
+    if (w == "tdsymbolfield") {
+        flushText();
+        symbolInst_.clear();
+        st_.dest = st_.dest == Dest::Normal ? Dest::SymbolField : Dest::Skip;
+        return;
+    }
     if (w == "fldrslt") {
         flushText();
         st_.dest = Dest::Normal;
@@ -1675,6 +1781,7 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "pn") {
         st_.dest = Dest::OldList;
         p.oldList = QTextListFormat::ListDecimal;
+        p.oldStart = 1;
         p.oldBefore.clear();
         p.oldAfter.clear();
         p.oldAfterSet = false;
@@ -1725,6 +1832,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             listDef_.levels.back().font = n;
         else if (w == "levelnorestart" && !listDef_.levels.empty())
             listDef_.levels.back().noRestart = on;
+        else if (w == "levelstartat" && !listDef_.levels.empty())
+            listDef_.levels.back().start = clampInt(param, 0, kMaxListStart);
         else if (w == "listid" && inList_) {
             listId_ = n;
             lists_[listId_] = listDef_;
@@ -1770,12 +1879,23 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             shape_.bottom = shape_.top + clampInt(param, 0, kMaxLength);
         } else if (w == "shpbxcolumn" || w == "dobxcolumn" || w == "shpbxmargin" || w == "dobxmargin" ||
                    w == "shpbxpage" || w == "dobxpage") {
-            shape_.across = w.endsWith("column") ? 0 : w.endsWith("margin") ? 1 : 2;
+            if (!shape_.relAcross) shape_.across = w.endsWith("column") ? 0 : w.endsWith("margin") ? 1 : 2;
         } else if (w == "shpbypara" || w == "dobypara" || w == "shpbymargin" || w == "dobymargin" ||
                    w == "shpbypage" || w == "dobypage") {
-            shape_.down = w.endsWith("para") ? 0 : w.endsWith("margin") ? 1 : 2;
+            if (!shape_.relDown) shape_.down = w.endsWith("para") ? 0 : w.endsWith("margin") ? 1 : 2;
         } else if (w == "shpwr") {
             shape_.wrap = clampInt(param, 1, 5);
+        } else if (w == "shpwrk") {
+            shape_.wrapSide = clampInt(param, 0, 3);
+        } else if (w == "dplinehollow") {
+            shape_.noLine = on;
+        } else if (w == "sp") {
+            shapePropName_.clear();
+            shapePropValue_.clear();
+            return;
+        } else if (w == "sn" || w == "sv") {
+            st_.dest = w == "sn" ? Dest::ShapePropName : Dest::ShapePropValue;
+            return;
         }
         placeShapeBox();
         return;
@@ -1795,7 +1915,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             lv->font = n;
         else if (w == "levelnorestart" && lv)
             lv->noRestart = on;
-        else if (w == "listid")
+        else if (w == "levelstartat" && lv) {
+            lv->start = clampInt(param, 0, kMaxListStart);
+            lv->startSet = true;
+        } else if (w == "listid")
             overrideListId_ = n;
         else if (w == "ls") {
             overrides_[n] = overrideListId_;
@@ -1816,6 +1939,11 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             p.oldList = QTextListFormat::ListLowerRoman;
         else if (w == "pnucrm")
             p.oldList = QTextListFormat::ListUpperRoman;
+        else if (w == "pnstart")
+            p.oldStart = clampInt(param, 0, kMaxListStart);
+        return;
+    case Dest::ShapePropName:
+    case Dest::ShapePropValue:
         return;
     case Dest::Pict:
         if (w == "pngblip")
@@ -2104,7 +2232,18 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     if (w == "posx" || w == "posy" || w == "absw" || w == "absh") {
         const int v = clampInt(w == "absh" ? std::abs(qint64(param)) : param, -kMaxLength, kMaxLength);
         (w == "posx" ? p.posx : w == "posy" ? p.posy : w == "absw" ? p.absw : p.absh) = v;
+        if (w == "posx") p.frameAlignX = 0;
+        if (w == "posy") p.frameAlignY = 0;
+        if (w == "absh") p.frameExact = param < 0;
         p.framed = true;
+        return;
+    }
+    if (w == "nowrap" || w == "wraparound" || w == "wraptight" || w == "wrapthrough" || w == "wrapdefault") {
+        p.frameWrap = w == "nowrap"        ? 1
+                      : w == "wraparound"  ? 2
+                      : w == "wraptight"   ? 4
+                      : w == "wrapthrough" ? 5
+                                           : 0;
         return;
     }
     if (w == "phcol" || w == "phmrg" || w == "phpg") {
@@ -2117,6 +2256,10 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "posxc" || w == "posxr" || w == "posxi" || w == "posxo" || w == "posxl" || w == "posyt" ||
         w == "posyc" || w == "posyb" || w == "posyil" || w == "posyin" || w == "posyout") {
+        static const std::map<QByteArray, int> align = {
+            {"posxl", 1}, {"posxc", 2}, {"posxr", 3},  {"posxi", 4},   {"posxo", 5}, {"posyt", 1},
+            {"posyc", 2}, {"posyb", 3}, {"posyin", 4}, {"posyout", 5}, {"posyil", 0}};
+        (w.startsWith("posx") ? p.frameAlignX : p.frameAlignY) = align.at(w);
         p.framed = true;
         return;
     }
@@ -2462,11 +2605,11 @@ Document Parser::run() {
                         ++e;
                     const QByteArray word(d + k + 1, e - k - 1);
                     static const std::set<QByteArray> known = {
-                        "fldinst",   "shppict", "listtable", "listoverridetable",
-                        "pn",        "shpinst", "do",        "footnote",
-                        "header",    "footer",  "headerl",   "headerr",
-                        "headerf",   "footerl", "footerr",   "footerf",
-                        "annotation"};
+                        "fldinst",    "shppict",      "listtable", "listoverridetable",
+                        "pn",         "shpinst",      "do",        "footnote",
+                        "header",     "footer",       "headerl",   "headerr",
+                        "headerf",    "footerl",      "footerr",   "footerf",
+                        "annotation", "tdsymbolfield"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace RtfWriter {
 namespace {
@@ -53,6 +54,7 @@ private:
     QHash<QString, QByteArray> sources_;
     bool symbolRun_ = false; // the text being written is in a symbol font
     std::map<int, const FormatModel::Note*> notes_;
+    QByteArray frameWords_; // the positioned frame of the paragraphs being written
 
     int font(const QString& family) {
         int i = int(fonts_.indexOf(family));
@@ -82,7 +84,8 @@ private:
     void text(QStringView s);
     void runText(const Run& r);
     void note(int id);
-    void textBox(const FormatModel::Frame& f);
+    void textBox(const FormatModel::Frame& f, bool inTable);
+    void paragraphFrame(const FormatModel::Frame& f);
     void charProps(const QTextCharFormat& f);
     void paraProps(const Paragraph& p, bool inTable);
     void paragraph(const Paragraph& p, bool inTable, const char* end);
@@ -90,7 +93,12 @@ private:
     void image(const Run& r);
     void flow(const std::vector<Item>& items);
     void table(const Table& t);
-    void flatten(const std::vector<Item>& items, std::vector<const Paragraph*>* out);
+    struct CellParagraph {
+        const Paragraph* paragraph;
+        std::vector<const FormatModel::Frame*> boxes; // text boxes anchored in it
+    };
+    void flatten(const std::vector<Item>& items, std::vector<CellParagraph>* out,
+                 std::vector<const FormatModel::Frame*>* boxes);
     void collect(const std::vector<Item>& items);
     void collectChar(const QTextCharFormat& f);
     int textWidth() const;
@@ -296,6 +304,7 @@ void Writer::paraProps(const Paragraph& p, bool inTable) {
         word("ls", p.list + 1);
         word("ilvl", std::clamp(m_.lists[size_t(p.list)].indent() - 1, 0, 8));
     }
+    out_.append(frameWords_);
     out_.append(' ');
 }
 
@@ -366,10 +375,34 @@ void Writer::runs(const std::vector<Run>& rs) {
             // A field other than a link: its instruction, then the runs of its result.
             const QString inst = rs[k].format.stringProperty(TerProperty::FieldInstruction);
             size_t fieldEnd = k + 1;
+            // Readers that take the character from a symbol field's instruction show its result as
+            // well: the character goes as plain text, after a mark only this program reads.
+            const bool symbol = !rs[k].format.isImageFormat() &&
+                                inst.section(u' ', 0, 0, QString::SectionSkipEmpty)
+                                        .compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0;
             if (!inst.isEmpty()) {
                 while (fieldEnd < end &&
                        rs[fieldEnd].format.stringProperty(TerProperty::FieldInstruction) == inst)
                     ++fieldEnd;
+            }
+            if (symbol) {
+                // One mark for each character: fields side by side share one run.
+                for (size_t j = k; j < fieldEnd; ++j) {
+                    for (qsizetype c = 0; c < rs[j].text.size();) {
+                        const qsizetype n = rs[j].text.at(c).isHighSurrogate() ? 2 : 1;
+                        out_.append("{\\*\\tdsymbolfield ");
+                        text(inst);
+                        out_.append("}{");
+                        charProps(rs[j].format);
+                        runText({rs[j].text.mid(c, n), rs[j].format});
+                        out_.append('}');
+                        c += n;
+                    }
+                }
+                k = fieldEnd;
+                continue;
+            }
+            if (!inst.isEmpty()) {
                 out_.append("{\\field{\\*\\fldinst{");
                 text(inst);
                 out_.append("}}{\\fldrslt");
@@ -419,33 +452,114 @@ void Writer::note(int id) {
     out_.append("{\\footnote");
     if (n->endnote) word("ftnalt");
     out_.append(' ');
+    const QByteArray frame = std::exchange(frameWords_, {}); // the note's text is not in the frame
     flow(n->flow);
+    frameWords_ = frame;
     out_.append('}');
 }
 
-void Writer::textBox(const FormatModel::Frame& f) {
+void Writer::textBox(const FormatModel::Frame& f, bool inTable) {
     const QTextFrameFormat& ff = f.format;
+    // A box that was a run of positioned paragraphs goes back as one: readers give those frames
+    // their own wrapping and no line, and cannot have them in a table cell.
+    bool paragraphs = !inTable && ff.boolProperty(TerProperty::TextBoxParagraphFrame) && !f.content.empty();
+    for (const Item& it : f.content)
+        paragraphs = paragraphs && it.kind == Item::ParagraphItem;
+    if (paragraphs) {
+        paragraphFrame(f);
+        return;
+    }
     const int left = ff.intProperty(TerProperty::TextBoxLeft);
     const int top = ff.intProperty(TerProperty::TextBoxTop);
+    const int height = std::max(ff.intProperty(TerProperty::TextBoxHeight), 0);
     out_.append("{\\shp{\\*\\shpinst");
     word("shpleft", left);
     word("shptop", top);
     word("shpright", left + ff.intProperty(TerProperty::TextBoxWidth));
-    word("shpbottom", top + ff.intProperty(TerProperty::TextBoxHeight));
-    // Without these, readers measure from the column and the paragraph.
+    word("shpbottom", top + height);
+    // Without these, readers measure from the column and the paragraph. The shape properties say
+    // the same, and more (the character, the line); some readers take only those.
+    static const int toRel[] = {2, 0, 1, 3};
+    QByteArray props = "{\\sp{\\sn shapeType}{\\sv 202}}";
+    auto prop = [&props](const char* name, int value) {
+        props.append("{\\sp{\\sn ")
+            .append(name)
+            .append("}{\\sv ")
+            .append(QByteArray::number(value))
+            .append("}}");
+    };
     if (ff.hasProperty(TerProperty::TextBoxAcrossFrom)) {
-        static const char* const across[] = {"shpbxcolumn", "shpbxmargin", "shpbxpage"};
-        word(across[std::clamp(ff.intProperty(TerProperty::TextBoxAcrossFrom), 0, 2)]);
+        static const char* const across[] = {"shpbxcolumn", "shpbxmargin", "shpbxpage", "shpbxcolumn"};
+        const int a = std::clamp(ff.intProperty(TerProperty::TextBoxAcrossFrom), 0, 3);
+        word(across[a]);
+        word("shpbxignore");
+        prop("posrelh", toRel[a]);
     }
     if (ff.hasProperty(TerProperty::TextBoxDownFrom)) {
-        static const char* const down[] = {"shpbypara", "shpbymargin", "shpbypage"};
-        word(down[std::clamp(ff.intProperty(TerProperty::TextBoxDownFrom), 0, 2)]);
+        static const char* const down[] = {"shpbypara", "shpbymargin", "shpbypage", "shpbypara"};
+        const int d = std::clamp(ff.intProperty(TerProperty::TextBoxDownFrom), 0, 3);
+        word(down[d]);
+        word("shpbyignore");
+        prop("posrelv", toRel[d]);
     }
     if (ff.hasProperty(TerProperty::TextBoxWrap))
         word("shpwr", std::clamp(ff.intProperty(TerProperty::TextBoxWrap), 1, 5));
-    out_.append("{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt ");
+    if (ff.hasProperty(TerProperty::TextBoxWrapSide))
+        word("shpwrk", std::clamp(ff.intProperty(TerProperty::TextBoxWrapSide), 0, 3));
+    if (const int a = ff.intProperty(TerProperty::TextBoxAlignAcross); a > 0 && a <= 5) prop("posh", a);
+    if (const int a = ff.intProperty(TerProperty::TextBoxAlignDown); a > 0 && a <= 5) prop("posv", a);
+    if (ff.boolProperty(TerProperty::TextBoxNoLine)) prop("fLine", 0);
+    // A box without a height takes the height of its text rather than none.
+    if (ff.boolProperty(TerProperty::TextBoxGrows) || height == 0) prop("fFitShapeToText", 1);
+    out_.append(props).append("{\\shptxt ");
     flow(f.content);
     out_.append("}}}\n");
+}
+
+void Writer::paragraphFrame(const FormatModel::Frame& f) {
+    const QTextFrameFormat& ff = f.format;
+    QByteArray words;
+    std::swap(out_, words);
+    static const char* const across[] = {"phcol", "phmrg", "phpg", "phcol"};
+    static const char* const down[] = {"pvpara", "pvmrg", "pvpg", "pvpara"};
+    word(across[std::clamp(ff.intProperty(TerProperty::TextBoxAcrossFrom), 0, 3)]);
+    word(down[std::clamp(ff.intProperty(TerProperty::TextBoxDownFrom), 0, 3)]);
+    static const char* const alignX[] = {nullptr, "posxl", "posxc", "posxr", "posxi", "posxo"};
+    static const char* const alignY[] = {nullptr, "posyt", "posyc", "posyb", "posyin", "posyout"};
+    const int ax = ff.intProperty(TerProperty::TextBoxAlignAcross);
+    const int ay = ff.intProperty(TerProperty::TextBoxAlignDown);
+    if (ax > 0 && ax <= 5)
+        word(alignX[ax]);
+    else
+        word("posx", ff.intProperty(TerProperty::TextBoxLeft));
+    if (ay > 0 && ay <= 5)
+        word(alignY[ay]);
+    else
+        word("posy", ff.intProperty(TerProperty::TextBoxTop));
+    if (const int w = ff.intProperty(TerProperty::TextBoxWidth); w > 0) word("absw", w);
+    // A positive height is the least, a negative one exact; none grows with the text.
+    const int h = std::max(ff.intProperty(TerProperty::TextBoxHeight), 0);
+    if (h > 0) word("absh", ff.boolProperty(TerProperty::TextBoxGrows) ? h : -h);
+    switch (ff.intProperty(TerProperty::TextBoxWrap)) {
+    case 1:
+        word("nowrap");
+        break;
+    case 2:
+        word("wraparound");
+        break;
+    case 4:
+        word("wraptight");
+        break;
+    case 5:
+        word("wrapthrough");
+        break;
+    default:
+        break;
+    }
+    std::swap(out_, words);
+    frameWords_ = words;
+    flow(f.content);
+    frameWords_.clear();
 }
 
 void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
@@ -456,19 +570,25 @@ void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
     out_.append(end).append("}\n");
 }
 
-void Writer::flatten(const std::vector<Item>& items, std::vector<const Paragraph*>* out) {
+void Writer::flatten(const std::vector<Item>& items, std::vector<CellParagraph>* out,
+                     std::vector<const FormatModel::Frame*>* boxes) {
     for (const Item& it : items) {
         switch (it.kind) {
         case Item::ParagraphItem:
-            out->push_back(&it.paragraph);
+            out->push_back({&it.paragraph, std::move(*boxes)});
+            boxes->clear();
             break;
         case Item::TableItem:
             // A table inside a cell becomes its paragraphs, cell by cell.
             for (const Cell& c : it.table.cells)
-                flatten(c.content, out);
+                flatten(c.content, out, boxes);
             break;
         case Item::FrameItem:
-            flatten(it.frame.content, out);
+            // A text box stands at the start of the paragraph after it, where the reader finds it.
+            if (it.frame.format.boolProperty(TerProperty::TextBox))
+                boxes->push_back(&it.frame);
+            else
+                flatten(it.frame.content, out, boxes);
             break;
         }
     }
@@ -581,14 +701,29 @@ void Writer::table(const Table& t) {
         }
         out_.append('\n');
         for (const Slot& s : rowSlots) {
-            std::vector<const Paragraph*> paras;
-            if (s.cell && !s.continued) flatten(s.cell->content, &paras);
+            std::vector<CellParagraph> paras;
+            std::vector<const FormatModel::Frame*> boxes;
+            if (s.cell && !s.continued) flatten(s.cell->content, &paras, &boxes);
             if (paras.empty()) {
-                out_.append("\\pard\\intbl\\cell\n");
+                out_.append("\\pard\\intbl ");
+                for (const FormatModel::Frame* box : boxes)
+                    textBox(*box, true);
+                out_.append("\\cell\n");
                 continue;
             }
-            for (size_t k = 0; k < paras.size(); ++k)
-                paragraph(*paras[k], true, k + 1 == paras.size() ? "\\cell" : "\\par");
+            // Boxes after the last paragraph stay in it.
+            for (const FormatModel::Frame* box : boxes)
+                paras.back().boxes.push_back(box);
+            for (size_t k = 0; k < paras.size(); ++k) {
+                const CellParagraph& cp = paras[k];
+                paraProps(*cp.paragraph, true);
+                for (const FormatModel::Frame* box : cp.boxes)
+                    textBox(*box, true);
+                runs(cp.paragraph->runs);
+                out_.append('{');
+                charProps(cp.paragraph->charFormat);
+                out_.append(k + 1 == paras.size() ? "\\cell" : "\\par").append("}\n");
+            }
         }
         out_.append("\\row\n");
     }
@@ -609,7 +744,7 @@ void Writer::flow(const std::vector<Item>& items) {
             break;
         case Item::FrameItem:
             if (it.frame.format.boolProperty(TerProperty::TextBox))
-                textBox(it.frame);
+                textBox(it.frame, false);
             else
                 flow(it.frame.content);
             break;
@@ -707,7 +842,12 @@ QByteArray Writer::run() {
             for (int level = 0; level < 9; ++level) {
                 out_.append("{\\listlevel\\levelnfc").append(QByteArray::number(nfc));
                 out_.append("\\levelnfcn").append(QByteArray::number(nfc));
-                out_.append("\\leveljc0\\levelstartat1\\levelfollow0");
+                out_.append("\\leveljc0\\levelstartat")
+                    .append(
+                        QByteArray::number(l.hasProperty(TerProperty::ListStart)
+                                               ? std::clamp(l.intProperty(TerProperty::ListStart), 0, 32767)
+                                               : 1))
+                    .append("\\levelfollow0");
                 if (nfc == 23) {
                     const QString bullet = l.hasProperty(TerProperty::ListBulletText)
                                                ? l.stringProperty(TerProperty::ListBulletText).left(8)

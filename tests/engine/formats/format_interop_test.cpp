@@ -68,4 +68,22 @@ TEST(FormatInterop, ReadsForeignRtf) {
     EXPECT_TRUE(FormatTest::runInfo(doc, "Farbig").contains("cf=#c80000"));
 }
 
+// Loads every RTF file of a folder and saves it again into another, for comparing what
+// LibreOffice sees in both (tests/interop/rtf_frames.sh).
+TEST(FormatInterop, ResavesRtfFiles) {
+    const QString in = qEnvironmentVariable("TAVRIN_INTEROP_RESAVE_IN");
+    const QString out = qEnvironmentVariable("TAVRIN_INTEROP_RESAVE_OUT");
+    if (in.isEmpty() || out.isEmpty()) GTEST_SKIP() << "TAVRIN_INTEROP_RESAVE_IN/OUT not set";
+    const QStringList names = QDir(in).entryList({"*.rtf"}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(in + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        ASSERT_TRUE(RtfReader::read(&doc, f.readAll()));
+        ASSERT_TRUE(writeFile(out + "/" + name, RtfWriter::write(&doc)));
+    }
+}
+
 } // namespace
