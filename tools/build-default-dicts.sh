@@ -4,8 +4,9 @@
 # One dictionary per language from the system word lists (wngerman, wamerican,
 # wfrench, witalian, wspanish) and a sentence corpus cleaned out of Debian's
 # fortunes, the text of help and documentation packages and everyday text: the
-# German-English phrase dictionary (trans-de-en) and the stories of the game
-# Wesnoth in all five languages (tools/corpus/sources.py lists them). The data
+# German-English phrase dictionary (trans-de-en), the stories of the game
+# Wesnoth and the business letters of LibreOffice's AutoText (libreoffice-l10n-*)
+# in all five languages (tools/corpus/sources.py lists them). The data
 # packages are fetched once into a cache folder (TAVRIN_SOURCES, default
 # ~/.cache/tavrin-desk/sources) and unpacked there, never installed.
 # A corpus word that neither the word list nor the language's Hunspell

@@ -214,6 +214,36 @@ class EverydaySourcesTest(unittest.TestCase):
         self.assertEqual(list(sources.paragraphs_from_trans_file(path, "en")),
                          ["Thank you for your enquiry.", "We send the offer."])
 
+    def test_autotext_letters(self):
+        handle, path = tempfile.mkstemp(suffix=".bau")
+        os.close(handle)
+        self.addCleanup(os.remove, path)
+        import zipfile
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr("BlockList.xml",
+                       '<block-list:block-list><block-list:block block-list:abbreviated-name="AF" '
+                       'block-list:package-name="AF" block-list:name="Anfrage"/>'
+                       '<block-list:block block-list:abbreviated-name="LO" block-list:package-name="LO" '
+                       'block-list:name="Lorem Ipsum"/>'
+                       '<block-list:block block-list:abbreviated-name="AG" block-list:package-name="AG" '
+                       'block-list:name="Angebot"/></block-list:block-list>')
+            # A plain entry is one XML file named like its folder, a formatted one content.xml.
+            z.writestr("AF/AF.xml", '<office:body><text:p>Vielen Dank für Ihre Anfrage vom '
+                                    '&lt;placeholder:"21. November":"Platzhalter"&gt;.</text:p>'
+                                    '<text:p/></office:body>')
+            z.writestr("LO/LO.xml", "<text:p>Lorem ipsum dolor sit amet.</text:p>")
+            z.writestr("AG/content.xml", '<text:p text:style-name="P1">Wir danken <text:span>'
+                                         'Ihnen</text:span><text:s/>für &lt;field:company&gt;'
+                                         ' Ihr Interesse.</text:p>')
+        # The sample text of a placeholder stays, a field goes; filler text is left out.
+        self.assertEqual(list(sources.paragraphs_from_autotext_file(path)),
+                         ["Vielen Dank für Ihre Anfrage vom 21. November.",
+                          "Wir danken Ihnen für  Ihr Interesse."])
+        # A damaged archive gives nothing.
+        with open(path, "wb") as f:
+            f.write(b"PK no zip")
+        self.assertEqual(list(sources.paragraphs_from_autotext_file(path)), [])
+
     def test_game_catalogue(self):
         handle, path = tempfile.mkstemp(suffix=".mo")
         os.close(handle)
