@@ -244,6 +244,20 @@ class EverydaySourcesTest(unittest.TestCase):
             f.write(b"PK no zip")
         self.assertEqual(list(sources.paragraphs_from_autotext_file(path)), [])
 
+    def test_letter_formulas(self):
+        # Salutations and closings stay as lines of their own; captions and numbers do not.
+        cases = [
+            ("Sehr geehrte Damen und Herren,", "Sehr geehrte Damen und Herren,"),
+            ("Mit  freundlichen Gr\u00fc\u00dfen", "Mit freundlichen Gr\u00fc\u00dfen"),
+            ("Yours faithfully", "Yours faithfully"),
+            ("CONFIDENTIAL", None),
+            ("Tel.: (098) 123 45 67", None),
+            ("mit freundlichen Gr\u00fc\u00dfen", None),
+            ("Subject:", None),
+        ]
+        for text, expected in cases:
+            self.assertEqual(sources.letter_formula(text), expected, text)
+
     def test_game_catalogue(self):
         handle, path = tempfile.mkstemp(suffix=".mo")
         os.close(handle)

@@ -62,8 +62,13 @@ def build_corpus(lang, unpacked_root, fortune_root, heldout=None):
         label = sources.source_label(path, unpacked_root, fortune_root)
         everyday = label in sources.EVERYDAY_SOURCES
         kept = per_source.setdefault(label, 0)
+        formulas = getattr(reader, "keeps_letter_formulas", False)
         for paragraph in reader(path):
-            for sentence in textclean.clean_paragraph(paragraph, lang):
+            cleaned = textclean.clean_paragraph(paragraph, lang)
+            if not cleaned and formulas:
+                formula = sources.letter_formula(textclean.normalize(paragraph))
+                cleaned = [formula] if formula and textclean.fits_cp1252(formula) else []
+            for sentence in cleaned:
                 if sentence in seen:
                     continue
                 seen.add(sentence)

@@ -442,6 +442,20 @@ def paragraphs_from_autotext_file(path):
             break
 
 
+# A letter's salutation or closing ("Sehr geehrte Damen und Herren,", "Mit freundlichen
+# Grüßen"): a few words of letters, no sentence, so the sentence checks would drop it.
+_LETTER_FORMULA_RE = re.compile(r"^[^\W\d_][^\W\d_ ]*(?: [^\W\d_]+){1,7},?$")
+
+
+def letter_formula(paragraph):
+    """The paragraph as a line of its own when it is a salutation or closing, else None."""
+    text = " ".join(paragraph.split())
+    return text if _LETTER_FORMULA_RE.match(text) and text[0].isupper() else None
+
+
+paragraphs_from_autotext_file.keeps_letter_formulas = True
+
+
 _MO_MARKUP_RE = re.compile(r"<[^<>]*>")
 
 
