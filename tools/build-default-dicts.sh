@@ -4,8 +4,9 @@
 # One dictionary per language from the system word lists (wngerman, wamerican,
 # wfrench, witalian, wspanish) and a sentence corpus cleaned out of Debian's
 # fortunes, the text of help and documentation packages and everyday text: the
-# German-English phrase dictionary (trans-de-en) and the stories of the game
-# Wesnoth in all five languages (tools/corpus/sources.py lists them). The data
+# German-English phrase dictionary (trans-de-en), the stories of the game
+# Wesnoth and the business letters of LibreOffice's AutoText (libreoffice-l10n-*)
+# in all five languages (tools/corpus/sources.py lists them). The data
 # packages are fetched once into a cache folder (TAVRIN_SOURCES, default
 # ~/.cache/tavrin-desk/sources) and unpacked there, never installed.
 # A corpus word that neither the word list nor the language's Hunspell
@@ -13,6 +14,12 @@
 # typing slip of a common word, so no typo of the sources becomes a dictionary
 # word; a sentence is cut at the other such words and the rest of it enters. The
 # builder prints how many sentences of each source were cut.
+# The word lists of Spanish, Italian, English and French hold few inflected
+# forms; the forms that Hunspell's affix rules make of the stems the word list or
+# the corpus knows, and Hunspell's stems themselves, join them where Hunspell
+# accepts them (tools/corpus/hunspell_forms.py). German's list holds its forms
+# already (the 58,000 forms added flagged not one word fewer in held-out text)
+# and would only load slower.
 # A dictionary is only rebuilt when one of its inputs is newer than it.
 # At the end every dictionary's title, language, word count and corpus length
 # are printed.
@@ -122,6 +129,7 @@ start=$SECONDS
 build_language() {
   local l=$1
   local words="$work/words-$l.txt" corpus="$work/corpus-$l" corpus_stamp="$work/corpus-$l.stamp"
+  local forms="$work/forms-$l.txt" forms_args=()
   local out="$dict_dir/${file_name[$l]}.dic"
   local stamps=() p
   for p in $(packages_for "$l"); do stamps+=("$sources/unpacked/$p.stamp"); done
@@ -140,6 +148,14 @@ build_language() {
     python3 "$scripts/make_corpus.py" --language "$l" --unpacked "$sources/unpacked" --output-dir "$corpus"
     touch "$corpus_stamp"
   fi
+  if [ "$l" != de ]; then
+    if ! up_to_date "$forms" "$words" "$corpus_stamp" "${hunspell_dict[$l]}.dic" "${hunspell_dict[$l]}.aff" \
+      "$scripts/hunspell_forms.py"; then
+      python3 "$scripts/hunspell_forms.py" --hunspell "${hunspell_dict[$l]}" --words "$words" \
+        --corpus-dir "$corpus" --output "$forms"
+    fi
+    forms_args=(--forms "$forms")
+  fi
   local corpus_args=() f
   for f in "$corpus"/*.txt; do corpus_args+=(--corpus "$f"); done
 
@@ -147,7 +163,7 @@ build_language() {
   patterns=$(patterns_for "$l")
   local extra=()
   [ -n "$patterns" ] && extra+=(--patterns "$patterns")
-  if up_to_date "$out" "$words" "$corpus_stamp" "$builder" "${hunspell_dict[$l]}.dic" \
+  if up_to_date "$out" "$words" ${forms_args[@]:+"$forms"} "$corpus_stamp" "$builder" "${hunspell_dict[$l]}.dic" \
     "${hunspell_dict[$l]}.aff" ${patterns:+"$patterns"}; then
     return 0
   fi
@@ -155,7 +171,7 @@ build_language() {
   # leaves no half-written dictionary behind.
   if ! "$builder" --title "${title[$l]}" --version "$version" --language "${number[$l]}" \
     --date "$(date -u +%F)" --words "$words" "${corpus_args[@]}" --hunspell "${hunspell_dict[$l]}" \
-    "${extra[@]}" --output "$out.tmp"; then
+    "${forms_args[@]}" "${extra[@]}" --output "$out.tmp"; then
     rm -f "$out.tmp"
     echo "default dictionaries: building ${file_name[$l]}.dic failed" >&2
     return 1

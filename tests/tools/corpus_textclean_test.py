@@ -10,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                                 "corpus"))
 
+import hunspell_forms  # noqa: E402
 import make_corpus  # noqa: E402
 import make_wordlist  # noqa: E402
 import sources  # noqa: E402
@@ -213,6 +214,50 @@ class EverydaySourcesTest(unittest.TestCase):
         self.assertEqual(list(sources.paragraphs_from_trans_file(path, "en")),
                          ["Thank you for your enquiry.", "We send the offer."])
 
+    def test_autotext_letters(self):
+        handle, path = tempfile.mkstemp(suffix=".bau")
+        os.close(handle)
+        self.addCleanup(os.remove, path)
+        import zipfile
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr("BlockList.xml",
+                       '<block-list:block-list><block-list:block block-list:abbreviated-name="AF" '
+                       'block-list:package-name="AF" block-list:name="Anfrage"/>'
+                       '<block-list:block block-list:abbreviated-name="LO" block-list:package-name="LO" '
+                       'block-list:name="Lorem Ipsum"/>'
+                       '<block-list:block block-list:abbreviated-name="AG" block-list:package-name="AG" '
+                       'block-list:name="Angebot"/></block-list:block-list>')
+            # A plain entry is one XML file named like its folder, a formatted one content.xml.
+            z.writestr("AF/AF.xml", '<office:body><text:p>Vielen Dank für Ihre Anfrage vom '
+                                    '&lt;placeholder:"21. November":"Platzhalter"&gt;.</text:p>'
+                                    '<text:p/></office:body>')
+            z.writestr("LO/LO.xml", "<text:p>Lorem ipsum dolor sit amet.</text:p>")
+            z.writestr("AG/content.xml", '<text:p text:style-name="P1">Wir danken <text:span>'
+                                         'Ihnen</text:span><text:s/>für &lt;field:company&gt;'
+                                         ' Ihr Interesse.</text:p>')
+        # The sample text of a placeholder stays, a field goes; filler text is left out.
+        self.assertEqual(list(sources.paragraphs_from_autotext_file(path)),
+                         ["Vielen Dank für Ihre Anfrage vom 21. November.",
+                          "Wir danken Ihnen für  Ihr Interesse."])
+        # A damaged archive gives nothing.
+        with open(path, "wb") as f:
+            f.write(b"PK no zip")
+        self.assertEqual(list(sources.paragraphs_from_autotext_file(path)), [])
+
+    def test_letter_formulas(self):
+        # Salutations and closings stay as lines of their own; captions and numbers do not.
+        cases = [
+            ("Sehr geehrte Damen und Herren,", "Sehr geehrte Damen und Herren,"),
+            ("Mit  freundlichen Gr\u00fc\u00dfen", "Mit freundlichen Gr\u00fc\u00dfen"),
+            ("Yours faithfully", "Yours faithfully"),
+            ("CONFIDENTIAL", None),
+            ("Tel.: (098) 123 45 67", None),
+            ("mit freundlichen Gr\u00fc\u00dfen", None),
+            ("Subject:", None),
+        ]
+        for text, expected in cases:
+            self.assertEqual(sources.letter_formula(text), expected, text)
+
     def test_game_catalogue(self):
         handle, path = tempfile.mkstemp(suffix=".mo")
         os.close(handle)
@@ -251,6 +296,65 @@ class WordListTest(unittest.TestCase):
     def test_decode_falls_back_to_latin1(self):
         self.assertEqual(make_wordlist.decode_list("Straße".encode("latin-1")), "Straße")
 
+
+
+class HunspellFormsTest(unittest.TestCase):
+    AFF = "\n".join([
+        "SET UTF-8",
+        "FLAG long",
+        "SFX Aa Y 2",
+        "SFX Aa ar amos/Bb ar",
+        "SFX Aa ar é [^c]ar",
+        "SFX Bb Y 1",
+        "SFX Bb 0 lo .",
+        "PFX Cc Y 1",
+        "PFX Cc 0 re .",
+        "PFX Dd Y 1",
+        "PFX Dd 0 l' .",
+        "",
+    ])
+    DIC = "3\ncantar/AaCcDd\nsacar/Aa\nDuero\n"
+
+    def forms(self, words, corpus=None):
+        with tempfile.TemporaryDirectory() as folder:
+            prefix = os.path.join(folder, "xx")
+            with open(prefix + ".aff", "w", encoding="utf-8") as f:
+                f.write(self.AFF)
+            with open(prefix + ".dic", "w", encoding="utf-8") as f:
+                f.write(self.DIC)
+            with open(os.path.join(folder, "words.txt"), "wb") as f:
+                f.write("\n".join(words).encode("cp1252"))
+            corpus_dir = os.path.join(folder, "corpus")
+            os.makedirs(corpus_dir)
+            with open(os.path.join(corpus_dir, "01-x.txt"), "wb") as f:
+                f.write((corpus or "").encode("cp1252"))
+            out = os.path.join(folder, "forms.txt")
+            argv = sys.argv
+            sys.argv = ["hunspell_forms.py", "--hunspell", prefix, "--words",
+                        os.path.join(folder, "words.txt"), "--corpus-dir", corpus_dir, "--output", out]
+            try:
+                self.assertEqual(hunspell_forms.main(), 0)
+            finally:
+                sys.argv = argv
+            with open(out, "rb") as f:
+                return set(f.read().decode("cp1252").split())
+
+    def test_known_stems_are_expanded_by_their_rules(self):
+        forms = self.forms(["cantar"])
+        # Suffixes, a suffix's continuation class, a prefix across the suffixes; no elided
+        # article before the forms; the stems themselves, and no form the word list has.
+        for form in ("cantamos", "cantamoslo", "canté", "recantar", "recantamos", "Duero", "sacar"):
+            self.assertIn(form, forms)
+        for form in ("cantar", "l'cantar", "l'cantamos"):
+            self.assertNotIn(form, forms)
+
+    def test_conditions_and_unknown_stems(self):
+        # "sacar" is known only to the corpus here; its "é" rule needs no "c" before "ar".
+        forms = self.forms(["cantar"], corpus="Vamos a sacar fotos.")
+        self.assertIn("sacamos", forms)
+        self.assertNotIn("sacé", forms)
+        # A stem neither list knows gives itself but no forms.
+        self.assertNotIn("sacamos", self.forms(["cantar"]))
 
 if __name__ == "__main__":
     unittest.main()

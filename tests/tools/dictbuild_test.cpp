@@ -185,6 +185,31 @@ TEST_F(DictBuild, AWordNobodyKnowsCutsItsSentenceAndTheRestEnters) {
 // Hunspell's American English dictionary, as the setup script installs it.
 const char kEnglishHunspell[] = "/usr/share/hunspell/en_US";
 
+TEST_F(DictBuild, FormsEnterOnlyWhereHunspellAcceptsThem) {
+    if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
+    // "ginge" and "Hauses" are German; "gehn" and "vieleicht" are typos a loose rule could make;
+    // "HAUS" is in the word list in another case and is not added twice.
+    const std::string forms = m_folder.WriteText("forms.txt", "ginge\nHauses\ngehn\nvieleicht\nHAUS\n");
+    const std::string out = m_folder.Path("forms.dic");
+    const std::string args = "--title T --version V --language 0 --date 2024-02-29 --words " + m_words +
+                             " --corpus " + m_corpus + " --forms " + forms;
+    const RunResult r = RunBuilder(args + " --hunspell " + kGermanHunspell + " --output " + out, true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("added 2 of 5 word forms that Hunspell accepts"), std::string::npos) << r.out;
+
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(out));
+    const auto& words = doc.m_pWords->m_words;
+    auto has = [&](const std::string& w) { return FindDictWord(words, w) < words.size(); };
+    EXPECT_TRUE(has("ginge"));
+    EXPECT_TRUE(has("hauses"));
+    EXPECT_FALSE(has("gehn"));
+    EXPECT_FALSE(has("vieleicht"));
+
+    // Forms without Hunspell to check them are refused.
+    EXPECT_NE(RunBuilder(args + " --output " + out).exitCode, 0);
+}
+
 TEST_F(DictBuild, NamesFrequentAcrossSourcesEnterButTyposDoNot) {
     if (!HaveGermanHunspell()) GTEST_SKIP() << "no German Hunspell dictionary";
     {

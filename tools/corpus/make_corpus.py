@@ -9,8 +9,9 @@ fetch_sources.sh). The output is code page 1252 text, one sentence per line,
 without duplicates. With --output-dir each source gets a file of its own,
 numbered in source order (01-fortunes.txt, ...), so that the dictionary
 builder can tell how many sentences each source loses to its word check.
-Everyday sources (letters, conversation, stories) are written EVERYDAY_WEIGHT
-times, so that the manuals' many sentences do not drown them. A few sentences
+Everyday sources (conversation, stories) are written EVERYDAY_WEIGHT times,
+the few business letters LETTER_WEIGHT times, so that the manuals' many
+sentences do not drown them. A few sentences
 of every source are held out of the corpus (chosen by a hash of the sentence,
 so a sentence that occurs twice is held out both times) and written to the
 folder "heldout" beside the source files: everyday.txt and manuals.txt, the
@@ -36,6 +37,11 @@ import textclean  # noqa: E402
 # point of saved letters) but made the German dictionary slower to load and worse on the
 # manuals.
 EVERYDAY_WEIGHT = 2
+# The letters of the office suite's AutoText are a few hundred words per language against a
+# million of other everyday text, and the only business letters of the sources: each of their
+# sentences counts this many times, so that "Ihre Anfrage", "unser Angebot" or "Ihre Bestellung"
+# are proposed in a letter.
+LETTER_WEIGHT = 20
 # One sentence in this many is held out of an everyday source, one in MANUAL_HOLD_OUT of a manual.
 EVERYDAY_HOLD_OUT = 25
 MANUAL_HOLD_OUT = 100
@@ -56,8 +62,13 @@ def build_corpus(lang, unpacked_root, fortune_root, heldout=None):
         label = sources.source_label(path, unpacked_root, fortune_root)
         everyday = label in sources.EVERYDAY_SOURCES
         kept = per_source.setdefault(label, 0)
+        formulas = getattr(reader, "keeps_letter_formulas", False)
         for paragraph in reader(path):
-            for sentence in textclean.clean_paragraph(paragraph, lang):
+            cleaned = textclean.clean_paragraph(paragraph, lang)
+            if not cleaned and formulas:
+                formula = sources.letter_formula(textclean.normalize(paragraph))
+                cleaned = [formula] if formula and textclean.fits_cp1252(formula) else []
+            for sentence in cleaned:
                 if sentence in seen:
                     continue
                 seen.add(sentence)
@@ -93,7 +104,8 @@ def write_per_source(folder, sentences, per_source):
         number += 1
         lines = sentences[start:start + count]
         if label in sources.EVERYDAY_SOURCES:
-            lines = [line for line in lines for _ in range(EVERYDAY_WEIGHT)]
+            weight = LETTER_WEIGHT if label in sources.LETTER_SOURCES else EVERYDAY_WEIGHT
+            lines = [line for line in lines for _ in range(weight)]
         _write_lines(os.path.join(folder, "%02d-%s.txt" % (number, label)), lines)
         start += count
 

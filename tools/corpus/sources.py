@@ -10,6 +10,7 @@ import html
 import html.parser
 import os
 import re
+import zipfile
 
 from textclean import join_lines
 
@@ -344,8 +345,17 @@ _WESNOTH_SKIP_DOMAINS = {"wesnoth", "wesnoth-lib", "wesnoth-editor", "wesnoth-he
 # (the message ids of the German catalogues, which leave out few).
 _WESNOTH_LOCALE_OF = {"de": "de", "en": "de", "fr": "fr", "it": "it", "es": "es"}
 
+# Letters: the office suite's AutoText in each language (MPL) holds whole business letters and
+# their set phrases, written for the language rather than translated word for word: an inquiry,
+# an offer, an order, reminders, job applications, a cancellation, greetings and closings.
+# English comes from the British language pack; the American one sits in the suite's 24 MB
+# common package.
+_AUTOTEXT_PACKAGE = {"de": "de", "en": "en-gb", "fr": "fr", "it": "it", "es": "es"}
+_AUTOTEXT_FOLDER = {"de": "de", "en": "en-GB", "fr": "fr", "it": "it", "es": "es"}
+LETTER_SOURCES = {"libreoffice-l10n-" + p for p in _AUTOTEXT_PACKAGE.values()}
+
 # Source labels (see source_label) whose text is everyday language rather than a manual.
-EVERYDAY_SOURCES = {"fortunes", "dasher-data", TRANS_PACKAGE, "wesnoth"}
+EVERYDAY_SOURCES = {"fortunes", "dasher-data", TRANS_PACKAGE, "wesnoth"} | LETTER_SOURCES
 
 
 def packages_for(lang):
@@ -357,6 +367,7 @@ def packages_for(lang):
         "debian-handbook",
         "debian-reference-" + lang,
         "dasher-data",
+        "libreoffice-l10n-" + _AUTOTEXT_PACKAGE[lang],
     ] + sorted({package for package, _folder, _ending in _EXTRA_SOURCES.get(lang, [])}) + everyday
 
 
@@ -394,6 +405,55 @@ def paragraphs_from_trans_file(path, lang):
                     continue
                 if text[-1] in ".!?":
                     yield text
+
+
+# AutoText entries that are no letter text: filler text, Latin and the formula numbering.
+_AUTOTEXT_SKIP_RE = re.compile(r"lorem|blindtext|dummy|exemple|esempio|ejemplo|formel|formul|f\u00f3rmula",
+                               re.I)
+# A placeholder gives its sample text ("21. November 2004"); a field (the company's name) none.
+_AUTOTEXT_PLACEHOLDER_RE = re.compile(r'<placeholder:"([^"]*)"(?::"[^"]*")?>')
+_AUTOTEXT_FIELD_RE = re.compile(r"<field:[^<>]*>")
+
+
+def paragraphs_from_autotext_file(path):
+    """The paragraphs of an AutoText collection (.bau, a zip file): each entry is a small
+    document of its own, named in BlockList.xml."""
+    try:
+        archive = zipfile.ZipFile(path)
+        blocks = archive.read("BlockList.xml").decode("utf-8")
+    except (OSError, KeyError, zipfile.BadZipFile, UnicodeDecodeError):
+        return
+    for package, name in re.findall(r'block-list:package-name="([^"]*)" block-list:name="([^"]*)"', blocks):
+        if _AUTOTEXT_SKIP_RE.search(html.unescape(name)):
+            continue
+        package = html.unescape(package)
+        for member in (package + "/content.xml", package + "/" + package + ".xml"):
+            try:
+                data = archive.read(member).decode("utf-8")
+            except (KeyError, UnicodeDecodeError):
+                continue
+            for paragraph in re.findall(r"<text:p[^>]*>(.*?)</text:p>", data, flags=re.S):
+                text = re.sub(r"<text:s[^>]*/>", " ", paragraph)
+                text = re.sub(r"<text:(?:tab|line-break)[^>]*/>", " ", text)
+                text = html.unescape(re.sub(r"<[^<>]*>", "", text))
+                text = _AUTOTEXT_FIELD_RE.sub("", _AUTOTEXT_PLACEHOLDER_RE.sub(r"\1", text))
+                if text.strip():
+                    yield text
+            break
+
+
+# A letter's salutation or closing ("Sehr geehrte Damen und Herren,", "Mit freundlichen
+# Grüßen"): a few words of letters, no sentence, so the sentence checks would drop it.
+_LETTER_FORMULA_RE = re.compile(r"^[^\W\d_][^\W\d_ ]*(?: [^\W\d_]+){1,7},?$")
+
+
+def letter_formula(paragraph):
+    """The paragraph as a line of its own when it is a salutation or closing, else None."""
+    text = " ".join(paragraph.split())
+    return text if _LETTER_FORMULA_RE.match(text) and text[0].isupper() else None
+
+
+paragraphs_from_autotext_file.keeps_letter_formulas = True
 
 
 _MO_MARKUP_RE = re.compile(r"<[^<>]*>")
@@ -505,6 +565,10 @@ def source_files(lang, unpacked_root, fortune_root=FORTUNE_ROOT):
     for root in roots:
         for path in _files(root, (".html", ".xhtml", ".htm")):
             pairs.append((paragraphs_from_html_file, path))
+    path = os.path.join(unpacked_root, "libreoffice-l10n-" + _AUTOTEXT_PACKAGE[lang],
+                        "usr/lib/libreoffice/share/autotext", _AUTOTEXT_FOLDER[lang], "standard.bau")
+    if os.path.isfile(path):
+        pairs.append((paragraphs_from_autotext_file, path))
     for package, folder, ending in _EXTRA_SOURCES.get(lang, []):
         reader = paragraphs_from_man_file if ending == ".gz" else paragraphs_from_html_file
         for path in _files(os.path.join(unpacked_root, package, folder), (ending,)):

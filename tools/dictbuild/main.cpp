@@ -3,7 +3,8 @@
 //
 //   tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD
 //                    --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]
-//                    [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST]] --output OUT.dic
+//                    [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST] [--forms FILE ...]]
+//                    --output OUT.dic
 //   tavrin-dictbuild --info FILE.dic
 //
 // Input files are code page 1252 text: a word list holds one display form per line, a
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -39,7 +41,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tavrin-dictbuild --title T --version V --language N --date YYYY-MM-DD\n"
                  "                        --words FILE [--words FILE ...] --corpus FILE [--corpus FILE ...]\n"
-                 "                        [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST]]\n"
+                 "                        [--patterns FILE] [--hunspell PREFIX [--unknown-words LIST]\n"
+                 "                        [--forms FILE ...]]\n"
                  "                        --output OUT.dic\n"
                  "       tavrin-dictbuild --info FILE.dic\n");
     return 2;
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
 
     std::string title, version, language, date, output, patterns, hunspell, unknownWords;
     bool bTitle = false, bVersion = false;
-    std::vector<std::string> wordFiles, corpusFiles;
+    std::vector<std::string> wordFiles, corpusFiles, formFiles;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) return Usage();
@@ -177,6 +180,8 @@ int main(int argc, char** argv) {
         } else if (a == "--hunspell") {
             if (!hunspell.empty()) return Usage();
             hunspell = v;
+        } else if (a == "--forms") {
+            formFiles.push_back(v);
         } else if (a == "--unknown-words") {
             unknownWords = v;
         } else if (a == "--output") {
@@ -186,7 +191,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!bTitle || !bVersion || language.empty() || date.empty() || wordFiles.empty() ||
-        corpusFiles.empty() || output.empty())
+        corpusFiles.empty() || output.empty() || (!formFiles.empty() && hunspell.empty()))
         return Usage();
 
     CDictWriter writer;
@@ -212,6 +217,31 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavrin-dictbuild: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (!formFiles.empty()) {
+        // Forms of the word list's own size and more: a form it already holds in any case is
+        // not added again, and only Hunspell's own words enter.
+        std::unordered_set<std::string> listed;
+        listed.reserve(words.size());
+        for (std::string w : words) {
+            MakeLowerWord(w);
+            listed.insert(std::move(w));
+        }
+        std::size_t nRead = 0, nAdded = 0;
+        for (const std::string& f : formFiles) {
+            std::vector<std::string> forms;
+            if (!ReadLines(f, forms)) return 1;
+            nRead += forms.size();
+            for (std::string& form : forms) {
+                std::string lower = form;
+                MakeLowerWord(lower);
+                if (listed.count(lower) || !checker.IsKnown(form)) continue;
+                listed.insert(std::move(lower));
+                words.push_back(std::move(form));
+                ++nAdded;
+            }
+        }
+        std::fprintf(stderr, "added %zu of %zu word forms that Hunspell accepts\n", nAdded, nRead);
     }
     CCorpusFilter filter(writer.m_nLanguage, words, checker.IsOpen() ? &checker : nullptr);
     CDisplayForms forms(writer.m_nLanguage);

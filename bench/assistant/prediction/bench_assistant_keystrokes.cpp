@@ -20,15 +20,24 @@
 // side by side.
 // False alarms: the words of the held-out everyday and manual sentences (held-out/manuals.txt,
 // also never trained on) that the dictionary's spelling check would flag (a word of two letters
-// or more without digits that the word list lacks, a compound whose parts it lacks), and the
-// words Hunspell flags, as shares of all words.
+// or more without digits that its own rules reject: not in the word list or the abbreviations,
+// and no compound, elision or slash pair of known words), and the words Hunspell flags, as
+// shares of all words.
 // TAVRIN_BENCH_SENTENCES limits the held-out sentences per language and text (for a quick
 // look), TAVRIN_BENCH_WORKERS sets the processes that type in parallel (default 3).
+// TAVRIN_BENCH_TRACE names a UTF-8 text (a letter, say) that is typed with the dictionary of
+// TAVRIN_BENCH_LANGUAGE instead of the measurements: for each word its place among the bar's
+// proposals (1 = the tip) before its first letter and after one and two letters, "-" when it is
+// not among the first 15, "?" when the dictionary lacks it.
+// TAVRIN_BENCH_FLAGGED names a folder into which the words the dictionary flags are written,
+// one file per language and text (flagged-de-everyday.txt): word (code page 1252), how often
+// it occurs, and "hunspell-knows" or "hunspell-flags", most frequent first.
 #include "tests/assistant/barframe.h"
 
 #include "assistanthooks.h"
 #include "dictionary/dictwriter.h"
 #include "prediction/correlationlist.h"
+#include "spelling/wordcheck.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
 #include "text/charclass.h"
@@ -43,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -173,6 +183,51 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& senten
         }
         text += shown;
     }
+}
+
+Sentence ToSentence(const CTavrinDoc& doc, const std::string& line);
+
+// Types the text of a UTF-8 file as one piece and prints each word's place in the bar before
+// and after its first letters.
+void TraceText(CTavrinDoc& doc, const std::filesystem::path& file) {
+    std::string data;
+    if (!ReadWholeFile(file.string(), data)) {
+        std::printf("%s could not be read\n", file.string().c_str());
+        return;
+    }
+    std::string line = Utf8ToCp1252(data);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    BarFrame frame;
+    CCorrelationList following(&doc), preceding(&doc);
+    frame.bars[WORDBAR_FOLLOWING] = &following;
+    frame.bars[WORDBAR_PRECEDING] = &preceding;
+    SetAssistantFrame(&frame);
+    std::string text;
+    std::vector<char> buffer;
+    std::printf("word: place in the bar before the word, after 1 letter, after 2 letters\n");
+    for (const TypedWord& word : ToSentence(doc, line)) {
+        if (IsPunctuationWord(word.strText)) {
+            text += word.strText;
+            continue;
+        }
+        if (!text.empty()) text += ' ';
+        std::string places;
+        for (std::size_t p = 0; p <= 2 && p < word.strText.size(); ++p) {
+            if (word.nId < 0) {
+                places += " ?";
+                continue;
+            }
+            const std::string typed = text + word.strText.substr(0, p);
+            buffer.assign(typed.begin(), typed.end());
+            buffer.push_back(0);
+            doc.ComputeContextWords(buffer.data(), static_cast<int>(typed.size()), 1, nullptr);
+            const int nPlace = PlaceInBar(following, word.nId);
+            places += nPlace < kMaxProposals ? " " + std::to_string(nPlace + 1) : std::string(" -");
+        }
+        std::printf("%s:%s\n", Cp1252ToUtf8(word.strText).c_str(), places.c_str());
+        text += word.strText;
+    }
+    SetAssistantFrame(nullptr);
 }
 
 // Types the held-out sentences whose number modulo nWorkers is nWorker.
@@ -380,21 +435,9 @@ void MeasureHeldOut(const std::filesystem::path& path, const std::filesystem::pa
     TypeAndPrint(doc, sentences, language, what);
 }
 
-bool AllCompoundPartsKnown(const CDictWordList& words, std::string_view word) {
-    std::size_t nStart = 0;
-    for (;;) {
-        const std::size_t nDash = word.find('-', nStart);
-        const std::string_view part =
-            word.substr(nStart, nDash == std::string_view::npos ? std::string_view::npos : nDash - nStart);
-        if (FindDictWord(words.m_words, part) == words.m_words.size()) return false;
-        if (nDash == std::string_view::npos) return true;
-        nStart = nDash + 1;
-    }
-}
-
 // The words of correct held-out text that the dictionary's spelling check and Hunspell flag.
 void MeasureFalseAlarms(const std::filesystem::path& path, const std::filesystem::path& heldOutFolder,
-                        const char* language, const char* hunspell) {
+                        const char* language, const char* code, const char* hunspell) {
     CTavrinDoc doc;
     if (!doc.LoadDictionary(path.string())) return;
 #if TAVRIN_HAVE_HUNSPELL
@@ -405,9 +448,11 @@ void MeasureFalseAlarms(const std::filesystem::path& path, const std::filesystem
     (void)hunspell;
     const bool bHunspell = false;
 #endif
+    const char* flaggedFolder = std::getenv("TAVRIN_BENCH_FLAGGED");
     for (const char* kind : {"everyday", "manuals"}) {
         const std::vector<std::string> lines = ReadTextLines(heldOutFolder / (std::string(kind) + ".txt"));
         long long nWords = 0, nOurs = 0, nTheirs = 0;
+        std::map<std::string, std::pair<long long, bool>> flagged; // word -> count, Hunspell knows it
         for (const std::string& line : lines) {
             // Words as the spelling check splits them: word characters, joined by apostrophes
             // and hyphens between them.
@@ -429,15 +474,35 @@ void MeasureFalseAlarms(const std::filesystem::path& path, const std::filesystem
                 ++nWords;
                 std::string lower = word;
                 MakeLowerWord(lower);
-                if (FindDictWord(doc.m_pWords->m_words, lower) == doc.m_pWords->size() &&
-                    (lower.find('-') == std::string::npos || !AllCompoundPartsKnown(*doc.m_pWords, lower)))
-                    ++nOurs;
+                const bool bOurs = !IsKnownWord(doc, lower) && !IsMadeOfKnownWords(doc, lower);
+                bool bTheirs = false;
 #if TAVRIN_HAVE_HUNSPELL
-                if (bHunspell && !checker.IsKnown(word)) ++nTheirs;
+                bTheirs = bHunspell && !checker.IsKnown(word);
 #endif
+                if (bOurs) {
+                    ++nOurs;
+                    auto& entry = flagged[word];
+                    ++entry.first;
+                    entry.second = !bTheirs;
+                }
+                if (bTheirs) ++nTheirs;
             }
         }
         if (nWords == 0) continue;
+        if (flaggedFolder && *flaggedFolder) {
+            std::vector<std::pair<std::string, std::pair<long long, bool>>> list(flagged.begin(),
+                                                                                 flagged.end());
+            std::stable_sort(list.begin(), list.end(),
+                             [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+            const std::filesystem::path file =
+                std::filesystem::path(flaggedFolder) / ("flagged-" + std::string(code) + "-" + kind + ".txt");
+            if (std::FILE* f = std::fopen(file.string().c_str(), "wb")) {
+                for (const auto& [word, entry] : list)
+                    std::fprintf(f, "%s\t%lld\t%s\n", word.c_str(), entry.first,
+                                 entry.second ? "hunspell-knows" : "hunspell-flags");
+                std::fclose(f);
+            }
+        }
         std::printf("%s, false alarms on held-out %s text (%lld words): dictionary %.1f%%", language, kind,
                     nWords, 100.0 * static_cast<double>(nOurs) / static_cast<double>(nWords));
         if (bHunspell)
@@ -478,7 +543,8 @@ int main(int argc, char** argv) {
                                   {"italiano.dic", "Italian", "it", "it_IT"},
                                   {"espanol.dic", "Spanish", "es", "es_ES"}};
     const char* only = std::getenv("TAVRIN_BENCH_LANGUAGE"); // "de" measures German only
-    CTavrinAppState app;                                     // no user dictionary takes part
+    const char* trace = std::getenv("TAVRIN_BENCH_TRACE");
+    CTavrinAppState app; // no user dictionary takes part
     SetTavrinApp(&app);
     for (const Language& l : languages) {
         if (only && *only && std::string_view(only) != l.code) continue;
@@ -487,11 +553,16 @@ int main(int argc, char** argv) {
             std::printf("%s: %s not found (build the default dictionaries first)\n", l.name, l.file);
             continue;
         }
+        if (trace && *trace) {
+            CTavrinDoc doc;
+            if (doc.LoadDictionary(path.string())) TraceText(doc, trace);
+            continue;
+        }
         const std::filesystem::path heldOut = data / ("corpus-" + std::string(l.code)) / "heldout";
         MeasureCorpus(path, l.name);
         MeasureHeldOut(path, heldOut / "everyday.txt", l.name, "everyday");
         MeasureHeldOut(path, heldOut / "manuals.txt", l.name, "manuals");
-        MeasureFalseAlarms(path, heldOut, l.name, l.hunspell);
+        MeasureFalseAlarms(path, heldOut, l.name, l.code, l.hunspell);
     }
     SetTavrinApp(nullptr);
     return 0;
