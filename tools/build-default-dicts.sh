@@ -14,12 +14,13 @@
 # typing slip of a common word, so no typo of the sources becomes a dictionary
 # word; a sentence is cut at the other such words and the rest of it enters. The
 # builder prints how many sentences of each source were cut.
-# The word lists of Spanish, Italian, English and French hold few inflected
-# forms; the forms that Hunspell's affix rules make of the stems the word list or
-# the corpus knows, and Hunspell's stems themselves, join them where Hunspell
-# accepts them (tools/corpus/hunspell_forms.py). German's list holds its forms
-# already (the 58,000 forms added flagged not one word fewer in held-out text)
-# and would only load slower.
+# The word lists of Spanish, English and French hold few inflected forms; the
+# forms that Hunspell's affix rules make of the stems the word list or the corpus
+# knows, and Hunspell's stems themselves, join them where Hunspell accepts them
+# (tools/corpus/hunspell_forms.py). German's list holds its forms already (the
+# 58,000 forms added flagged not one word fewer in held-out text). Italian flags
+# fewer correct words than Hunspell without them, and its 660,000 forms would make
+# its first load three times slower.
 # A dictionary is only rebuilt when one of its inputs is newer than it.
 # At the end every dictionary's title, language, word count and corpus length
 # are printed.
@@ -148,7 +149,7 @@ build_language() {
     python3 "$scripts/make_corpus.py" --language "$l" --unpacked "$sources/unpacked" --output-dir "$corpus"
     touch "$corpus_stamp"
   fi
-  if [ "$l" != de ]; then
+  if [ "$l" != de ] && [ "$l" != it ]; then
     if ! up_to_date "$forms" "$words" "$corpus_stamp" "${hunspell_dict[$l]}.dic" "${hunspell_dict[$l]}.aff" \
       "$scripts/hunspell_forms.py"; then
       python3 "$scripts/hunspell_forms.py" --hunspell "${hunspell_dict[$l]}" --words "$words" \
