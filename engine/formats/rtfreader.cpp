@@ -887,6 +887,8 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
     paraHasContent_ = false;
     p.format = blockFormat(st_.para);
     p.charFormat = charFormat(st_.chr);
+    // Tracked changes keep to the text; a paragraph end is no part of them.
+    RevisionMarks::clearAll(&p.charFormat);
     p.charFormat.clearProperty(QTextFormat::AnchorHref);
     p.charFormat.clearProperty(QTextFormat::IsAnchor);
     p.charFormat.clearProperty(TerProperty::LinkTarget);

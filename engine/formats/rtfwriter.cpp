@@ -475,7 +475,10 @@ void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
     paraProps(p, inTable);
     runs(p.runs);
     out_.append('{');
-    charProps(p.charFormat);
+    // Tracked changes keep to the text; a paragraph end is no part of them.
+    QTextCharFormat mark = p.charFormat;
+    RevisionMarks::clearAll(&mark);
+    charProps(mark);
     out_.append(end).append("}\n");
 }
 

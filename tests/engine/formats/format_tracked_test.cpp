@@ -134,6 +134,12 @@ TEST(FormatTracked, RtfNamesTheAuthorsInItsTable) {
     EXPECT_TRUE(rtf.contains("\\revised\\revauth1\\revdttm" + QByteArray::number(kMarch5)))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\deleted\\revauthdel2 ")) << rtf.toStdString();
+    // A paragraph end is no part of a change, whatever format its mark took from the text.
+    QTextDocument paragraphs;
+    fill(&paragraphs,
+         {{"x", "Anna", 0, nullptr, 0}, {"|", nullptr, 0, nullptr, 0}, {"y", nullptr, 0, nullptr, 0}});
+    ASSERT_TRUE(RevisionMarks::isInserted(paragraphs.begin().next().charFormat()));
+    EXPECT_EQ(RtfWriter::write(&paragraphs).count("\\revised"), 1);
     // Without changes there is no table.
     QTextDocument plain;
     fill(&plain, {{"x", nullptr, 0, nullptr, 0}});
