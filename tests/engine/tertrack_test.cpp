@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -167,6 +168,38 @@ TEST(TerTrack, EditsAreKeptAsChanges) {
              QApplication::sendEvent(&t.e, &ev);
          },
          "[-Anna:Das][+Anna:Ein] Haus ist alt", 6},
+        {"overwriting",
+         [](Tracked& t) {
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_INSERT_MODE));
+             t.caret(4);
+             t.type("M");
+         },
+         "Das [-Anna:H][+Anna:M]aus ist alt", 6},
+        {"pasting over a selection with the keys",
+         [](Tracked& t) {
+             QApplication::clipboard()->setText("neu");
+             QApplication::processEvents();
+             t.select(13, 16);
+             t.key(Qt::Key_V, {}, Qt::ControlModifier);
+         },
+         "Das Haus ist [-Anna:alt][+Anna:neu]", 19},
+        {"dropping text from elsewhere",
+         [](Tracked& t) {
+             QPoint p;
+             int h = 0;
+             ASSERT_TRUE(t.e.positionToClient(4, &p, &h, nullptr));
+             p += QPoint(0, h / 2);
+             QMimeData md;
+             md.setText("zz");
+             QWidget* vp = t.e.viewport();
+             QDragEnterEvent enter(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &enter);
+             QDragMoveEvent move(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &move);
+             QDropEvent dropped(QPointF(p), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &dropped);
+         },
+         "Das [+Anna:zz]Haus ist alt", -1},
         {"the API replaces", [](Tracked& t) { TerReplaceRange(&t.e, "Hof", 0, 4, 7, false); },
          "Das [-Anna:Haus][+Anna:Hof] ist alt", -1},
         {"the API inserts", [](Tracked& t) { TerInsertTextAt(&t.e, "sehr ", 13, -1, false); },
