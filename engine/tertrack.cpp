@@ -197,13 +197,25 @@ bool TerTrack::replaceRange(int start, int end, const std::string& bytes) {
     m_model->beginApiStep(c);
     QTextCharFormat fmt;
     const bool haveFormat = end > start && m_model->charFormatOf(m_model->fontIdAt(start), &fmt);
-    const int at = removeRange(start, end);
-    c.setPosition(at);
+    // The new text goes in front of what it replaces, so that it ends where an untracked
+    // replacement would end: a replace-all goes on after it and meets the old text only as
+    // deleted text, which searching passes over.
     if (haveFormat) c.setCharFormat(fmt);
     // The new text takes the marks of an insertion whatever it stands next to.
     m_model->insertBytes(c, bytes);
+    const int added = c.position() - start;
+    removeRange(start + added, end + added);
     m_model->endApiStep(c);
     return true;
+}
+
+bool TerTrack::touchesDeleted(const TerModel* model, int from, int to) {
+    const TerTrack* t = find(model);
+    if (!t || !t->anyChanges()) return false;
+    bool deleted = false;
+    forPieces(model->document(), from, to,
+              [&](const Piece& p) { deleted = deleted || RevisionMarks::isDeleted(p.format); });
+    return deleted;
 }
 
 void TerTrack::prepareTyping(TerEditor* editor) {

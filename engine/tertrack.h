@@ -55,8 +55,11 @@ public:
     int removeRange(int from, int to);
     // Marks [from, to) as inserted by the author.
     void markInserted(int from, int to);
-    // The API's replacement of [start, end) while tracking is on, as one undo step.
+    // The API's replacement of [start, end) while tracking is on, as one undo step: the new
+    // text, then the old one as deleted text.
     bool replaceRange(int start, int end, const std::string& bytes);
+    // True when [from, to) holds deleted text.
+    static bool touchesDeleted(const TerModel* model, int from, int to);
 
     // The window's input while tracking is on; def runs the window's own handling.
     void keyPress(TerEditor* editor, QKeyEvent* e, const std::function<void()>& def);

@@ -201,7 +201,7 @@ TEST(TerTrack, EditsAreKeptAsChanges) {
          },
          "Das [+Anna:zz]Haus ist alt", -1},
         {"the API replaces", [](Tracked& t) { TerReplaceRange(&t.e, "Hof", 0, 4, 7, false); },
-         "Das [-Anna:Haus][+Anna:Hof] ist alt", -1},
+         "Das [+Anna:Hof][-Anna:Haus] ist alt", -1},
         {"the API inserts", [](Tracked& t) { TerInsertTextAt(&t.e, "sehr ", 13, -1, false); },
          "Das Haus ist [+Anna:sehr ]alt", -1},
         {"another writer's insertion is deleted as a change",
@@ -356,4 +356,27 @@ TEST(TerTrack, DeletedTextIsShownStruckOutAndLeftOutOfTheCurrentText) {
     std::string line;
     ASSERT_GT(t.e.model()->lineText(0, &line, nullptr), 0);
     EXPECT_EQ(line.substr(0, 18), "Das alte neue Haus");
+}
+
+TEST(TerTrack, SearchPassesOverDeletedTextAndReplacingGoesOn) {
+    // As the replace dialog does it: each search starts after the text just written. A
+    // replacement that holds what it replaces must not be met again, nor the deleted old text.
+    Tracked t("a b a");
+    int p = 0, replaced = 0;
+    for (int guard = 0; guard < 10; ++guard) {
+        std::string what = "a";
+        const int r = TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, p, 0);
+        if (r < 0) break;
+        std::string unused;
+        ASSERT_EQ(TerSearchReplace(&t.e, unused, "aa", TER_SEARCH_REPLACE, r, r), 0);
+        ++replaced;
+        p = r + 2;
+    }
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(t.marks(), "[+Anna:aa][-Anna:a] b [+Anna:aa][-Anna:a]");
+    // Deleted text is not found, the text shown as current is.
+    std::string what = "aa";
+    EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), 0);
+    what = "a b";
+    EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), -1);
 }
