@@ -83,4 +83,23 @@ TEST(FormatInterop, ReadsForeignRtf) {
     EXPECT_TRUE(FormatTest::runInfo(doc, "Farbig").contains("cf=#c80000"));
 }
 
+TEST(FormatInterop, ReadsForeignChanges) {
+    const QString path = qEnvironmentVariable("TAVRIN_INTEROP_TRACKED");
+    if (path.isEmpty()) GTEST_SKIP() << "TAVRIN_INTEROP_TRACKED not set";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(&doc, f.readAll()));
+    QStringList changes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat cf = it.fragment().charFormat();
+            if (RevisionMarks::isInserted(cf))
+                changes << "+" + RevisionMarks::insertAuthor(cf) + ":" + it.fragment().text();
+            if (RevisionMarks::isDeleted(cf))
+                changes << "-" + RevisionMarks::deleteAuthor(cf) + ":" + it.fragment().text();
+        }
+    EXPECT_EQ(changes.join("|").toStdString(), "+Anna Berg:neue |-J\xC3\xB6rg M\xC3\xBCller:alte ");
+}
+
 } // namespace
