@@ -490,15 +490,10 @@ bool TerTrack::decide(int from, int to, bool accept) {
     std::vector<Step> steps;
     forPieces(doc, from, to, [&](const Piece& p) {
         if (!RevisionMarks::isMarked(p.format)) return;
-        Step s{p, false};
-        if (RevisionMarks::isDeleted(p.format)) {
-            // Text inserted and deleted again: rejecting takes the deletion back.
-            s.drop = accept;
-            RevisionMarks::clearDeleted(&s.piece.format);
-        } else {
-            s.drop = !accept;
-            RevisionMarks::clearInserted(&s.piece.format);
-        }
+        // Accepting goes on to the text as the changes leave it, rejecting back to the text as
+        // it was before them: text inserted and deleted again goes either way.
+        Step s{p, accept ? RevisionMarks::isDeleted(p.format) : RevisionMarks::isInserted(p.format)};
+        RevisionMarks::clearAll(&s.piece.format);
         steps.push_back(std::move(s));
     });
     if (steps.empty()) return false;

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "formats/revisionmarks.h"
@@ -379,4 +380,65 @@ TEST(TerTrack, SearchPassesOverDeletedTextAndReplacingGoesOn) {
     EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), 0);
     what = "a b";
     EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), -1);
+}
+
+TEST(TerTrack, RejectingEverythingGivesTheTextBack) {
+    // Random edits at random places by two writers: rejecting all changes gives back the text as
+    // it was, accepting them all leaves no mark.
+    const QString original =
+        QString::fromUtf8("Das Haus ist alt und gro\xC3\x9F.\nDer Garten hinter dem Haus ist gr\xC3\xBCn.");
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        Tracked t(original.toUtf8().constData());
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+        for (int step = 0; step < 60; ++step) {
+            TerTrack::of(t.e.model())->setAuthor(pick(3) == 0 ? "Bert" : "Anna");
+            const int end = t.e.model()->endPosition();
+            const int a = pick(end + 1), b = pick(end + 1);
+            switch (pick(6)) {
+            case 0:
+                t.caret(a);
+                t.type(pick(2) ? "neu " : QString::fromUtf8("\xC3\xBC"));
+                break;
+            case 1:
+                t.caret(a);
+                t.key(Qt::Key_Backspace);
+                break;
+            case 2:
+                t.caret(a);
+                t.key(Qt::Key_Delete);
+                break;
+            case 3:
+                t.select(std::min(a, b), std::max(a, b));
+                t.type("x");
+                break;
+            case 4:
+                t.select(std::min(a, b), std::max(a, b));
+                t.key(Qt::Key_Delete);
+                break;
+            default:
+                t.caret(a);
+                t.key(Qt::Key_Backspace, {}, Qt::ControlModifier);
+                break;
+            }
+        }
+        // The text as it now reads: everything but the deleted text.
+        std::string current;
+        for (QTextBlock b = t.e.document()->begin(); b.isValid(); b = b.next()) {
+            if (b != t.e.document()->begin()) current += "|";
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (!RevisionMarks::isDeleted(it.fragment().charFormat()))
+                    current += it.fragment().text().toStdString();
+        }
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+        ASSERT_EQ(TerGetCommandEnable(&t.e, TER_CMD_REJECT_ALL_CHANGES), 0) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_ALL_CHANGES)) << seed;
+        EXPECT_EQ(t.e.document()->toPlainText().toStdString(), original.toStdString()) << seed;
+        std::string paragraphs = original.toStdString();
+        paragraphs[paragraphs.find('\n')] = '|';
+        EXPECT_EQ(t.marks(), paragraphs) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO)) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_ALL_CHANGES)) << seed;
+        EXPECT_EQ(t.marks(), current) << seed;
+    }
 }
