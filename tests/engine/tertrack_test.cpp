@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -441,4 +442,27 @@ TEST(TerTrack, RejectingEverythingGivesTheTextBack) {
         ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_ALL_CHANGES)) << seed;
         EXPECT_EQ(t.marks(), current) << seed;
     }
+}
+
+TEST(TerTrack, ChangesMadeInTheWindowAreSavedAndOpenedAgain) {
+    Tracked t("Das Haus ist alt");
+    t.caret(13);
+    t.type("sehr ");
+    t.caret(4);
+    t.key(Qt::Key_Delete);
+    const std::string made = t.marks();
+    ASSERT_EQ(made, "Das [-Anna:H]aus ist [+Anna:sehr ]alt");
+    for (int format : {TER_FORMAT_RTF, TER_FORMAT_NATIVE}) {
+        ASSERT_TRUE(TerSetSaveFormat(&t.e, format));
+        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&t.e);
+        ASSERT_TRUE(bytes.has_value()) << format;
+        TerEditor other;
+        ASSERT_TRUE(TerSetDocumentBuffer(&other, *bytes, "", 0)) << format;
+        EXPECT_EQ(marks(other.document()).toStdString(), made) << format;
+    }
+    // Plain text keeps the text as it now reads.
+    ASSERT_TRUE(TerSetSaveFormat(&t.e, TER_FORMAT_TEXT));
+    const std::optional<QByteArray> text = TerGetDocumentBuffer(&t.e);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->trimmed().toStdString(), "Das aus ist sehr alt");
 }
