@@ -1,5 +1,4 @@
 #include "formats/textformat.h"
-#include "formats/revisionmarks.h"
 
 #include "formats/cp1252.h"
 #include "formats/documentparts.h"
