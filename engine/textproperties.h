@@ -33,7 +33,8 @@ inline constexpr int Boxed = QTextFormat::UserProperty + 25;
 // (int, packed as RTF's \revdttm packs it: minute, hour, day, month, year - 1900, weekday);
 // deleted text (bool) with its own author and time. Deleted text stays in the text, with its
 // positions, until the change is accepted; text can be both, inserted by one writer and deleted
-// by another. A paragraph end carries the marks in the format of its separator.
+// by another. Paragraph ends are no part of a change, whatever marks their separators' formats
+// took from the text typed before them.
 inline constexpr int RevisionInserted = QTextFormat::UserProperty + 90;
 inline constexpr int RevisionInsertAuthor = QTextFormat::UserProperty + 91;
 inline constexpr int RevisionInsertTime = QTextFormat::UserProperty + 92;
