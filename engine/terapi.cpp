@@ -6,6 +6,7 @@
 #include <QTextTable>
 
 #include "formats/documentparts.h"
+#include "formats/revisionmarks.h"
 #include "tercodec.h"
 #include "termodel.h"
 #include "textproperties.h"
@@ -420,7 +421,9 @@ bool TerGetFontStyle(TerEditor* h, int fontId, int, int, unsigned* style) {
     QTextCharFormat f;
     if (!charFormat(h, fontId, &f)) return false;
     unsigned s = styleBits(resolvedFont(h, f));
-    if (f.boolProperty(TerProperty::Hidden)) s |= TER_STYLE_HIDDEN;
+    // Deleted text of a tracked change is, like hidden text, no part of the text a reader sees as
+    // current: the typing assistance, the error scan and the user dictionary leave both out.
+    if (f.boolProperty(TerProperty::Hidden) || RevisionMarks::isDeleted(f)) s |= TER_STYLE_HIDDEN;
     if (style) *style = s;
     return true;
 }

@@ -31,6 +31,7 @@
 #include "termodel.h"
 #include "terpageparts.h"
 #include "tertextitem.h"
+#include "tertrack.h"
 #include "textproperties.h"
 
 namespace {
@@ -740,6 +741,8 @@ void TerEditor::stripProtectedTyping() {
     const QTextCharFormat at = c.charFormat();
     QTextCharFormat f = at;
     bool changed = leaveLinkEnd(document(), c.position(), &f);
+    // Nor does it take the tracked-change marks of its neighbours; while tracking it has its own.
+    changed = TerTrack::adjustNewText(m_model, &f) || changed;
     if (at.boolProperty(TerProperty::Protected) || at.hasProperty(TerProperty::NoteReference) ||
         at.hasProperty(TerProperty::FieldInstruction)) {
         f.clearProperty(TerProperty::Protected);
@@ -953,7 +956,9 @@ void TerEditor::keyPressEvent(QKeyEvent* e) {
     }
     QString typed;
     const RunKind kind = runKindOf(e, &typed);
-    typingStep(kind, typed, [this, e] { QGraphicsView::keyPressEvent(e); });
+    typingStep(kind, typed, [this, e] {
+        TerTrack::of(m_model)->keyPress(this, e, [this, e] { QGraphicsView::keyPressEvent(e); });
+    });
 }
 
 void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
@@ -974,7 +979,9 @@ void TerEditor::inputMethodEvent(QInputMethodEvent* e) {
     stripProtectedTyping();
     TerModel::Batch batch(m_model);
     const QString committed = e->replacementLength() > 0 ? QString() : e->commitString();
-    typingStep(runKindOf(committed), committed, [this, e] { QGraphicsView::inputMethodEvent(e); });
+    typingStep(runKindOf(committed), committed, [this, e] {
+        TerTrack::of(m_model)->inputMethod(this, [this, e] { QGraphicsView::inputMethodEvent(e); });
+    });
 }
 
 namespace {
@@ -1028,7 +1035,7 @@ void TerEditor::dropEvent(QDropEvent* e) {
     // A moved text is removed and inserted: one step.
     QTextCursor step = textCursor();
     step.beginEditBlock();
-    QGraphicsView::dropEvent(e);
+    TerTrack::of(m_model)->drop(this, e, [this, e] { QGraphicsView::dropEvent(e); });
     step.endEditBlock();
 }
 
@@ -1360,7 +1367,8 @@ int TerEditor::commandEnable(int cmd) {
         break;
     default:
         // The commands with dialogs and own painting; every other one is not offered.
-        on = TerFormatCommands::available(this, cmd);
+        on = TerTrack::handles(cmd) ? TerTrack::of(m_model)->available(this, cmd)
+                                    : TerFormatCommands::available(this, cmd);
         break;
     }
     // What writes over the selection or at the caret is unavailable where it would touch
@@ -1466,7 +1474,8 @@ int TerEditor::commandCheck(int cmd) {
         on = s.inList && s.listStyle == QTextListFormat::ListDecimal;
         break;
     default:
-        on = TerFormatCommands::checked(this, cmd);
+        on = TerTrack::handles(cmd) ? TerTrack::of(m_model)->checked(cmd)
+                                    : TerFormatCommands::checked(this, cmd);
         break;
     }
     return on ? 8 : 0;
@@ -1489,7 +1498,7 @@ bool TerEditor::executeCommand(int cmd) {
     } else {
         QTextCursor step = textCursor();
         step.beginEditBlock();
-        done = runCommand(cmd);
+        done = TerTrack::of(m_model)->command(this, cmd, [this, cmd] { return runCommand(cmd); });
         step.endEditBlock();
     }
     bumpState();
@@ -1818,6 +1827,7 @@ bool TerEditor::runCommand(int cmd) {
         return true;
     }
     default:
+        if (TerTrack::handles(cmd)) return TerTrack::of(m_model)->run(this, cmd);
         return TerFormatCommands::run(this, cmd);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "formats/picturedata.h"
 #include "tercodec.h"
+#include "tertrack.h"
 #include "textproperties.h"
 
 TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(this)) {
@@ -245,6 +246,7 @@ void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
     // New text is no part of a note's reference mark or of a field's result next to it either.
     fmt.clearProperty(TerProperty::NoteReference);
     fmt.clearProperty(TerProperty::FieldInstruction);
+    TerTrack::adjustNewText(this, &fmt);
     QString run;
     auto flush = [&] {
         if (!run.isEmpty()) cursor.insertText(run, fmt);
@@ -339,6 +341,7 @@ bool TerModel::replaceRange(int start, int endInclusive, const std::string& byte
     const int end = endInclusive + 1;
     if (start < 0 || end < start || end > endPosition()) return false;
     if (touchesProtected(start, end)) return false;
+    if (TerTrack::isActive(this)) return TerTrack::find(this)->replaceRange(start, end, bytes);
     Batch batch(this);
     QTextCursor c(m_doc);
     // Positioned before the step begins: undo puts the caret where the change was.

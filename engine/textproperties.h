@@ -29,6 +29,19 @@ inline constexpr int WidowControl = QTextFormat::UserProperty + 24;
 // Character format: a box around the characters (bool); Qt draws none, so the engine paints it.
 inline constexpr int Boxed = QTextFormat::UserProperty + 25;
 
+// Character format: tracked changes. Inserted text (bool) with its author (QString) and time
+// (int, packed as RTF's \revdttm packs it: minute, hour, day, month, year - 1900, weekday);
+// deleted text (bool) with its own author and time. Deleted text stays in the text, with its
+// positions, until the change is accepted; text can be both, inserted by one writer and deleted
+// by another. Paragraph ends are no part of a change, whatever marks their separators' formats
+// took from the text typed before them.
+inline constexpr int RevisionInserted = QTextFormat::UserProperty + 110;
+inline constexpr int RevisionInsertAuthor = QTextFormat::UserProperty + 111;
+inline constexpr int RevisionInsertTime = QTextFormat::UserProperty + 112;
+inline constexpr int RevisionDeleted = QTextFormat::UserProperty + 113;
+inline constexpr int RevisionDeleteAuthor = QTextFormat::UserProperty + 114;
+inline constexpr int RevisionDeleteTime = QTextFormat::UserProperty + 115;
+
 // Root frame format: the document's page setup, in twips (int). Width and height are the page as
 // laid out (landscape has the larger width); orientation 1 portrait, 2 landscape; paper code as the
 // printer driver numbers paper sizes (9 = A4, 1 = Letter, 0 = custom). Absent values mean the

@@ -3,6 +3,7 @@
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
 #include "formats/picturedata.h"
+#include "formats/revisionmarks.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -292,7 +293,10 @@ struct DocWriter {
         Writer head;
         head.bytes.append(kMagic, kMagicSize);
         head.u16(parts ? kVersionWithParts : kVersion);
-        head.u16(0);
+        bool revisions = false;
+        for (const QTextFormat& f : formats)
+            revisions = revisions || (f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat()));
+        head.u16(revisions ? kFlagRevisions : 0);
         head.u32(quint32(formats.size()));
         for (const QTextFormat& f : formats)
             head.format(f);
@@ -694,7 +698,7 @@ struct DocReader {
         if (!r.ok()) return false;
         if (version != kVersion && version != kVersionWithParts)
             return fail(QStringLiteral("Dateiversion %1 nicht unterstützt").arg(version));
-        if (flags != 0) return fail(QStringLiteral("unbekannte Kennungen"));
+        if ((flags & ~kFlagRevisions) != 0) return fail(QStringLiteral("unbekannte Kennungen"));
         const quint32 nf = r.count(8);
         for (quint32 i = 0; i < nf && r.ok(); ++i)
             formats.append(r.format());

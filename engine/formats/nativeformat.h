@@ -2,7 +2,7 @@
 // holds (text, character, paragraph, table, list and frame formats with the engine's own
 // properties, page setup on the root frame, pictures as PNG). All numbers little-endian.
 //
-//   magic "\x89TDOC\r\n\x1A" | u16 version | u16 flags (0)
+//   magic "\x89TDOC\r\n\x1A" | u16 version | u16 flags (0, or kFlagRevisions below)
 //   u32 n, n formats: u8 type, u32 m, m properties: i32 id, value
 //   u32 n, n lists: u32 format index (a list format)
 //   u32 n, n images: string name, u32 length, PNG or JPEG bytes
@@ -37,6 +37,10 @@ inline constexpr int kVersion = 1;
 //   u32 n, n headers and footers: u8 kind (DocumentParts::Kind), flow
 //   u32 n, n notes: u32 id (> 0), u8 endnote (0 or 1), flow
 inline constexpr int kVersionWithParts = 2;
+// Flag bit: character formats carry tracked changes (deleted text is still in the text). It is
+// set only when they do; a reader that does not know it refuses the file instead of showing
+// deleted text as current text.
+inline constexpr int kFlagRevisions = 0x0001;
 
 bool hasMagic(const QByteArray& bytes);
 

@@ -4,6 +4,7 @@
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
 #include "formats/picturedata.h"
+#include "formats/revisionmarks.h"
 #include "formats/symbolfonts.h"
 #include "textproperties.h"
 
@@ -73,6 +74,7 @@ enum class Dest {
     ShapePropName,  // \sn of a shape property
     ShapePropValue, // \sv of a shape property
     SymbolField,    // our own mark of a symbol field whose character follows as plain text
+    RevTable,       // \revtbl: the authors of tracked changes, one per group
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -90,6 +92,9 @@ struct CharState {
     int scale = 100;
     int link = -1;  // index of the hyperlink target
     int field = -1; // index of the instruction of the field whose result this is
+    // Tracked changes: inserted and deleted, with indexes into the author table and packed times
+    bool revised = false, deleted = false;
+    int revauth = 0, revauthdel = 0, revdttm = 0, revdttmdel = 0;
     bool operator==(const CharState&) const = default;
 };
 
@@ -328,6 +333,8 @@ private:
     int defaultFont_ = -1;
     QHash<int, Font> fonts_;
     std::vector<QColor> colors_;
+    std::vector<QString> revAuthors_;
+    QString revName_;
     std::map<int, ListDef> lists_;
     std::map<int, int> overrides_;                 // \ls number -> \listid
     std::map<std::pair<int, int>, int> listIndex_; // (\ls, \ilvl) -> model list
@@ -424,6 +431,12 @@ private:
     void finishPicture();
     void finishFontEntry();
     QColor color(int index) const;
+    // The author of a tracked change by its index into the author table.
+    QString revAuthor(int index) const {
+        if (index >= 0 && size_t(index) < revAuthors_.size() && !revAuthors_[size_t(index)].isEmpty())
+            return revAuthors_[size_t(index)];
+        return RevisionMarks::unknownAuthor();
+    }
     void startField();
     void fieldResult();
     void fieldWithoutResult(const QString& inst);
@@ -464,6 +477,11 @@ void Parser::popGroup() {
     // A font entry may end with its group instead of a semicolon.
     if (st_.dest == Dest::FontTable && fontNumber_ >= 0 && !fontName_.trimmed().isEmpty()) finishFontEntry();
     if (st_.pictGroup) finishPicture();
+    // So may an author of the tracked-change table.
+    if (st_.dest == Dest::RevTable && !revName_.trimmed().isEmpty()) {
+        if (revAuthors_.size() < 4096) revAuthors_.push_back(revName_.trimmed());
+        revName_.clear();
+    }
     if (st_.dest == Dest::LevelText && levelTextOfOverride_) {
         if (!overrideDef_.levels.empty()) overrideDef_.levels.back().text = levelText_;
     } else if (st_.dest == Dest::LevelText && inList_ && !listDef_.levels.empty()) {
@@ -591,6 +609,14 @@ void Parser::textByte(char c) {
             red_ = green_ = blue_ = -1;
         }
         return;
+    case Dest::RevTable:
+        if (c == ';') {
+            if (revAuthors_.size() < 4096) revAuthors_.push_back(revName_.trimmed());
+            revName_.clear();
+        } else if (revName_.size() < 256 && static_cast<unsigned char>(c) >= 0x20) {
+            revName_ += decode(QByteArray(1, c), ansiCodepage_);
+        }
+        return;
     case Dest::FontTable:
         if (c == ';') {
             finishFontEntry();
@@ -708,6 +734,8 @@ QTextCharFormat Parser::charFormat(const CharState& s) const {
     if (const QColor c = color(s.ulc); c.isValid()) f.setUnderlineColor(c);
     if (s.hidden) f.setProperty(TerProperty::Hidden, true);
     if (s.protect) f.setProperty(TerProperty::Protected, true);
+    if (s.revised) RevisionMarks::setInserted(&f, revAuthor(s.revauth), s.revdttm);
+    if (s.deleted) RevisionMarks::setDeleted(&f, revAuthor(s.revauthdel), s.revdttmdel);
     if (s.boxed) f.setProperty(TerProperty::Boxed, true);
     if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
     if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
@@ -917,6 +945,8 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
     paraHasContent_ = false;
     p.format = blockFormat(st_.para);
     p.charFormat = charFormat(st_.chr);
+    // Tracked changes keep to the text; a paragraph end is no part of them.
+    RevisionMarks::clearAll(&p.charFormat);
     p.charFormat.clearProperty(QTextFormat::AnchorHref);
     p.charFormat.clearProperty(QTextFormat::IsAnchor);
     p.charFormat.clearProperty(TerProperty::LinkTarget);
@@ -1633,6 +1663,12 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     ParaState& p = st_.para;
 
     // Destinations
+    if (w == "revtbl") {
+        flushText();
+        st_.dest = Dest::RevTable;
+        revName_.clear();
+        return;
+    }
     static const std::set<QByteArray> skipDests = {"info",         "stylesheet",
                                                    "pntext",       "listtext",
                                                    "nonshppict",   "xmlnstbl",
@@ -2065,6 +2101,8 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         const char16_t ch = char16_t(v < 0 ? v + 65536 : v);
         if (st_.dest == Dest::FontTable) {
             fontName_ += Cp1252::encode(QString(QChar(ch)));
+        } else if (st_.dest == Dest::RevTable) {
+            if (revName_.size() < 256 && ch >= 0x20) revName_ += QChar(ch);
         } else
             // In a symbol font only the private-use characters stand for the font's bytes.
             appendText(QString(QChar(ch >= 0xF020 && ch <= 0xF0FF
@@ -2119,6 +2157,18 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "b") {
         c.bold = on;
+        return;
+    }
+    if (w == "revised" || w == "deleted") {
+        (w == "revised" ? c.revised : c.deleted) = on;
+        return;
+    }
+    if (w == "revauth" || w == "revauthdel") {
+        (w == "revauth" ? c.revauth : c.revauthdel) = clampInt(n, 0, 65535);
+        return;
+    }
+    if (w == "revdttm" || w == "revdttmdel") {
+        (w == "revdttm" ? c.revdttm : c.revdttmdel) = hasParam ? param : 0;
         return;
     }
     if (w == "i") {

@@ -4,6 +4,7 @@
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
 #include "formats/picturedata.h"
+#include "formats/revisionmarks.h"
 #include "formats/symbolfonts.h"
 #include "textproperties.h"
 
@@ -50,6 +51,16 @@ private:
     QByteArray out_;
     QStringList fonts_;
     std::vector<QColor> colors_; // index 0 is "automatic"
+    // Authors of tracked changes; index 0 is the "Unknown" that readers expect first.
+    QStringList revAuthors_{QStringLiteral("Unknown")};
+    int revAuthor(const QString& name) {
+        int i = int(revAuthors_.indexOf(name));
+        if (i < 0) {
+            i = int(revAuthors_.size());
+            revAuthors_.append(name);
+        }
+        return i;
+    }
     QHash<QString, const QImage*> images_;
     QHash<QString, QByteArray> sources_;
     bool symbolRun_ = false; // the text being written is in a symbol font
@@ -160,6 +171,8 @@ void Writer::collectChar(const QTextCharFormat& f) {
     color(brushColor(f, QTextFormat::ForegroundBrush));
     color(brushColor(f, QTextFormat::BackgroundBrush));
     if (f.hasProperty(QTextFormat::TextUnderlineColor)) color(f.underlineColor());
+    if (RevisionMarks::isInserted(f)) revAuthor(RevisionMarks::insertAuthor(f));
+    if (RevisionMarks::isDeleted(f)) revAuthor(RevisionMarks::deleteAuthor(f));
 }
 
 void Writer::collect(const std::vector<Item>& items) {
@@ -231,6 +244,16 @@ void Writer::charProps(const QTextCharFormat& f) {
     if (const int c = color(brushColor(f, QTextFormat::BackgroundBrush))) word("chcbpat", c);
     if (f.boolProperty(TerProperty::Hidden)) word("v");
     if (f.boolProperty(TerProperty::Protected)) word("protect");
+    if (RevisionMarks::isInserted(f)) {
+        word("revised");
+        word("revauth", revAuthor(RevisionMarks::insertAuthor(f)));
+        if (const int t = f.intProperty(TerProperty::RevisionInsertTime)) word("revdttm", t);
+    }
+    if (RevisionMarks::isDeleted(f)) {
+        word("deleted");
+        word("revauthdel", revAuthor(RevisionMarks::deleteAuthor(f)));
+        if (const int t = f.intProperty(TerProperty::RevisionDeleteTime)) word("revdttmdel", t);
+    }
     if (f.boolProperty(TerProperty::Boxed)) {
         word("chbrdr");
         word("brdrs");
@@ -566,7 +589,10 @@ void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
     paraProps(p, inTable);
     runs(p.runs);
     out_.append('{');
-    charProps(p.charFormat);
+    // Tracked changes keep to the text; a paragraph end is no part of them.
+    QTextCharFormat mark = p.charFormat;
+    RevisionMarks::clearAll(&mark);
+    charProps(mark);
     out_.append(end).append("}\n");
 }
 
@@ -813,6 +839,16 @@ QByteArray Writer::run() {
         out_.append("\\blue").append(QByteArray::number(c.blue())).append(';');
     }
     out_.append("}\n");
+    if (revAuthors_.size() > 1) {
+        out_.append("{\\*\\revtbl ");
+        for (QString name : revAuthors_) {
+            name.remove(u';');
+            out_.append('{');
+            text(name);
+            out_.append(";}");
+        }
+        out_.append("}\n");
+    }
     if (!m_.lists.empty()) {
         out_.append("{\\*\\listtable");
         for (size_t i = 0; i < m_.lists.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "formats/cp1252.h"
 #include "formats/documentparts.h"
+#include "formats/revisionmarks.h"
 
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -193,15 +194,19 @@ QByteArray write(const QTextDocument* doc, const Style& style, Style* written) {
     const QStringView lineEnd = style.lineEnd == LineEnd::CrLf ? QStringView(u"\r\n") : QStringView(u"\n");
     QString text;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        for (QChar c : t) {
-            if (c == QChar::LineSeparator) {
-                text.append(lineEnd);
-            } else if (c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 ||
-                       c.unicode() == 0xFDD1) {
-                // Pictures and table markers have no text form.
-            } else {
-                text.append(c);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            // Plain text keeps no tracked changes: it is written as it now reads, without the
+            // deleted text.
+            if (RevisionMarks::isDeleted(it.fragment().charFormat())) continue;
+            for (QChar c : it.fragment().text()) {
+                if (c == QChar::LineSeparator) {
+                    text.append(lineEnd);
+                } else if (c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 ||
+                           c.unicode() == 0xFDD1) {
+                    // Pictures and table markers have no text form.
+                } else {
+                    text.append(c);
+                }
             }
         }
         text.append(lineEnd);

@@ -9,6 +9,7 @@
 #include "tercodec.h"
 #include "tereditor.h"
 #include "termodel.h"
+#include "tertrack.h"
 
 namespace {
 
@@ -107,9 +108,15 @@ const std::string& TerSearch::documentBytes(bool foldedForm) {
 
 int TerSearch::find(std::string_view what, int start, bool backward, bool matchCase, bool wholeWords) {
     if (what.empty()) return -1;
-    if (matchCase) return findPrepared(documentBytes(false), what, start, backward, wholeWords);
-    const std::string needle = folded(what);
-    return findPrepared(documentBytes(true), needle, start, backward, wholeWords);
+    const std::string needle = matchCase ? std::string(what) : folded(what);
+    const std::string& hay = documentBytes(!matchCase);
+    const int n = static_cast<int>(needle.size());
+    // Deleted text of a tracked change is no longer part of the text: a match in it is passed over.
+    for (int at = findPrepared(hay, needle, start, backward, wholeWords); at >= 0;
+         at = findPrepared(hay, needle, backward ? at - 1 : at + 1, backward, wholeWords)) {
+        if (!TerTrack::touchesDeleted(m_editor->model(), at, at + n)) return at;
+    }
+    return -1;
 }
 
 bool TerSearch::copy(int start, int endInclusive, std::string* out) {

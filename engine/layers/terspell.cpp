@@ -7,11 +7,13 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "formats/revisionmarks.h"
 #include "layers/terhyphenation.h"
 #include "terapi.h"
 #include "tercodec.h"
 #include "tereditor.h"
 #include "termodel.h"
+#include "tertrack.h"
 #include "textproperties.h"
 
 namespace {
@@ -77,7 +79,9 @@ bool TerSpell::shownPositions(const QTextBlock& block, std::vector<int>* shownOu
     bool anyHidden = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        const bool hidden = f.charFormat().boolProperty(TerProperty::Hidden);
+        // Deleted text of a tracked change is no part of the text as it now reads.
+        const bool hidden =
+            f.charFormat().boolProperty(TerProperty::Hidden) || RevisionMarks::isDeleted(f.charFormat());
         if (hidden && !anyHidden) {
             // Everything before the first hidden run is visible.
             anyHidden = true;
@@ -311,6 +315,7 @@ void TerSpell::applyFormats(const QTextBlock& block) {
     QTextLayout* layout = block.layout();
     if (!layout) return;
     QList<QTextLayout::FormatRange> ranges;
+    TerTrack::displayRanges(block, &ranges);
     // Hidden text is shrunk to nothing, or, when shown, marked with a dotted underline.
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();

@@ -159,7 +159,7 @@ TEST(TerWindow, CommandsWithoutAnImplementationAreUnavailable) {
     const int unavailable[] = {TER_CMD_610,
                                TER_CMD_COLUMN_BREAK,
                                TER_CMD_SECTION_BREAK,
-                               TER_CMD_TRACK_CHANGES,
+                               TER_CMD_INSERT_DRAWING,
                                TER_CMD_INSERT_OLE_OBJECT,
                                TER_CMD_WATERMARK,
                                9999};

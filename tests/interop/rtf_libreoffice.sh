@@ -53,3 +53,17 @@ echo "ok: LibreOffice prints our RTF"
 cp "$work/ours/text.expected.txt" "$work/theirs/"
 TAVRIN_INTEROP_IN="$work/theirs" "$build/tests/test_engine" --gtest_filter=FormatInterop.ReadsForeignRtf
 echo "ok: the engine reads LibreOffice's RTF"
+
+# 4. Tracked changes both ways: LibreOffice sees the engine's two changes, and the engine sees
+#    them again in the RTF that LibreOffice writes from its own document.
+mkdir -p "$work/tracked"
+"${lo[@]}" --convert-to odt --outdir "$work/tracked" "$work/ours/tracked.rtf" >/dev/null
+regions=$(unzip -p "$work/tracked/tracked.odt" content.xml | grep -o '<text:changed-region' | wc -l)
+if [ "$regions" != 2 ]; then
+  echo "FAIL: LibreOffice sees $regions changes in our RTF, not 2"
+  exit 1
+fi
+"${lo[@]}" --convert-to rtf --outdir "$work/tracked/back" "$work/tracked/tracked.odt" >/dev/null
+TAVRIN_INTEROP_TRACKED="$work/tracked/back/tracked.rtf" "$build/tests/test_engine" \
+  --gtest_filter=FormatInterop.ReadsForeignChanges
+echo "ok: tracked changes go to LibreOffice and back"

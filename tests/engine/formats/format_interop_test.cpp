@@ -2,6 +2,7 @@
 // sample RTF with the text it must show, and reads RTF that LibreOffice wrote. Without the
 // script's folders in the environment there is nothing to exchange with, and the tests skip.
 #include "format_testutil.h"
+#include "formats/revisionmarks.h"
 #include "formats/rtfreader.h"
 #include "formats/rtfwriter.h"
 
@@ -50,6 +51,20 @@ TEST(FormatInterop, WritesSamples) {
     QTextDocument rich;
     FormatTest::fillRichDocument(&rich);
     ASSERT_TRUE(writeFile(out + "/rich.rtf", RtfWriter::write(&rich)));
+    // Two tracked changes by two writers: one insertion, one deletion.
+    QTextDocument tracked;
+    QTextCursor c(&tracked);
+    QTextCharFormat inserted, deleted;
+    RevisionMarks::setInserted(&inserted, "Anna Berg",
+                               RevisionMarks::packTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30))));
+    RevisionMarks::setDeleted(&deleted, QString::fromUtf8("J\xC3\xB6rg M\xC3\xBCller"),
+                              RevisionMarks::packTime(QDateTime(QDate(2024, 3, 6), QTime(9, 15))));
+    c.insertText("Der ");
+    c.insertText("neue ", inserted);
+    c.insertText("Text ist ", QTextCharFormat());
+    c.insertText("alte ", deleted);
+    c.insertText("gut.", QTextCharFormat());
+    ASSERT_TRUE(writeFile(out + "/tracked.rtf", RtfWriter::write(&tracked)));
 }
 
 TEST(FormatInterop, ReadsForeignRtf) {
@@ -84,6 +99,25 @@ TEST(FormatInterop, ResavesRtfFiles) {
         ASSERT_TRUE(RtfReader::read(&doc, f.readAll()));
         ASSERT_TRUE(writeFile(out + "/" + name, RtfWriter::write(&doc)));
     }
+}
+
+TEST(FormatInterop, ReadsForeignChanges) {
+    const QString path = qEnvironmentVariable("TAVRIN_INTEROP_TRACKED");
+    if (path.isEmpty()) GTEST_SKIP() << "TAVRIN_INTEROP_TRACKED not set";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(&doc, f.readAll()));
+    QStringList changes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat cf = it.fragment().charFormat();
+            if (RevisionMarks::isInserted(cf))
+                changes << "+" + RevisionMarks::insertAuthor(cf) + ":" + it.fragment().text();
+            if (RevisionMarks::isDeleted(cf))
+                changes << "-" + RevisionMarks::deleteAuthor(cf) + ":" + it.fragment().text();
+        }
+    EXPECT_EQ(changes.join("|").toStdString(), "+Anna Berg:neue |-J\xC3\xB6rg M\xC3\xBCller:alte ");
 }
 
 } // namespace

@@ -1,0 +1,651 @@
+#include "tertrack.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "formats/revisionmarks.h"
+#include "tercommands.h"
+#include "tereditor.h"
+#include "termodel.h"
+
+namespace {
+
+constexpr char kObjectName[] = "TerTrack";
+
+// A stretch of one fragment inside a range. Paragraph ends are no part of a change: a deletion
+// across paragraphs keeps them, and Return typed while tracking makes a paragraph of its own.
+struct Piece {
+    int pos = 0;
+    int len = 0;
+    QTextCharFormat format;
+};
+
+template <typename F> void forPieces(const QTextDocument* doc, int from, int to, F&& f) {
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int s = std::max(frag.position(), from);
+            const int e = std::min(frag.position() + frag.length(), to);
+            if (s < e) f(Piece{s, e - s, frag.charFormat()});
+        }
+    }
+}
+
+// The piece at a position; false past the text.
+bool pieceAt(const QTextDocument* doc, int pos, Piece* out) {
+    bool found = false;
+    forPieces(doc, pos, pos + 1, [&](const Piece& p) {
+        *out = p;
+        found = true;
+    });
+    return found;
+}
+
+// What makes text part of one change: the same marks by the same authors.
+struct Key {
+    bool inserted = false, deleted = false;
+    QString insertAuthor, deleteAuthor;
+    bool operator==(const Key&) const = default;
+};
+
+Key keyOf(const QTextCharFormat& f) {
+    Key k;
+    k.inserted = RevisionMarks::isInserted(f);
+    k.deleted = RevisionMarks::isDeleted(f);
+    if (k.inserted) k.insertAuthor = RevisionMarks::insertAuthor(f);
+    if (k.deleted) k.deleteAuthor = RevisionMarks::deleteAuthor(f);
+    return k;
+}
+
+void copyToClipboard(const QTextCursor& c) {
+    const QTextDocumentFragment frag = c.selection();
+    auto* md = new QMimeData;
+    md->setText(frag.toPlainText());
+    md->setHtml(frag.toHtml());
+    QGuiApplication::clipboard()->setMimeData(md);
+}
+
+} // namespace
+
+TerTrack::TerTrack(TerModel* model) : QObject(model), m_model(model), m_author(systemUserName()) {
+    setObjectName(QLatin1String(kObjectName));
+}
+
+TerTrack* TerTrack::find(const TerModel* model) {
+    return model ? model->findChild<TerTrack*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+TerTrack* TerTrack::of(TerModel* model) {
+    if (TerTrack* t = find(model)) return t;
+    return new TerTrack(model);
+}
+
+bool TerTrack::isActive(const TerModel* model) {
+    const TerTrack* t = find(model);
+    return t && t->m_on;
+}
+
+QString TerTrack::systemUserName() {
+    // The full name the account gives, else the login name.
+    if (const passwd* pw = getpwuid(getuid())) {
+        const QString full =
+            QString::fromLocal8Bit(pw->pw_gecos ? pw->pw_gecos : "").section(u',', 0, 0).trimmed();
+        if (!full.isEmpty()) return full;
+        const QString login = QString::fromLocal8Bit(pw->pw_name ? pw->pw_name : "");
+        if (!login.isEmpty()) return login;
+    }
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? RevisionMarks::unknownAuthor() : user;
+}
+
+int TerTrack::stamp() const {
+    return RevisionMarks::packTime(m_fixedTime.isValid() ? m_fixedTime : QDateTime::currentDateTime());
+}
+
+bool TerTrack::adjustNewText(const TerModel* model, QTextCharFormat* f) {
+    const QTextCharFormat before = *f;
+    RevisionMarks::clearAll(f);
+    if (const TerTrack* t = find(model); t && t->m_on) RevisionMarks::setInserted(f, t->m_author, t->stamp());
+    return *f != before;
+}
+
+bool TerTrack::deletedAt(int pos) const {
+    Piece p;
+    return pieceAt(m_model->document(), pos, &p) && RevisionMarks::isDeleted(p.format);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+int TerTrack::removeRange(int from, int to) {
+    QTextDocument* doc = m_model->document();
+    from = std::max(from, 0);
+    to = std::min(to, m_model->endPosition());
+    if (from >= to) return std::max(to, from);
+    struct Step {
+        Piece piece;
+        bool drop;
+    };
+    std::vector<Step> steps;
+    const int time = stamp();
+    forPieces(doc, from, to, [&](const Piece& p) {
+        if (RevisionMarks::isDeleted(p.format)) return;
+        const bool own =
+            RevisionMarks::isInserted(p.format) && RevisionMarks::insertAuthor(p.format) == m_author;
+        Step s{p, own};
+        if (!own) RevisionMarks::setDeleted(&s.piece.format, m_author, time);
+        steps.push_back(std::move(s));
+    });
+    int removed = 0;
+    QTextCursor c(doc);
+    // From the end, so that what goes for real moves nothing still to do.
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        c.setPosition(it->piece.pos);
+        c.setPosition(it->piece.pos + it->piece.len, QTextCursor::KeepAnchor);
+        if (it->drop) {
+            c.removeSelectedText();
+            removed += it->piece.len;
+        } else {
+            c.setCharFormat(it->piece.format);
+        }
+    }
+    return to - removed;
+}
+
+void TerTrack::markInserted(int from, int to) {
+    QTextDocument* doc = m_model->document();
+    from = std::max(from, 0);
+    to = std::min(to, m_model->endPosition());
+    if (from >= to) return;
+    std::vector<Piece> changes;
+    const int time = stamp();
+    forPieces(doc, from, to, [&](const Piece& p) {
+        Piece q = p;
+        RevisionMarks::clearDeleted(&q.format);
+        if (!RevisionMarks::isInserted(q.format) || RevisionMarks::insertAuthor(q.format) != m_author)
+            RevisionMarks::setInserted(&q.format, m_author, time);
+        if (q.format != p.format) changes.push_back(std::move(q));
+    });
+    QTextCursor c(doc);
+    for (const Piece& p : changes) {
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(p.format);
+    }
+}
+
+bool TerTrack::replaceRange(int start, int end, const std::string& bytes) {
+    TerModel::Batch batch(m_model);
+    QTextCursor c(m_model->document());
+    c.setPosition(start);
+    m_model->beginApiStep(c);
+    QTextCharFormat fmt;
+    const bool haveFormat = end > start && m_model->charFormatOf(m_model->fontIdAt(start), &fmt);
+    // The new text goes in front of what it replaces, so that it ends where an untracked
+    // replacement would end: a replace-all goes on after it and meets the old text only as
+    // deleted text, which searching passes over.
+    if (haveFormat) c.setCharFormat(fmt);
+    // The new text takes the marks of an insertion whatever it stands next to.
+    m_model->insertBytes(c, bytes);
+    const int added = c.position() - start;
+    removeRange(start + added, end + added);
+    m_model->endApiStep(c);
+    return true;
+}
+
+bool TerTrack::touchesDeleted(const TerModel* model, int from, int to) {
+    const TerTrack* t = find(model);
+    if (!t || !t->anyChanges()) return false;
+    bool deleted = false;
+    forPieces(model->document(), from, to,
+              [&](const Piece& p) { deleted = deleted || RevisionMarks::isDeleted(p.format); });
+    return deleted;
+}
+
+void TerTrack::prepareTyping(TerEditor* editor) {
+    QTextCursor c = editor->textCursor();
+    if (c.hasSelection()) return;
+    QTextCharFormat f = c.charFormat();
+    if (!adjustNewText(m_model, &f)) return;
+    c.setCharFormat(f);
+    editor->setTextCursor(c, false);
+}
+
+void TerTrack::keyPress(TerEditor* editor, QKeyEvent* e, const std::function<void()>& def) {
+    if (!m_on) {
+        def();
+        return;
+    }
+    QTextDocument* doc = m_model->document();
+    QTextCursor c = editor->textCursor();
+    const bool sel = c.hasSelection();
+    const int p = c.position();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool wordBack = e->matches(QKeySequence::DeleteStartOfWord);
+    const bool wordForward = e->matches(QKeySequence::DeleteEndOfWord);
+    const bool lineEnd =
+        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine);
+    const bool back = !wordBack && e->key() == Qt::Key_Backspace && (mods & ~Qt::ShiftModifier) == 0;
+    const bool forward = !wordForward && e->key() == Qt::Key_Delete && mods == Qt::NoModifier;
+    if (back || forward || wordBack || wordForward || lineEnd) {
+        int from = 0, to = 0;
+        const bool caretAtStart = back || wordBack;
+        if (sel) {
+            from = c.selectionStart();
+            to = c.selectionEnd();
+        } else if (back) {
+            // Text deleted before is stepped over: each key deletes one character still shown.
+            int q = p - 1;
+            while (q >= 0 && deletedAt(q))
+                --q;
+            if (q < 0) {
+                c.setPosition(0);
+                editor->setTextCursor(c, true);
+                return;
+            }
+            from = q;
+            to = q + 1;
+        } else if (forward) {
+            const int end = m_model->endPosition();
+            int q = p;
+            while (q < end && deletedAt(q))
+                ++q;
+            if (q >= end) {
+                c.setPosition(end);
+                editor->setTextCursor(c, true);
+                return;
+            }
+            from = q;
+            to = q + 1;
+        } else {
+            QTextCursor m = c;
+            if (wordBack)
+                m.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+            else if (wordForward)
+                m.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            else
+                m.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            from = m.selectionStart();
+            to = m.selectionEnd();
+        }
+        const int end = removeRange(from, to);
+        c.setPosition(caretAtStart ? from : end);
+        editor->setTextCursor(c, true);
+        return;
+    }
+    if (e->matches(QKeySequence::Cut)) {
+        if (!sel) return;
+        copyToClipboard(c);
+        c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+        editor->setTextCursor(c, true);
+        return;
+    }
+    const bool paste = e->matches(QKeySequence::Paste);
+    const QString text = e->text();
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() && (!ctrl || alt);
+    const bool typing = printable || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+                        (e->key() == Qt::Key_Tab && !ctrl);
+    if (!typing && !paste) {
+        def();
+        return;
+    }
+    if (sel) {
+        // What is typed over a selection follows the deleted text.
+        c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+        editor->setTextCursor(c, false);
+    }
+    if (printable && !editor->insertMode()) {
+        // Overwriting deletes the character after the caret as a change and types after it.
+        QTextCursor o = editor->textCursor();
+        if (!sel && !o.atBlockEnd() && !deletedAt(o.position()))
+            o.setPosition(removeRange(o.position(), o.position() + 1));
+        editor->setTextCursor(o, false);
+        prepareTyping(editor);
+        QTextCursor t = editor->textCursor();
+        t.insertText(text, t.charFormat());
+        editor->setTextCursor(t, true);
+        return;
+    }
+    prepareTyping(editor);
+    const int before = doc->characterCount();
+    def();
+    const int added = doc->characterCount() - before;
+    if (added > 0) {
+        const int caret = editor->textCursor().position();
+        markInserted(caret - added, caret);
+    }
+}
+
+void TerTrack::inputMethod(TerEditor* editor, const std::function<void()>& def) {
+    if (!m_on) {
+        def();
+        return;
+    }
+    QTextDocument* doc = m_model->document();
+    QTextCursor c = editor->textCursor();
+    if (c.hasSelection()) {
+        c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+        editor->setTextCursor(c, false);
+    }
+    prepareTyping(editor);
+    const int before = doc->characterCount();
+    def();
+    const int added = doc->characterCount() - before;
+    if (added > 0) {
+        const int caret = editor->textCursor().position();
+        markInserted(caret - added, caret);
+    }
+}
+
+void TerTrack::drop(TerEditor* editor, QDropEvent* e, const std::function<void()>& def) {
+    if (!m_on) {
+        def();
+        return;
+    }
+    QTextDocument* doc = m_model->document();
+    const QTextCursor source = editor->textCursor();
+    // Text moved within the window is copied to its new place and deleted as a change at its old one.
+    const bool move = e->source() && (e->source() == editor || e->source() == editor->viewport()) &&
+                      e->dropAction() == Qt::MoveAction && source.hasSelection();
+    if (move) e->setDropAction(Qt::CopyAction);
+    const int before = doc->characterCount();
+    def();
+    const int added = doc->characterCount() - before;
+    if (added <= 0) return;
+    int caret = editor->textCursor().position();
+    const int at = caret - added;
+    markInserted(at, caret);
+    if (move) {
+        int from = source.selectionStart(), to = source.selectionEnd();
+        if (from >= at) {
+            from += added;
+            to += added;
+        }
+        const int end = removeRange(from, to);
+        if (from < at) caret -= (to - end);
+        QTextCursor c = editor->textCursor();
+        c.setPosition(std::clamp(caret, 0, m_model->endPosition()));
+        editor->setTextCursor(c, false);
+    }
+}
+
+bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& run) {
+    if (!m_on) return run();
+    QTextDocument* doc = m_model->document();
+    QTextCursor c = editor->textCursor();
+    switch (cmd) {
+    case TER_CMD_CUT:
+        if (!c.hasSelection()) return false;
+        copyToClipboard(c);
+        c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+        editor->setTextCursor(c, true);
+        return true;
+    case TER_CMD_PASTE:
+    case TER_CMD_PAGE_BREAK:
+    case TER_CMD_INSERT_NONBREAKING_SPACE:
+    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+    case TER_CMD_INSERT_PAGE_NUMBER:
+    case TER_CMD_INSERT_PAGE_COUNT:
+        if (c.hasSelection()) {
+            c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+            editor->setTextCursor(c, false);
+        }
+        break;
+    case TER_CMD_INSERT_DATE_TIME:
+    case TER_CMD_PASTE_SPECIAL:
+    case TER_CMD_INSERT_PICTURE:
+        break;
+    default:
+        // Formatting, tables, the switches and the decisions on changes are no insertions.
+        return run();
+    }
+    prepareTyping(editor);
+    const int before = doc->characterCount();
+    const bool done = run();
+    const int added = doc->characterCount() - before;
+    if (added > 0) {
+        const int caret = editor->textCursor().position();
+        markInserted(caret - added, caret);
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+bool TerTrack::changeAt(int pos, Change* change) const {
+    const QTextDocument* doc = m_model->document();
+    Piece p;
+    bool found = pieceAt(doc, pos, &p) && RevisionMarks::isMarked(p.format);
+    if (!found && pos > 0) found = pieceAt(doc, pos - 1, &p) && RevisionMarks::isMarked(p.format);
+    if (!found) return false;
+    const Key key = keyOf(p.format);
+    int from = p.pos, to = p.pos + p.len;
+    Piece q;
+    while (from > 0 && pieceAt(doc, from - 1, &q) && keyOf(q.format) == key)
+        from = q.pos;
+    const int end = m_model->endPosition();
+    while (to < end && pieceAt(doc, to, &q) && keyOf(q.format) == key)
+        to = q.pos + q.len;
+    change->from = from;
+    change->to = to;
+    return true;
+}
+
+bool TerTrack::findChange(int pos, bool backward, Change* change) const {
+    const QTextDocument* doc = m_model->document();
+    const int end = m_model->endPosition();
+    pos = std::clamp(pos, 0, end);
+    auto firstFrom = [&](int from, int to) {
+        int at = -1;
+        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to && at < 0; b = b.next())
+            forPieces(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
+                      [&](const Piece& p) {
+                          if (at < 0 && RevisionMarks::isMarked(p.format)) at = p.pos;
+                      });
+        return at;
+    };
+    auto lastBefore = [&](int from, int to) {
+        int at = -1;
+        for (QTextBlock b = doc->findBlock(std::max(to - 1, 0));
+             b.isValid() && b.position() + b.length() > from && at < 0; b = b.previous())
+            forPieces(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
+                      [&](const Piece& p) {
+                          if (RevisionMarks::isMarked(p.format)) at = p.pos + p.len - 1;
+                      });
+        return at;
+    };
+    int at = backward ? lastBefore(0, pos) : firstFrom(pos, end);
+    if (at < 0) at = backward ? lastBefore(pos, end) : firstFrom(0, pos);
+    return at >= 0 && changeAt(at, change) && change->from <= at && at < change->to;
+}
+
+bool TerTrack::decide(int from, int to, bool accept) {
+    QTextDocument* doc = m_model->document();
+    from = std::max(from, 0);
+    to = std::min(to, m_model->endPosition());
+    struct Step {
+        Piece piece;
+        bool drop;
+    };
+    std::vector<Step> steps;
+    forPieces(doc, from, to, [&](const Piece& p) {
+        if (!RevisionMarks::isMarked(p.format)) return;
+        // Accepting goes on to the text as the changes leave it, rejecting back to the text as
+        // it was before them: text inserted and deleted again goes either way.
+        Step s{p, accept ? RevisionMarks::isDeleted(p.format) : RevisionMarks::isInserted(p.format)};
+        RevisionMarks::clearAll(&s.piece.format);
+        steps.push_back(std::move(s));
+    });
+    if (steps.empty()) return false;
+    QTextCursor c(doc);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        c.setPosition(it->piece.pos);
+        c.setPosition(it->piece.pos + it->piece.len, QTextCursor::KeepAnchor);
+        if (it->drop)
+            c.removeSelectedText();
+        else
+            c.setCharFormat(it->piece.format);
+    }
+    return true;
+}
+
+bool TerTrack::anyChanges() const {
+    // The formats a document has used, not its text: cheap enough for every menu update. A
+    // format left over from a change decided since still counts until the text is loaded anew.
+    if (m_anyRevision == m_model->revision()) return m_any;
+    m_any = false;
+    for (const QTextFormat& f : m_model->document()->allFormats()) {
+        if (f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat())) {
+            m_any = true;
+            break;
+        }
+    }
+    m_anyRevision = m_model->revision();
+    return m_any;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool TerTrack::handles(int cmd) {
+    switch (cmd) {
+    case TER_CMD_TRACK_CHANGES:
+    case TER_CMD_NEXT_CHANGE:
+    case TER_CMD_PREVIOUS_CHANGE:
+    case TER_CMD_ACCEPT_CHANGE:
+    case TER_CMD_ACCEPT_ALL_CHANGES:
+    case TER_CMD_REJECT_CHANGE:
+    case TER_CMD_REJECT_ALL_CHANGES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TerTrack::available(const TerEditor* editor, int cmd) const {
+    switch (cmd) {
+    case TER_CMD_TRACK_CHANGES:
+        return true;
+    case TER_CMD_NEXT_CHANGE:
+    case TER_CMD_PREVIOUS_CHANGE:
+    case TER_CMD_ACCEPT_ALL_CHANGES:
+    case TER_CMD_REJECT_ALL_CHANGES:
+        return anyChanges();
+    case TER_CMD_ACCEPT_CHANGE:
+    case TER_CMD_REJECT_CHANGE: {
+        if (!anyChanges()) return false;
+        const QTextCursor c = editor->textCursor();
+        Change ch;
+        if (!c.hasSelection()) return changeAt(c.position(), &ch);
+        bool marked = false;
+        forPieces(m_model->document(), c.selectionStart(), c.selectionEnd(),
+                  [&](const Piece& p) { marked = marked || RevisionMarks::isMarked(p.format); });
+        return marked;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TerTrack::checked(int cmd) const {
+    return cmd == TER_CMD_TRACK_CHANGES && m_on;
+}
+
+bool TerTrack::run(TerEditor* editor, int cmd) {
+    QTextCursor c = editor->textCursor();
+    switch (cmd) {
+    case TER_CMD_TRACK_CHANGES:
+        m_on = !m_on;
+        return true;
+    case TER_CMD_NEXT_CHANGE:
+    case TER_CMD_PREVIOUS_CHANGE: {
+        const bool backward = cmd == TER_CMD_PREVIOUS_CHANGE;
+        int from = backward ? c.selectionStart() : c.selectionEnd();
+        Change here;
+        // From inside a change, the search starts beyond it.
+        if (!c.hasSelection() && changeAt(from, &here) && here.from < from && from < here.to)
+            from = backward ? here.from : here.to;
+        Change ch;
+        if (!findChange(from, backward, &ch)) return false;
+        c.setPosition(ch.from);
+        c.setPosition(ch.to, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c, true);
+        return true;
+    }
+    case TER_CMD_ACCEPT_CHANGE:
+    case TER_CMD_REJECT_CHANGE: {
+        Change ch;
+        if (c.hasSelection()) {
+            ch.from = c.selectionStart();
+            ch.to = c.selectionEnd();
+        } else if (!changeAt(c.position(), &ch)) {
+            return false;
+        }
+        if (!decide(ch.from, ch.to, cmd == TER_CMD_ACCEPT_CHANGE)) return false;
+        c.setPosition(std::min(ch.from, m_model->endPosition()));
+        editor->setTextCursor(c, true);
+        return true;
+    }
+    case TER_CMD_ACCEPT_ALL_CHANGES:
+    case TER_CMD_REJECT_ALL_CHANGES: {
+        if (!decide(0, m_model->endPosition(), cmd == TER_CMD_ACCEPT_ALL_CHANGES)) return false;
+        c.setPosition(std::min(c.position(), m_model->endPosition()));
+        editor->setTextCursor(c, true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+QColor TerTrack::authorColor(const QString& author) {
+    static const QColor palette[] = {QColor(192, 0, 0),   QColor(0, 64, 208), QColor(0, 128, 0),
+                                     QColor(144, 0, 160), QColor(176, 96, 0), QColor(0, 120, 136),
+                                     QColor(128, 112, 0), QColor(96, 64, 176)};
+    static QHash<QString, int> order;
+    auto it = order.find(author);
+    if (it == order.end()) it = order.insert(author, int(order.size()));
+    return palette[size_t(*it) % std::size(palette)];
+}
+
+void TerTrack::displayRanges(const QTextBlock& block, QList<QTextLayout::FormatRange>* ranges) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const QTextCharFormat f = frag.charFormat();
+        if (!RevisionMarks::isMarked(f)) continue;
+        QTextCharFormat look;
+        if (RevisionMarks::isDeleted(f)) {
+            look.setFontStrikeOut(true);
+            look.setForeground(authorColor(RevisionMarks::deleteAuthor(f)));
+        } else {
+            const QColor c = authorColor(RevisionMarks::insertAuthor(f));
+            look.setFontUnderline(true);
+            look.setUnderlineColor(c);
+            look.setForeground(c);
+        }
+        ranges->append({frag.position() - block.position(), frag.length(), look});
+    }
+}

@@ -1,0 +1,468 @@
+// Tracked changes in the engine window: while tracking is on, typing, deleting, cutting, pasting,
+// replacing and the API's edits keep their changes with author and time; the commands move
+// between the changes and accept or reject them; undo takes back one action at a time.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "formats/revisionmarks.h"
+#include "terapi.h"
+#include "terinput.h"
+#include "termodel.h"
+#include "tertrack.h"
+
+namespace {
+
+const QDateTime kTime(QDate(2026, 12, 15), QTime(9, 30));
+
+// The text with its changes: [+author:text] inserted, [-author:text] deleted, "|" between
+// paragraphs.
+QString marks(const QTextDocument* doc) {
+    QString out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b != doc->begin()) out += "|";
+        QString tag, run;
+        auto flush = [&] {
+            out += tag.isEmpty() ? run : "[" + tag + ":" + run + "]";
+            run.clear();
+        };
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QString t;
+            if (RevisionMarks::isInserted(f)) t += "+" + RevisionMarks::insertAuthor(f);
+            if (RevisionMarks::isDeleted(f)) t += "-" + RevisionMarks::deleteAuthor(f);
+            if (t != tag) flush();
+            tag = t;
+            run += it.fragment().text();
+        }
+        flush();
+    }
+    return out;
+}
+
+struct Tracked {
+    TerEditor e;
+    explicit Tracked(const char* text, bool on = true) {
+        e.resize(800, 400);
+        EXPECT_TRUE(terinput::showActive(&e));
+        EXPECT_TRUE(TerSetDocumentBuffer(&e, QByteArray(text), "", 0));
+        TerTrack* t = TerTrack::of(e.model());
+        t->setAuthor("Anna");
+        t->setFixedTime(kTime);
+        if (on) {
+            EXPECT_TRUE(TerExecuteCommand(&e, TER_CMD_TRACK_CHANGES));
+        }
+    }
+    std::string marks() const { return ::marks(e.document()).toStdString(); }
+    void caret(int pos) { TerSetCaretPos(&e, pos, -1, false); }
+    void select(int from, int to) { TerSelectRange(&e, from, -1, to, -1, false); }
+    void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        terinput::key(&e, k, text, mods);
+    }
+    void type(const QString& text) { terinput::type(&e, text); }
+    int caretPos() const { return e.textCursor().position(); }
+};
+
+// A document with one deletion and one insertion by Anna, read from RTF.
+constexpr const char* kChanged =
+    "{\\rtf1\\ansi{\\*\\revtbl {Unknown;}{Anna;}}Das {\\deleted\\revauthdel1 alte }"
+    "{\\revised\\revauth1 neue }Haus\\par}";
+
+} // namespace
+
+TEST(TerTrack, CommandStatesFollowTheSwitchAndTheChanges) {
+    Tracked t("Das Haus", false);
+    EXPECT_EQ(TerGetCommandEnable(&t.e, TER_CMD_TRACK_CHANGES), 0);
+    EXPECT_EQ(TerGetCommandCheck(&t.e, TER_CMD_TRACK_CHANGES), 0);
+    for (int cmd : {TER_CMD_NEXT_CHANGE, TER_CMD_PREVIOUS_CHANGE, TER_CMD_ACCEPT_CHANGE,
+                    TER_CMD_REJECT_CHANGE, TER_CMD_ACCEPT_ALL_CHANGES, TER_CMD_REJECT_ALL_CHANGES})
+        EXPECT_NE(TerGetCommandEnable(&t.e, cmd), 0) << cmd;
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+    EXPECT_EQ(TerGetCommandCheck(&t.e, TER_CMD_TRACK_CHANGES), 8);
+    t.caret(4);
+    t.type("kleine ");
+    for (int cmd : {TER_CMD_NEXT_CHANGE, TER_CMD_PREVIOUS_CHANGE, TER_CMD_ACCEPT_ALL_CHANGES,
+                    TER_CMD_REJECT_ALL_CHANGES, TER_CMD_ACCEPT_CHANGE, TER_CMD_REJECT_CHANGE})
+        EXPECT_EQ(TerGetCommandEnable(&t.e, cmd), 0) << cmd;
+    // Outside any change there is nothing to accept or reject at the caret.
+    t.caret(0);
+    EXPECT_NE(TerGetCommandEnable(&t.e, TER_CMD_ACCEPT_CHANGE), 0);
+    EXPECT_NE(TerGetCommandEnable(&t.e, TER_CMD_REJECT_CHANGE), 0);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+    EXPECT_EQ(TerGetCommandCheck(&t.e, TER_CMD_TRACK_CHANGES), 0);
+}
+
+TEST(TerTrack, EditsAreKeptAsChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(Tracked&)> edit;
+        const char* result;
+        int caret;
+    } cases[] = {
+        {"typing",
+         [](Tracked& t) {
+             t.caret(4);
+             t.type("neue ");
+         },
+         "Das [+Anna:neue ]Haus ist alt", 9},
+        {"backspace",
+         [](Tracked& t) {
+             t.caret(8);
+             t.key(Qt::Key_Backspace);
+             t.key(Qt::Key_Backspace);
+         },
+         "Das Ha[-Anna:us] ist alt", 6},
+        {"backspace steps over deleted text",
+         [](Tracked& t) {
+             t.caret(8);
+             t.key(Qt::Key_Backspace);
+             t.caret(8);
+             t.key(Qt::Key_Backspace);
+         },
+         "Das Ha[-Anna:us] ist alt", 6},
+        {"delete",
+         [](Tracked& t) {
+             t.caret(0);
+             for (int i = 0; i < 4; ++i)
+                 t.key(Qt::Key_Delete);
+         },
+         "[-Anna:Das ]Haus ist alt", 4},
+        {"deleting an own insertion removes it",
+         [](Tracked& t) {
+             t.caret(4);
+             t.type("xy");
+             t.key(Qt::Key_Backspace);
+         },
+         "Das [+Anna:x]Haus ist alt", 5},
+        {"typing over a selection",
+         [](Tracked& t) {
+             t.select(13, 16);
+             t.type("neu");
+         },
+         "Das Haus ist [-Anna:alt][+Anna:neu]", 19},
+        {"delete key on a selection",
+         [](Tracked& t) {
+             t.select(4, 9);
+             t.key(Qt::Key_Delete);
+         },
+         "Das [-Anna:Haus ]ist alt", 9},
+        {"word deleted backwards",
+         [](Tracked& t) {
+             t.caret(8);
+             t.key(Qt::Key_Backspace, {}, Qt::ControlModifier);
+         },
+         "Das [-Anna:Haus] ist alt", 4},
+        {"input method text",
+         [](Tracked& t) {
+             t.select(0, 3);
+             QInputMethodEvent ev(QString(), {});
+             ev.setCommitString("Ein");
+             QApplication::sendEvent(&t.e, &ev);
+         },
+         "[-Anna:Das][+Anna:Ein] Haus ist alt", 6},
+        {"overwriting",
+         [](Tracked& t) {
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_INSERT_MODE));
+             t.caret(4);
+             t.type("M");
+         },
+         "Das [-Anna:H][+Anna:M]aus ist alt", 6},
+        {"pasting over a selection with the keys",
+         [](Tracked& t) {
+             QApplication::clipboard()->setText("neu");
+             QApplication::processEvents();
+             t.select(13, 16);
+             t.key(Qt::Key_V, {}, Qt::ControlModifier);
+         },
+         "Das Haus ist [-Anna:alt][+Anna:neu]", 19},
+        {"dropping text from elsewhere",
+         [](Tracked& t) {
+             QPoint p;
+             int h = 0;
+             ASSERT_TRUE(t.e.positionToClient(4, &p, &h, nullptr));
+             p += QPoint(0, h / 2);
+             QMimeData md;
+             md.setText("zz");
+             QWidget* vp = t.e.viewport();
+             QDragEnterEvent enter(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &enter);
+             QDragMoveEvent move(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &move);
+             QDropEvent dropped(QPointF(p), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(vp, &dropped);
+         },
+         "Das [+Anna:zz]Haus ist alt", -1},
+        {"the API replaces", [](Tracked& t) { TerReplaceRange(&t.e, "Hof", 0, 4, 7, false); },
+         "Das [+Anna:Hof][-Anna:Haus] ist alt", -1},
+        {"the API inserts", [](Tracked& t) { TerInsertTextAt(&t.e, "sehr ", 13, -1, false); },
+         "Das Haus ist [+Anna:sehr ]alt", -1},
+        {"another writer's insertion is deleted as a change",
+         [](Tracked& t) {
+             TerTrack::of(t.e.model())->setAuthor("Bert");
+             t.caret(4);
+             t.type("x");
+             TerTrack::of(t.e.model())->setAuthor("Anna");
+             t.key(Qt::Key_Backspace);
+         },
+         "Das [+Bert-Anna:x]Haus ist alt", 4},
+        {"switched off, typing beside a change is plain text",
+         [](Tracked& t) {
+             t.caret(4);
+             t.type("x");
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+             t.type("y");
+             t.caret(10);
+             t.key(Qt::Key_Backspace);
+         },
+         "Das [+Anna:x]yHau ist alt", 9},
+    };
+    for (const Case& c : cases) {
+        Tracked t("Das Haus ist alt");
+        c.edit(t);
+        EXPECT_EQ(t.marks(), c.result) << c.name;
+        if (c.caret >= 0) {
+            EXPECT_EQ(t.caretPos(), c.caret) << c.name;
+        }
+    }
+}
+
+TEST(TerTrack, ChangesCarryAuthorAndTime) {
+    Tracked t("Das Haus");
+    t.caret(4);
+    t.type("neue ");
+    t.key(Qt::Key_End);
+    t.key(Qt::Key_Backspace);
+    const QTextBlock b = t.e.document()->begin();
+    QTextCharFormat ins, del;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (RevisionMarks::isInserted(it.fragment().charFormat())) ins = it.fragment().charFormat();
+        if (RevisionMarks::isDeleted(it.fragment().charFormat())) del = it.fragment().charFormat();
+    }
+    EXPECT_EQ(ins.intProperty(TerProperty::RevisionInsertTime), RevisionMarks::packTime(kTime));
+    EXPECT_EQ(del.intProperty(TerProperty::RevisionDeleteTime), RevisionMarks::packTime(kTime));
+    EXPECT_EQ(RevisionMarks::unpackTime(del.intProperty(TerProperty::RevisionDeleteTime)), kTime);
+    EXPECT_FALSE(TerTrack::systemUserName().isEmpty());
+}
+
+TEST(TerTrack, CutAndPasteAreChanges) {
+    Tracked t("Das Haus ist alt");
+    t.select(4, 9);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_CUT));
+    EXPECT_EQ(QApplication::clipboard()->text(), "Haus ");
+    EXPECT_EQ(t.marks(), "Das [-Anna:Haus ]ist alt");
+    t.caret(16);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_PASTE));
+    EXPECT_EQ(t.marks(), "Das [-Anna:Haus ]ist alt[+Anna:Haus ]");
+    // Pasting over a selection keeps what it replaces.
+    t.select(0, 3);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_PASTE));
+    EXPECT_EQ(t.marks(), "[-Anna:Das][+Anna:Haus ] [-Anna:Haus ]ist alt[+Anna:Haus ]");
+}
+
+TEST(TerTrack, UndoTakesBackOneActionAtATime) {
+    Tracked t("Das Haus ist alt");
+    t.caret(4);
+    t.type("neue");
+    t.select(17, 20);
+    t.key(Qt::Key_Delete);
+    ASSERT_EQ(t.marks(), "Das [+Anna:neue]Haus ist [-Anna:alt]");
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO));
+    EXPECT_EQ(t.marks(), "Das [+Anna:neue]Haus ist alt");
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO));
+    EXPECT_EQ(t.marks(), "Das Haus ist alt");
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REDO));
+    EXPECT_EQ(t.marks(), "Das [+Anna:neue]Haus ist alt");
+}
+
+TEST(TerTrack, ChangesAreAcceptedAndRejected) {
+    struct Case {
+        const char* name;
+        int caret;
+        int cmd;
+        const char* result;
+    } cases[] = {
+        {"accept all", 0, TER_CMD_ACCEPT_ALL_CHANGES, "Das neue Haus"},
+        {"reject all", 0, TER_CMD_REJECT_ALL_CHANGES, "Das alte Haus"},
+        {"accept a deletion", 5, TER_CMD_ACCEPT_CHANGE, "Das [+Anna:neue ]Haus"},
+        {"reject a deletion", 5, TER_CMD_REJECT_CHANGE, "Das alte [+Anna:neue ]Haus"},
+        {"accept an insertion", 11, TER_CMD_ACCEPT_CHANGE, "Das [-Anna:alte ]neue Haus"},
+        {"reject an insertion", 11, TER_CMD_REJECT_CHANGE, "Das [-Anna:alte ]Haus"},
+    };
+    for (const Case& c : cases) {
+        Tracked t(kChanged, false);
+        const std::string before = t.marks();
+        ASSERT_EQ(before, "Das [-Anna:alte ][+Anna:neue ]Haus");
+        t.caret(c.caret);
+        EXPECT_EQ(TerGetCommandEnable(&t.e, c.cmd), 0) << c.name;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, c.cmd)) << c.name;
+        EXPECT_EQ(t.marks(), c.result) << c.name;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO)) << c.name;
+        EXPECT_EQ(t.marks(), before) << c.name;
+    }
+}
+
+TEST(TerTrack, NextAndPreviousSelectTheChanges) {
+    Tracked t(kChanged, false);
+    auto selection = [&] {
+        const QTextCursor c = t.e.textCursor();
+        return std::make_pair(c.selectionStart(), c.selectionEnd());
+    };
+    t.caret(0);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_NEXT_CHANGE));
+    EXPECT_EQ(selection(), std::make_pair(4, 9));
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_NEXT_CHANGE));
+    EXPECT_EQ(selection(), std::make_pair(9, 14));
+    // Past the last change, the search goes on from the start.
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_NEXT_CHANGE));
+    EXPECT_EQ(selection(), std::make_pair(4, 9));
+    t.caret(t.e.model()->endPosition());
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_PREVIOUS_CHANGE));
+    EXPECT_EQ(selection(), std::make_pair(9, 14));
+    // From inside a change, the previous one is the one before it.
+    t.caret(11);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_PREVIOUS_CHANGE));
+    EXPECT_EQ(selection(), std::make_pair(4, 9));
+    // A selected change is accepted as a whole.
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_CHANGE));
+    EXPECT_EQ(t.marks(), "Das [+Anna:neue ]Haus");
+}
+
+TEST(TerTrack, DeletedTextIsShownStruckOutAndLeftOutOfTheCurrentText) {
+    Tracked t(kChanged, false);
+    ASSERT_TRUE(terinput::settleSpelling(t.e));
+    const QTextBlock b = t.e.document()->begin();
+    bool struck = false, underlined = false;
+    for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+        if (r.start == 4 && r.length == 5 && r.format.fontStrikeOut()) struck = true;
+        if (r.start == 9 && r.length == 5 && r.format.fontUnderline()) underlined = true;
+    }
+    EXPECT_TRUE(struck);
+    EXPECT_TRUE(underlined);
+    // The typing assistance, the error scan and the user dictionary read deleted text as hidden.
+    unsigned style = 0;
+    ASSERT_TRUE(TerGetFontStyle(&t.e, t.e.model()->fontIdAt(5), 0, 0, &style));
+    EXPECT_NE(style & TER_STYLE_HIDDEN, 0u);
+    ASSERT_TRUE(TerGetFontStyle(&t.e, t.e.model()->fontIdAt(10), 0, 0, &style));
+    EXPECT_EQ(style & TER_STYLE_HIDDEN, 0u);
+    // Positions stay as they are: the deleted text is still in the line.
+    std::string line;
+    ASSERT_GT(t.e.model()->lineText(0, &line, nullptr), 0);
+    EXPECT_EQ(line.substr(0, 18), "Das alte neue Haus");
+}
+
+TEST(TerTrack, SearchPassesOverDeletedTextAndReplacingGoesOn) {
+    // As the replace dialog does it: each search starts after the text just written. A
+    // replacement that holds what it replaces must not be met again, nor the deleted old text.
+    Tracked t("a b a");
+    int p = 0, replaced = 0;
+    for (int guard = 0; guard < 10; ++guard) {
+        std::string what = "a";
+        const int r = TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, p, 0);
+        if (r < 0) break;
+        std::string unused;
+        ASSERT_EQ(TerSearchReplace(&t.e, unused, "aa", TER_SEARCH_REPLACE, r, r), 0);
+        ++replaced;
+        p = r + 2;
+    }
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(t.marks(), "[+Anna:aa][-Anna:a] b [+Anna:aa][-Anna:a]");
+    // Deleted text is not found, the text shown as current is.
+    std::string what = "aa";
+    EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), 0);
+    what = "a b";
+    EXPECT_EQ(TerSearchReplace(&t.e, what, std::string(), TER_SEARCH_FIND, 0, 0), -1);
+}
+
+TEST(TerTrack, RejectingEverythingGivesTheTextBack) {
+    // Random edits at random places by two writers: rejecting all changes gives back the text as
+    // it was, accepting them all leaves no mark.
+    const QString original =
+        QString::fromUtf8("Das Haus ist alt und gro\xC3\x9F.\nDer Garten hinter dem Haus ist gr\xC3\xBCn.");
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        Tracked t(original.toUtf8().constData());
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+        for (int step = 0; step < 60; ++step) {
+            TerTrack::of(t.e.model())->setAuthor(pick(3) == 0 ? "Bert" : "Anna");
+            const int end = t.e.model()->endPosition();
+            const int a = pick(end + 1), b = pick(end + 1);
+            switch (pick(6)) {
+            case 0:
+                t.caret(a);
+                t.type(pick(2) ? "neu " : QString::fromUtf8("\xC3\xBC"));
+                break;
+            case 1:
+                t.caret(a);
+                t.key(Qt::Key_Backspace);
+                break;
+            case 2:
+                t.caret(a);
+                t.key(Qt::Key_Delete);
+                break;
+            case 3:
+                t.select(std::min(a, b), std::max(a, b));
+                t.type("x");
+                break;
+            case 4:
+                t.select(std::min(a, b), std::max(a, b));
+                t.key(Qt::Key_Delete);
+                break;
+            default:
+                t.caret(a);
+                t.key(Qt::Key_Backspace, {}, Qt::ControlModifier);
+                break;
+            }
+        }
+        // The text as it now reads: everything but the deleted text.
+        std::string current;
+        for (QTextBlock b = t.e.document()->begin(); b.isValid(); b = b.next()) {
+            if (b != t.e.document()->begin()) current += "|";
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (!RevisionMarks::isDeleted(it.fragment().charFormat()))
+                    current += it.fragment().text().toStdString();
+        }
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+        ASSERT_EQ(TerGetCommandEnable(&t.e, TER_CMD_REJECT_ALL_CHANGES), 0) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_ALL_CHANGES)) << seed;
+        EXPECT_EQ(t.e.document()->toPlainText().toStdString(), original.toStdString()) << seed;
+        std::string paragraphs = original.toStdString();
+        paragraphs[paragraphs.find('\n')] = '|';
+        EXPECT_EQ(t.marks(), paragraphs) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO)) << seed;
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_ALL_CHANGES)) << seed;
+        EXPECT_EQ(t.marks(), current) << seed;
+    }
+}
+
+TEST(TerTrack, ChangesMadeInTheWindowAreSavedAndOpenedAgain) {
+    Tracked t("Das Haus ist alt");
+    t.caret(13);
+    t.type("sehr ");
+    t.caret(4);
+    t.key(Qt::Key_Delete);
+    const std::string made = t.marks();
+    ASSERT_EQ(made, "Das [-Anna:H]aus ist [+Anna:sehr ]alt");
+    for (int format : {TER_FORMAT_RTF, TER_FORMAT_NATIVE}) {
+        ASSERT_TRUE(TerSetSaveFormat(&t.e, format));
+        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&t.e);
+        ASSERT_TRUE(bytes.has_value()) << format;
+        TerEditor other;
+        ASSERT_TRUE(TerSetDocumentBuffer(&other, *bytes, "", 0)) << format;
+        EXPECT_EQ(marks(other.document()).toStdString(), made) << format;
+    }
+    // Plain text keeps the text as it now reads.
+    ASSERT_TRUE(TerSetSaveFormat(&t.e, TER_FORMAT_TEXT));
+    const std::optional<QByteArray> text = TerGetDocumentBuffer(&t.e);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->trimmed().toStdString(), "Das aus ist sehr alt");
+}
