@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QGraphicsTextItem>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -19,8 +21,7 @@ namespace {
 // Edits that touch at most this many paragraphs are checked inside the change itself, so the
 // underlines never lag behind typing; larger ones go to the idle timer.
 constexpr int kImmediateBlocks = 16;
-// One idle slice checks paragraphs for about this long before it lets input through again; the
-// paragraphs it marks are laid out again after it, which in a long text costs as much again.
+// One idle slice checks paragraphs until this deadline before it lets input through again.
 constexpr qint64 kSliceMs = 8;
 
 // What the check last saw of a paragraph, and what it found.
@@ -45,8 +46,6 @@ const std::vector<TerSpell::Word>& noWords() {
 } // namespace
 
 TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_model(editor->model()) {
-    m_spellFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    m_spellFormat.setUnderlineColor(Qt::red);
     // Hidden characters keep their positions; at a tenth of a point and without ink they take
     // no room on the line.
     m_hiddenFormat.setFontPointSize(0.1);
@@ -57,6 +56,7 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
     m_hiddenFormat.setFontUnderline(false);
     m_hiddenFormat.setFontStrikeOut(false);
     m_shownHiddenFormat.setUnderlineStyle(QTextCharFormat::DotLine);
+    m_idle.setObjectName(QStringLiteral("spelling"));
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
@@ -185,7 +185,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
         const QTextBlock held = doc->findBlock(typedBefore);
         if (held.isValid() &&
             (held.position() < first.position() || (end.isValid() && held.position() >= end.position())))
-            applyFormats(held);
+            repaintBlock(held);
     };
     if (count > kImmediateBlocks) {
         // The found words of paragraphs whose text changed no longer fit their positions.
@@ -196,6 +196,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
                     d->generation = 0;
                 }
                 applyFormats(b);
+                repaintBlock(b);
             }
         }
         restoreHeld();
@@ -232,8 +233,7 @@ void TerSpell::onCaretMoved() {
     if (w && caret > b.position() + w->start && caret <= b.position() + w->end) return;
     m_typingAt = -1;
     if (!w) return;
-    applyFormats(b);
-    commitLayout();
+    repaintBlock(b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,6 +242,7 @@ void TerSpell::onCaretMoved() {
 void TerSpell::checkBlock(const QTextBlock& block) {
     const TerRegisteredCallbacks& cb = TerGetRegisteredCallbacks();
     SpellBlockData* d = dataOf(block);
+    const std::vector<std::pair<int, int>> before = marksIn(block);
     if (m_autoSpell && cb.parseLine && cb.spellWord) {
         if (!d) {
             d = new SpellBlockData;
@@ -305,6 +306,7 @@ void TerSpell::checkBlock(const QTextBlock& block) {
         d->generation = 0;
     }
     applyFormats(block);
+    if (marksIn(block) != before) repaintBlock(block);
 }
 
 void TerSpell::applyFormats(const QTextBlock& block) {
@@ -318,13 +320,6 @@ void TerSpell::applyFormats(const QTextBlock& block) {
             ranges.append({f.position() - block.position(), f.length(),
                            m_showHidden ? m_shownHiddenFormat : m_hiddenFormat});
     }
-    if (m_autoSpell) {
-        const int typing = m_typingAt - block.position();
-        if (const SpellBlockData* d = dataOf(block))
-            for (const Word& w : d->words)
-                if (!(w.start < typing && typing <= w.end))
-                    ranges.append({w.start, w.end - w.start, m_spellFormat});
-    }
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);
     const int first = block.position(), end = first + block.length();
@@ -332,6 +327,76 @@ void TerSpell::applyFormats(const QTextBlock& block) {
         m_relayout.back().second = end;
     else
         m_relayout.emplace_back(first, end);
+}
+
+std::vector<std::pair<int, int>> TerSpell::marksIn(const QTextBlock& block) const {
+    std::vector<std::pair<int, int>> out;
+    const SpellBlockData* d = m_autoSpell && block.isValid() ? dataOf(block) : nullptr;
+    if (!d) return out;
+    const int typing = m_typingAt - block.position();
+    // Words found before an edit that is not checked yet may reach past the paragraph's end.
+    const int length = block.length();
+    for (const Word& w : d->words)
+        if (!(w.start < typing && typing <= w.end) && w.start < length)
+            out.emplace_back(w.start, std::min(w.end, length) - w.start);
+    return out;
+}
+
+void TerSpell::repaintBlock(const QTextBlock& block) {
+    // A paragraph Qt has not laid out yet is painted with its marks once it is; asking for its
+    // place would make Qt lay out everything before it now.
+    const QTextLayout* l = block.layout();
+    if (!l || l->lineCount() == 0) return;
+    QGraphicsTextItem* item = m_editor->textItem();
+    const QRectF shown =
+        item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+    const QRectF r = m_model->document()->documentLayout()->blockBoundingRect(block).adjusted(-2, -2, 2, 4);
+    if (r.intersects(shown)) item->update(r);
+}
+
+void TerSpell::paint(QPainter* painter, const QRectF& rect) const {
+    if (!m_autoSpell) return;
+    const QTextDocument* doc = m_model->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    painter->save();
+    QPen pen(Qt::red);
+    pen.setCosmetic(false);
+    painter->setBrush(Qt::NoBrush);
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        if (!tl || tl->lineCount() == 0) break;
+        const QRectF br = layout->blockBoundingRect(b);
+        if (br.top() > rect.bottom()) break;
+        if (br.bottom() < rect.top()) continue;
+        const std::vector<std::pair<int, int>> marks = marksIn(b);
+        if (marks.empty()) continue;
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        for (const auto& [start, length] : marks) {
+            // A word broken over lines (hyphenated) is underlined on each of them.
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const int a = std::max(start, line.textStart());
+                const int e = std::min(start + length, line.textStart() + line.textLength());
+                if (a >= e) continue;
+                const double x0 = origin.x() + line.cursorToX(a), x1 = origin.x() + line.cursorToX(e);
+                // A wave below the base line, inside the line's descent, as high as the text is.
+                const double amplitude = std::clamp(line.descent() / 4, 0.75, 3.0);
+                const double half = amplitude * 2;
+                const double y =
+                    origin.y() + line.y() + line.ascent() + std::max(amplitude + 0.5, line.descent() / 2);
+                pen.setWidthF(std::max(0.8, amplitude * 0.7));
+                painter->setPen(pen);
+                QPainterPath wave(QPointF(x0, y));
+                bool up = true;
+                for (double x = x0; x < x1; x += half, up = !up) {
+                    const double to = std::min(x + half, x1);
+                    wave.quadTo(QPointF((x + to) / 2, y + (up ? -amplitude : amplitude)), QPointF(to, y));
+                }
+                painter->drawPath(wave);
+            }
+        }
+    }
+    painter->restore();
 }
 
 void TerSpell::commitLayout() {
@@ -365,6 +430,7 @@ void TerSpell::reapplyAll(bool clearWords) {
         applyFormats(b);
     }
     commitLayout();
+    if (clearWords) m_editor->textItem()->update();
 }
 
 void TerSpell::idlePass(qint64 budgetMs) {

@@ -3,7 +3,12 @@
 // display only.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -83,9 +88,8 @@ void load(TerEditor& e, const char* text) {
 std::vector<std::pair<int, int>> underlines(TerEditor& e) {
     std::vector<std::pair<int, int>> out;
     for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
-        for (const QTextLayout::FormatRange& r : b.layout()->formats())
-            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                out.emplace_back(b.position() + r.start, r.length);
+        for (const auto& [start, length] : e.spell()->marksIn(b))
+            out.emplace_back(b.position() + start, length);
     return out;
 }
 
@@ -676,4 +680,82 @@ TEST(TerSpell, IncrementalMarksMatchAPlainCheckOfEverythingUnderRandomEdits) {
             ASSERT_EQ(underlines(e), expected) << "step " << step;
         }
     }
+}
+
+// The underlines lie over the text: marking a word lays no paragraph out again (in a long text
+// every such layout costs a walk over what follows), and they are painted under the word only.
+TEST(TerSpell, MarksArePaintedOverTheTextWithoutLayingItOutAgain) {
+    registerRecording({"Teh", "wrng"});
+    TerEditor e;
+    e.resize(640, 480);
+    ASSERT_TRUE(terinput::showActive(&e));
+    load(e, kText);
+    settle(e);
+    QApplication::processEvents();
+    int layoutChanges = 0;
+    QObject::connect(e.document()->documentLayout(), &QAbstractTextDocumentLayout::update,
+                     [&] { ++layoutChanges; });
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    ASSERT_EQ(underlines(e), (Ranges{{6, 3}, {27, 4}}));
+    EXPECT_EQ(layoutChanges, 0);
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        EXPECT_TRUE(b.layout()->formats().isEmpty()) << b.blockNumber();
+
+    // Red ink below "Teh", none below "alpha" before it.
+    const QImage shot = e.viewport()->grab().toImage();
+    auto redBelow = [&](int from, int to) {
+        QPoint a, b;
+        int h = 0;
+        EXPECT_TRUE(e.positionToClient(from, &a, &h, nullptr));
+        EXPECT_TRUE(e.positionToClient(to, &b, nullptr, nullptr));
+        const qreal ratio = shot.devicePixelRatio();
+        int n = 0;
+        for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
+            for (int x = a.x(); x < b.x(); ++x) {
+                const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redBelow(6, 9), 0);
+    EXPECT_EQ(redBelow(0, 5), 0);
+    // Switched off, the marks go at once.
+    TerSetFlags3(&e, false, 0x100);
+    QApplication::processEvents();
+    EXPECT_TRUE(underlines(e).empty());
+}
+
+// The check of a long text goes in slices between events: a key that arrives while it runs is
+// typed before the check ends, and the marks are those of one check of everything.
+TEST(TerSpell, AKeyWhileALongTextIsCheckedIsTypedBeforeTheCheckEnds) {
+    registerRecording({"Teh", "wrng"});
+    TerEditor e;
+    e.resize(640, 480);
+    ASSERT_TRUE(terinput::showActive(&e));
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += i % 7 == 3 ? "alpha Teh beta gamma wrng delta\r" : "alpha beta gamma delta epsilon\r";
+    load(e, text.c_str());
+    TerSetCaretPos(&e, 0, -1, false);
+    TerSetFlags3(&e, true, 0x100);
+    // Once the check has begun, a key comes as the window system sends it.
+    QElapsedTimer t;
+    t.start();
+    while (g_log.lines.empty() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(g_log.lines.empty());
+    ASSERT_TRUE(e.spell()->pending());
+    QCoreApplication::postEvent(&e, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    bool typed = false, pendingWhenTyped = false;
+    while (!typed && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        typed = e.document()->begin().text().startsWith(u'x');
+        if (typed) pendingWhenTyped = e.spell()->pending();
+    }
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(pendingWhenTyped);
+    settle(e);
+    EXPECT_EQ(underlines(e), referenceMarks(e));
+    EXPECT_EQ(underlines(e).size(), 2u * ((4000 + 3) / 7));
 }
