@@ -32,10 +32,35 @@ public:
     bool anyHidden = false;
     quint64 generation = 0;
     std::vector<TerSpell::Word> words;
+    // Where the parser found each word, misspelled or not, [start, pos); kept while nothing is
+    // hidden, so that an edit can tell which words it left alone.
+    std::vector<std::pair<int, int>> spans;
 };
 
 SpellBlockData* dataOf(const QTextBlock& b) {
     return static_cast<SpellBlockData*>(b.userData());
+}
+
+// Cuts the paragraph's visible bytes into words with the program's parser; onWord receives each
+// word's [start, pos) and its bytes. Every found word moves the scan on; a parser that does not is
+// stopped, and one that reports a word outside the paragraph or longer than its buffer is not
+// believed.
+template <class F> void parseWords(const TerRegisteredCallbacks& cb, const std::string& visible, F onWord) {
+    const auto end = static_cast<std::int32_t>(visible.size());
+    // The parser writes at most end - start bytes and a terminating zero.
+    std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
+    const auto* line = reinterpret_cast<const unsigned char*>(visible.data());
+    std::int32_t pos = 0;
+    for (std::int32_t guard = 0; guard <= end; ++guard) {
+        std::int32_t start = pos;
+        const std::int32_t before = pos;
+        const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
+        if (len <= 0) break;
+        if (start < 0 || start >= end || pos <= before || pos > end || pos <= start || len > end - start)
+            break;
+        buffer[static_cast<size_t>(len)] = 0;
+        onWord(start, pos, buffer.data(), len);
+    }
 }
 
 const std::vector<TerSpell::Word>& noWords() {
@@ -207,10 +232,13 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
     }
     if (m_editor->applyingTypedKey() && m_editor->textCursor().position() == from + added)
         m_typingAt = from + added;
+    // An edit inside one paragraph tells the check where it was.
+    if (count == 1 && !isDirty(first)) m_edit = {first.position(), from - first.position(), removed, added};
     for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
         checkBlock(b);
         removeDirty(b.position(), b.position() + b.length() - 1);
     }
+    m_edit = EditHint();
     restoreHeld();
     commitLayout();
 }
@@ -254,7 +282,9 @@ void TerSpell::checkBlock(const QTextBlock& block) {
         const bool anyHidden = shownPositions(block, &shown);
         if (d->generation != m_generation || d->text != bytes || d->anyHidden != anyHidden ||
             d->shown != shown) {
+            std::vector<Word> oldWords = std::move(d->words);
             d->words.clear();
+            std::vector<std::pair<int, int>> oldSpans;
             // Hidden characters are left out of what the parser sees, as the error scan of the
             // correction list leaves them out: a word starts at its first visible character and
             // goes on across hidden ones, and its marks cover the hidden ones in between.
@@ -267,33 +297,56 @@ void TerSpell::checkBlock(const QTextBlock& block) {
                     visible.push_back(bytes[static_cast<size_t>(p)]);
             }
             auto blockPos = [&](std::int32_t i) { return anyHidden ? shown[static_cast<size_t>(i)] : i; };
-            const auto end = static_cast<std::int32_t>(visible.size());
-            // The parser writes at most end - start bytes and a terminating zero.
-            std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
-            const auto* line = reinterpret_cast<const unsigned char*>(visible.data());
-            std::int32_t pos = 0;
-            // Every found word moves the scan on; a parser that does not is stopped, and one that
-            // reports a word outside the paragraph or longer than its buffer is not believed.
-            for (std::int32_t guard = 0; guard <= end; ++guard) {
-                std::int32_t start = pos;
-                const std::int32_t before = pos;
-                const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
-                if (len <= 0) break;
-                if (start < 0 || start >= end || pos <= before || pos > end || pos <= start ||
-                    len > end - start)
-                    break;
-                buffer[static_cast<size_t>(len)] = 0;
-                StrStResult result;
-                if (cb.spellWord(buffer.data(), static_cast<std::uint32_t>(len), m_editor, &result) == 0) {
+            // An edit inside this one paragraph leaves the words around it alone: a word the
+            // parser cuts out of unchanged text exactly where it cut it out before keeps its
+            // verdict, and only the words the edit touched are asked about (typing asks about
+            // the word being typed, not about every word of the paragraph).
+            bool reuse = false;
+            int editStart = 0, editEnd = 0, delta = 0;
+            if (m_edit.block == block.position() && d->generation == m_generation && !anyHidden &&
+                !d->anyHidden) {
+                editStart = m_edit.from;
+                editEnd = m_edit.from + m_edit.added;
+                delta = m_edit.added - m_edit.removed;
+                const std::string& old = d->text;
+                const int size = static_cast<int>(bytes.size());
+                reuse = !d->spans.empty() && editStart >= 0 && editEnd <= size &&
+                        static_cast<int>(old.size()) == size - delta &&
+                        old.compare(0, static_cast<size_t>(editStart), bytes, 0,
+                                    static_cast<size_t>(editStart)) == 0 &&
+                        old.compare(static_cast<size_t>(editStart + m_edit.removed), std::string::npos, bytes,
+                                    static_cast<size_t>(editEnd)) == 0;
+                if (reuse) oldSpans = std::move(d->spans);
+            }
+            d->spans.clear();
+            parseWords(
+                cb, visible,
+                [&](std::int32_t start, std::int32_t pos, const unsigned char* word, std::int32_t len) {
+                    if (!anyHidden) d->spans.emplace_back(start, pos);
+                    bool known = false, wrong = false;
+                    if (reuse && (pos <= editStart || start >= editEnd)) {
+                        const std::pair<int, int> was = pos <= editStart
+                                                            ? std::pair<int, int>(start, pos)
+                                                            : std::pair<int, int>(start - delta, pos - delta);
+                        known = std::binary_search(oldSpans.begin(), oldSpans.end(), was);
+                        if (known)
+                            wrong = std::any_of(oldWords.begin(), oldWords.end(), [&](const Word& w) {
+                                return w.start == was.first && w.end == was.second;
+                            });
+                    }
+                    if (!known) {
+                        StrStResult result;
+                        wrong = cb.spellWord(word, static_cast<std::uint32_t>(len), m_editor, &result) == 0;
+                    }
+                    if (!wrong) return;
                     Word w;
                     w.start = blockPos(start);
                     w.end = blockPos(pos - 1) + 1;
                     for (std::int32_t i = 0; i < len; ++i)
-                        if (buffer[static_cast<size_t>(i)] != TerCodec::kOptionalHyphen)
-                            w.word.push_back(static_cast<char>(buffer[static_cast<size_t>(i)]));
+                        if (word[i] != TerCodec::kOptionalHyphen)
+                            w.word.push_back(static_cast<char>(word[i]));
                     d->words.push_back(std::move(w));
-                }
-            }
+                });
             d->text = std::move(bytes);
             d->shown = std::move(shown);
             d->anyHidden = anyHidden;
@@ -301,6 +354,7 @@ void TerSpell::checkBlock(const QTextBlock& block) {
         }
     } else if (d) {
         d->words.clear();
+        d->spans.clear();
         d->text.clear();
         d->shown.clear();
         d->generation = 0;

@@ -106,6 +106,14 @@ private:
     // misspelled word around it gets no mark until the caret leaves it: a word being typed is
     // not finished.
     int m_typingAt = -1;
+    // The edit being checked when it lies inside one paragraph: where that paragraph starts, and
+    // the edit's start (relative to it), removed and added lengths.
+    struct EditHint {
+        int block = -1;
+        int from = 0;
+        int removed = 0;
+        int added = 0;
+    } m_edit;
     QTextCharFormat m_hiddenFormat;
     QTextCharFormat m_shownHiddenFormat;
     struct Remembered {

@@ -204,6 +204,55 @@ TEST(TerSpell, OnlyChangedParagraphsAreCheckedAgain) {
     }
 }
 
+namespace {
+Ranges referenceMarks(TerEditor& e);
+} // namespace
+
+// The checker is asked only about the words an edit inside a paragraph touched; the other words
+// of the paragraph keep what it said before, and the marks are those of a check of everything.
+TEST(TerSpell, AnEditInsideAParagraphAsksOnlyAboutTheWordsItTouched) {
+    struct Case {
+        const char* name;
+        std::function<void(TerEditor&)> edit;
+        std::vector<std::string> asked;
+        Ranges marks;
+    } cases[] = {
+        {"a letter inside a word",
+         [](TerEditor& e) { TerInsertTextAt(&e, "x", 17, -1, false); },
+         {"gaxmma"},
+         {{6, 3}, {15, 6}, {28, 4}}},
+        {"a blank splits a word",
+         [](TerEditor& e) { TerInsertTextAt(&e, " ", 17, -1, false); },
+         {"ga", "mma"},
+         {{6, 3}, {18, 3}, {28, 4}}},
+        {"a word replaced before a wrong one",
+         [](TerEditor& e) { TerReplaceRange(&e, "Teh", 0, 0, 4, false); },
+         {"Teh"},
+         {{0, 3}, {4, 3}, {25, 4}}},
+        {"deleting the blank joins two words",
+         [](TerEditor& e) { TerReplaceRange(&e, "", 0, 14, 14, false); },
+         {"betagamma"},
+         {{6, 3}, {26, 4}}},
+        {"a letter at the end of a wrong word",
+         [](TerEditor& e) { TerInsertTextAt(&e, "s", 31, -1, false); },
+         {"wrngs"},
+         {{6, 3}}},
+    };
+    for (const Case& c : cases) {
+        registerRecording({"Teh", "wrng", "gaxmma", "mma"});
+        TerEditor e;
+        load(e, kText);
+        TerSetFlags3(&e, true, 0x100);
+        settle(e);
+        g_log.words.clear();
+        c.edit(e);
+        EXPECT_FALSE(e.spell()->pending()) << c.name;
+        EXPECT_EQ(g_log.words, c.asked) << c.name;
+        EXPECT_EQ(underlines(e), c.marks) << c.name;
+        EXPECT_EQ(underlines(e), referenceMarks(e)) << c.name;
+    }
+}
+
 TEST(TerSpell, TypingIntoTheWindowChecksTheTypedParagraph) {
     registerRecording({"Teh", "omegax"});
     TerEditor e;
