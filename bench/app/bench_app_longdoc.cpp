@@ -10,7 +10,9 @@
 // after each (one event pass per key), and the press is timed. While the spelling pass runs a
 // zero timer measures every gap of the event loop, and a key is typed at the start of the text
 // every 100 ms for the first 20 seconds, as a writer who goes on typing would; then the pass is
-// left to finish.
+// left to finish. Beside it a timer that asks to fire every 5 ms tells how late any event came,
+// every event that took 16 ms or more is listed by receiver and event type (the pass's own timers
+// carry names), and the correction list is looked at every 50 ms to see it grow.
 //
 // Options: "--rtf" opens the long document as RTF (written by the engine from the text);
 // "--pages N" changes its length; "--quiet-pass" types nothing during the pass.
