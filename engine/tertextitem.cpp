@@ -5,6 +5,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 
+#include "layers/terspell.h"
 #include "layers/tertablebreaks.h"
 #include "tercommands.h"
 #include "tereditor.h"
@@ -28,6 +29,8 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     TerTableBreaks::paint(cuts, painter);
     // Double underlines and table gridlines: Qt's layout draws neither.
     TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
+    // The spelling marks lie over the text, outside its layout.
+    if (m_editor->spell()) m_editor->spell()->paint(painter, option->exposedRect);
 }
 
 void TerTextItem::keyPressEvent(QKeyEvent* e) {

@@ -51,10 +51,15 @@ bool CErrorScan::IsHiddenAt(int nColumn) {
     return known == 1;
 }
 
-bool CErrorScan::ScanWords(int nFirstLine, int nLastLine, const WordSink& sink) {
-    TerStateRecord state;
-    if (!m_hWnd || !TerGetState(m_hWnd, state)) return false;
-    const int nLines = state[TER_STATE_LINE_COUNT];
+bool CErrorScan::ScanWords(int nFirstLine, int nLastLine, const WordSink& sink, int nLineCount) {
+    if (!m_hWnd) return false;
+    int nLines = nLineCount;
+    if (nLines < 0) {
+        // The state record also counts the pages: not something to ask for every few lines.
+        TerStateRecord state;
+        if (!TerGetState(m_hWnd, state)) return false;
+        nLines = state[TER_STATE_LINE_COUNT];
+    }
     if (nLastLine < 0 || nLastLine >= nLines) nLastLine = nLines - 1;
 
     CScannedWord word;
@@ -193,8 +198,9 @@ bool CErrorListFill::Step(long long nBudgetMs) {
         return true;
     }
     const int nLines = state[TER_STATE_LINE_COUNT];
-    // Lines are read in pieces of this many between looks at the clock.
-    constexpr int kPieceLines = 64;
+    // Lines are read in pieces of this many between looks at the clock: a few long paragraphs
+    // must not carry a slice far past its time.
+    constexpr int kPieceLines = 8;
     const auto start = std::chrono::steady_clock::now();
     const auto sink = [&](const CScannedWord& w) {
         if (!m_scan.IsMisspelled(w)) return true;
@@ -213,7 +219,7 @@ bool CErrorListFill::Step(long long nBudgetMs) {
         // A piece ends where no word goes on into the next line.
         while (last < nLines - 1 && m_scan.MayEndInsideWord(last))
             ++last;
-        m_scan.ScanWords(m_nLine, last, sink);
+        m_scan.ScanWords(m_nLine, last, sink, nLines);
         m_nLine = last + 1;
         if (nBudgetMs >= 0 &&
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(nBudgetMs))

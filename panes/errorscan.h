@@ -49,8 +49,9 @@ public:
     // Cuts the text into words from line nFirstLine on; the line must not continue a word of
     // the line before it. Only words with a letter or digit and at least two characters reach
     // the sink. No word that starts after line nLastLine is read (-1: up to the end). False
-    // when the engine's state cannot be read.
-    bool ScanWords(int nFirstLine, int nLastLine, const WordSink& sink);
+    // when the engine's state cannot be read. A caller that has read the number of lines gives
+    // it as nLineCount, so that a scan in many small pieces reads the state once.
+    bool ScanWords(int nFirstLine, int nLastLine, const WordSink& sink, int nLineCount = -1);
 
     // Whether the spelling check rejects the word: not a word with a digit, not ignored, not
     // in the word list, not accepted by the second checker and not a compound of known parts.

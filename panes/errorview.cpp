@@ -84,6 +84,7 @@ CErrorView::CErrorView(QWidget* parent) : CView(parent) {
     m_bUpdating = true;
     setObjectName(QStringLiteral("ErrorView"));
     m_pFillTimer = new QTimer(this);
+    m_pFillTimer->setObjectName(QStringLiteral("fill"));
     m_pFillTimer->setSingleShot(true);
     m_pFillTimer->setInterval(0);
     connect(m_pFillTimer, &QTimer::timeout, this, [this] { ContinueScan(kScanSliceMs); });

@@ -10,7 +10,9 @@
 // after each (one event pass per key), and the press is timed. While the spelling pass runs a
 // zero timer measures every gap of the event loop, and a key is typed at the start of the text
 // every 100 ms for the first 20 seconds, as a writer who goes on typing would; then the pass is
-// left to finish.
+// left to finish. Beside it a timer that asks to fire every 5 ms tells how late any event came,
+// every event that took 16 ms or more is listed by receiver and event type (the pass's own timers
+// carry names), and the correction list is looked at every 50 ms to see it grow.
 //
 // Options: "--rtf" opens the long document as RTF (written by the engine from the text);
 // "--pages N" changes its length; "--quiet-pass" types nothing during the pass.
@@ -38,9 +40,11 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,7 @@ public:
     void run(const std::function<bool()>& done, const std::function<void(qint64 ms)>& work, int timeoutMs) {
         QEventLoop loop;
         QTimer timer;
+        timer.setObjectName(QStringLiteral("probe"));
         timer.setInterval(0);
         QElapsedTimer clock;
         clock.start();
@@ -139,6 +144,93 @@ public:
         return std::count_if(gaps.begin(), gaps.end(), [&](double g) { return g > ms; });
     }
 };
+
+// Every event the loop delivers, timed while recording: the long ones say what held the loop.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!recording || depth > 0) return QApplication::notify(receiver, event);
+        ++depth;
+        QElapsedTimer t;
+        t.start();
+        const bool result = QApplication::notify(receiver, event);
+        --depth;
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (ms >= kLongMs) {
+            // A timer of a class's own is named after the object it belongs to.
+            QString who = QString::fromLatin1(receiver->metaObject()->className());
+            if (!receiver->objectName().isEmpty()) who += u'"' + receiver->objectName() + u'"';
+            if (receiver->parent())
+                who += QStringLiteral(" in ") + receiver->parent()->metaObject()->className();
+            Long& l = longs[QStringLiteral("%1, event %2").arg(who).arg(event->type()).toStdString()];
+            ++l.count;
+            l.max = std::max(l.max, ms);
+            l.total += ms;
+        }
+        return result;
+    }
+    static constexpr double kLongMs = 16;
+    struct Long {
+        long count = 0;
+        double max = 0, total = 0;
+    };
+    std::map<std::string, Long> longs;
+    bool recording = false;
+    int depth = 0;
+
+    void printLongs() const {
+        std::vector<std::pair<std::string, Long>> rows(longs.begin(), longs.end());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.second.max > b.second.max; });
+        for (const auto& [what, l] : rows)
+            std::printf("    %-70s %5ld x, max %7.1f ms, total %8.0f ms\n", what.c_str(), l.count, l.max,
+                        l.total);
+    }
+};
+
+// How late a timer that asks to fire every 5 ms fires: what any event waits for at most.
+class Lateness : public QObject {
+public:
+    void start() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kPeriodMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                late.push_back(std::max(0.0, static_cast<double>(now - m_last) / 1e6 - kPeriodMs));
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = -1;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    static constexpr int kPeriodMs = 5;
+    std::vector<double> late;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+};
+
+// How many values fall into each of the steps of an event loop's holds.
+void PrintHistogram(const char* label, const std::vector<double>& ms) {
+    const double bounds[] = {4, 8, 16, 33, 50, 100, 200};
+    long counts[std::size(bounds) + 1] = {};
+    for (double v : ms)
+        ++counts[std::upper_bound(std::begin(bounds), std::end(bounds), v) - std::begin(bounds)];
+    std::printf("  %s:", label);
+    double low = 0;
+    for (std::size_t i = 0; i <= std::size(bounds); ++i) {
+        if (i < std::size(bounds))
+            std::printf(" %.0f-%.0f: %ld,", low, bounds[i], counts[i]);
+        else
+            std::printf(" over %.0f: %ld\n", low, counts[i]);
+        if (i < std::size(bounds)) low = bounds[i];
+    }
+}
 
 // The spelling pass is over when the engine checked every paragraph, the correction list has no
 // refresh waiting and none going on; the hyphenation's passes over the text after opening it are
@@ -188,7 +280,7 @@ void PrintRow(const char* label, const std::vector<double>& ms, double controlP9
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication qtApp(argc, argv);
+    TimedApplication qtApp(argc, argv);
     DropPlatformNotices();
     bool rtf = false;
     bool quietPass = false;
@@ -300,9 +392,25 @@ int main(int argc, char** argv) {
     std::vector<int> rowsSeen;
     qint64 nextKey = 100;
     long typedDuring = 0;
+    // The correction list as the pass fills it, looked at every 50 ms.
+    qint64 nextSample = 0, firstRowsMs = -1;
+    int lastRows = ErrorRows(frame);
+    long rowSteps = 0;
     LoopProbe pass;
+    Lateness passLateness;
+    passLateness.start();
+    qtApp.recording = true;
     pass.run([&] { return SpellingIdle(view, frame); },
              [&](qint64 now) {
+                 if (now >= nextSample) {
+                     nextSample = now + 50;
+                     const int rows = ErrorRows(frame);
+                     if (rows > lastRows) {
+                         ++rowSteps;
+                         if (firstRowsMs < 0) firstRowsMs = now;
+                     }
+                     lastRows = rows;
+                 }
                  if (quietPass || now < nextKey || now > 20000) return;
                  nextKey = now + 100;
                  const QChar c = typed.at(static_cast<qsizetype>(typedDuring++ % typed.size()));
@@ -320,6 +428,8 @@ int main(int argc, char** argv) {
                  rowsSeen.push_back(ErrorRows(frame));
              },
              600000);
+    qtApp.recording = false;
+    passLateness.stop();
     const int rowsAfterPass = ErrorRows(frame);
     const long risingSteps = [&] {
         long n = 0;
@@ -360,6 +470,20 @@ int main(int argc, char** argv) {
                 pass.longest(), pass.over(16), pass.over(50));
     std::printf("  correction list: %d rows at the end, growing at %ld of the keys typed meanwhile.\n",
                 rowsAfterPass, risingSteps);
+    std::printf("  correction list looked at every 50 ms: first rows after %lld ms, grew %ld times.\n",
+                static_cast<long long>(firstRowsMs), rowSteps);
+    std::printf("  a timer asking every %d ms came at most %.1f ms late, %ld times over 50 ms late.\n",
+                Lateness::kPeriodMs,
+                passLateness.late.empty()
+                    ? 0.0
+                    : *std::max_element(passLateness.late.begin(), passLateness.late.end()),
+                static_cast<long>(std::count_if(passLateness.late.begin(), passLateness.late.end(),
+                                                [](double v) { return v > 50; })));
+    PrintHistogram("holds (ms)", pass.gaps);
+    PrintHistogram("lateness (ms)", passLateness.late);
+    std::printf("  events that took %.0f ms or more, by receiver and event type:\n",
+                TimedApplication::kLongMs);
+    qtApp.printLongs();
     std::printf("Correction list after typing: %.0f ms, loop held at most %.1f ms, %ld times over 50 ms.\n",
                 refresh.elapsedMs, refresh.longest(), refresh.over(50));
 

@@ -80,9 +80,11 @@ bool setColumns(QTextLine& line, int want, double alignWidth) {
 
 TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(editor) {
     setObjectName(QStringLiteral("TerHyphenation"));
+    m_timer.setObjectName(QStringLiteral("refresh"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] { refreshChanged(); });
+    m_sweepTimer.setObjectName(QStringLiteral("sweep"));
     m_sweepTimer.setSingleShot(true);
     m_sweepTimer.setInterval(0);
     connect(&m_sweepTimer, &QTimer::timeout, this, [this] { sweepSlice(kSweepSliceMs); });
@@ -214,11 +216,18 @@ void TerHyphenation::sweepSlice(qint64 budgetMs) {
     std::vector<QTextBlock> blocks;
     QTextBlock b = doc->findBlockByNumber(m_sweepBlock);
     // Paragraphs that are up to date cost little: they are looked at in groups between clock reads.
+    // A paragraph to hyphenate costs far more, so a group ends after a few of them and the slice
+    // never runs much past its deadline.
     constexpr int kGroup = 256;
+    constexpr int kGroupWork = 2;
     while (b.isValid()) {
         blocks.clear();
-        for (int i = 0; i < kGroup && b.isValid(); ++i, b = b.next())
+        int work = 0;
+        for (int i = 0; i < kGroup && work < kGroupWork && b.isValid(); ++i, b = b.next()) {
+            const QTextLayout* l = b.layout();
+            if (l && l->lineCount() > 0 && !upToDate(b)) ++work;
             blocks.push_back(b);
+        }
         refreshBlocks(blocks, true);
         if (clock.elapsed() >= budgetMs) break;
     }
@@ -247,6 +256,13 @@ void TerHyphenation::applyDeferredMove() {
     if (layout && layout->lineCount() > 0 && !upToDate(next)) hyphenateBlock(next, true);
     m_notedFirst = m_notedLast = -1;
     m_notedForUpdate = false;
+}
+
+double TerHyphenation::shownTop() const {
+    return m_editor->textItem()
+        ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
+        .boundingRect()
+        .top();
 }
 
 double TerHyphenation::shownBottom() const {
@@ -399,7 +415,23 @@ int TerHyphenation::refreshBlocks(const std::vector<QTextBlock>& blocks, bool de
         }
         m_stamps.swap(kept);
     }
-    if (done) m_editor->viewport()->update();
+    // The passes over the whole document mostly meet paragraphs far from the shown part: only
+    // the part shown is painted again, and only when it changed.
+    if (done && !deferMove) {
+        m_editor->viewport()->update();
+    } else if (done) {
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const double top = shownTop(), bottom = shownBottom();
+        for (const QTextBlock& b : blocks) {
+            const QTextLayout* l = b.isValid() ? b.layout() : nullptr;
+            if (!l || l->lineCount() == 0) continue;
+            const QRectF r = layout->blockBoundingRect(b);
+            if (r.bottom() >= top && r.top() <= bottom) {
+                m_editor->viewport()->update();
+                break;
+            }
+        }
+    }
     return done;
 }
 

@@ -105,7 +105,8 @@ private:
     // change lies in or above the shown part.
     int refreshBlocks(const std::vector<QTextBlock>& blocks, bool deferMove = false);
     void applyDeferredMove();
-    // The bottom of the shown part in layout coordinates.
+    // The top and bottom of the shown part in layout coordinates.
+    double shownTop() const;
     double shownBottom() const;
 
     TerEditor* m_editor;

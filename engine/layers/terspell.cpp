@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QGraphicsTextItem>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -21,8 +23,7 @@ namespace {
 // Edits that touch at most this many paragraphs are checked inside the change itself, so the
 // underlines never lag behind typing; larger ones go to the idle timer.
 constexpr int kImmediateBlocks = 16;
-// One idle slice checks paragraphs for about this long before it lets input through again; the
-// paragraphs it marks are laid out again after it, which in a long text costs as much again.
+// One idle slice checks paragraphs until this deadline before it lets input through again.
 constexpr qint64 kSliceMs = 8;
 
 // What the check last saw of a paragraph, and what it found.
@@ -33,10 +34,35 @@ public:
     bool anyHidden = false;
     quint64 generation = 0;
     std::vector<TerSpell::Word> words;
+    // Where the parser found each word, misspelled or not, [start, pos); kept while nothing is
+    // hidden, so that an edit can tell which words it left alone.
+    std::vector<std::pair<int, int>> spans;
 };
 
 SpellBlockData* dataOf(const QTextBlock& b) {
     return static_cast<SpellBlockData*>(b.userData());
+}
+
+// Cuts the paragraph's visible bytes into words with the program's parser; onWord receives each
+// word's [start, pos) and its bytes. Every found word moves the scan on; a parser that does not is
+// stopped, and one that reports a word outside the paragraph or longer than its buffer is not
+// believed.
+template <class F> void parseWords(const TerRegisteredCallbacks& cb, const std::string& visible, F onWord) {
+    const auto end = static_cast<std::int32_t>(visible.size());
+    // The parser writes at most end - start bytes and a terminating zero.
+    std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
+    const auto* line = reinterpret_cast<const unsigned char*>(visible.data());
+    std::int32_t pos = 0;
+    for (std::int32_t guard = 0; guard <= end; ++guard) {
+        std::int32_t start = pos;
+        const std::int32_t before = pos;
+        const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
+        if (len <= 0) break;
+        if (start < 0 || start >= end || pos <= before || pos > end || pos <= start || len > end - start)
+            break;
+        buffer[static_cast<size_t>(len)] = 0;
+        onWord(start, pos, buffer.data(), len);
+    }
 }
 
 const std::vector<TerSpell::Word>& noWords() {
@@ -47,8 +73,6 @@ const std::vector<TerSpell::Word>& noWords() {
 } // namespace
 
 TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_model(editor->model()) {
-    m_spellFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    m_spellFormat.setUnderlineColor(Qt::red);
     // Hidden characters keep their positions; at a tenth of a point and without ink they take
     // no room on the line.
     m_hiddenFormat.setFontPointSize(0.1);
@@ -59,6 +83,7 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
     m_hiddenFormat.setFontUnderline(false);
     m_hiddenFormat.setFontStrikeOut(false);
     m_shownHiddenFormat.setUnderlineStyle(QTextCharFormat::DotLine);
+    m_idle.setObjectName(QStringLiteral("spelling"));
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
@@ -189,7 +214,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
         const QTextBlock held = doc->findBlock(typedBefore);
         if (held.isValid() &&
             (held.position() < first.position() || (end.isValid() && held.position() >= end.position())))
-            applyFormats(held);
+            repaintBlock(held);
     };
     if (count > kImmediateBlocks) {
         // The found words of paragraphs whose text changed no longer fit their positions.
@@ -200,6 +225,7 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
                     d->generation = 0;
                 }
                 applyFormats(b);
+                repaintBlock(b);
             }
         }
         restoreHeld();
@@ -210,10 +236,13 @@ void TerSpell::onContentsChange(int from, int removed, int added) {
     }
     if (m_editor->applyingTypedKey() && m_editor->textCursor().position() == from + added)
         m_typingAt = from + added;
+    // An edit inside one paragraph tells the check where it was.
+    if (count == 1 && !isDirty(first)) m_edit = {first.position(), from - first.position(), removed, added};
     for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
         checkBlock(b);
         removeDirty(b.position(), b.position() + b.length() - 1);
     }
+    m_edit = EditHint();
     restoreHeld();
     commitLayout();
 }
@@ -236,8 +265,7 @@ void TerSpell::onCaretMoved() {
     if (w && caret > b.position() + w->start && caret <= b.position() + w->end) return;
     m_typingAt = -1;
     if (!w) return;
-    applyFormats(b);
-    commitLayout();
+    repaintBlock(b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +274,7 @@ void TerSpell::onCaretMoved() {
 void TerSpell::checkBlock(const QTextBlock& block) {
     const TerRegisteredCallbacks& cb = TerGetRegisteredCallbacks();
     SpellBlockData* d = dataOf(block);
+    const std::vector<std::pair<int, int>> before = marksIn(block);
     if (m_autoSpell && cb.parseLine && cb.spellWord) {
         if (!d) {
             d = new SpellBlockData;
@@ -257,7 +286,9 @@ void TerSpell::checkBlock(const QTextBlock& block) {
         const bool anyHidden = shownPositions(block, &shown);
         if (d->generation != m_generation || d->text != bytes || d->anyHidden != anyHidden ||
             d->shown != shown) {
+            std::vector<Word> oldWords = std::move(d->words);
             d->words.clear();
+            std::vector<std::pair<int, int>> oldSpans;
             // Hidden characters are left out of what the parser sees, as the error scan of the
             // correction list leaves them out: a word starts at its first visible character and
             // goes on across hidden ones, and its marks cover the hidden ones in between.
@@ -270,33 +301,56 @@ void TerSpell::checkBlock(const QTextBlock& block) {
                     visible.push_back(bytes[static_cast<size_t>(p)]);
             }
             auto blockPos = [&](std::int32_t i) { return anyHidden ? shown[static_cast<size_t>(i)] : i; };
-            const auto end = static_cast<std::int32_t>(visible.size());
-            // The parser writes at most end - start bytes and a terminating zero.
-            std::vector<unsigned char> buffer(static_cast<size_t>(end) + 1, 0);
-            const auto* line = reinterpret_cast<const unsigned char*>(visible.data());
-            std::int32_t pos = 0;
-            // Every found word moves the scan on; a parser that does not is stopped, and one that
-            // reports a word outside the paragraph or longer than its buffer is not believed.
-            for (std::int32_t guard = 0; guard <= end; ++guard) {
-                std::int32_t start = pos;
-                const std::int32_t before = pos;
-                const std::int32_t len = cb.parseLine(line, buffer.data(), &start, &pos, end);
-                if (len <= 0) break;
-                if (start < 0 || start >= end || pos <= before || pos > end || pos <= start ||
-                    len > end - start)
-                    break;
-                buffer[static_cast<size_t>(len)] = 0;
-                StrStResult result;
-                if (cb.spellWord(buffer.data(), static_cast<std::uint32_t>(len), m_editor, &result) == 0) {
+            // An edit inside this one paragraph leaves the words around it alone: a word the
+            // parser cuts out of unchanged text exactly where it cut it out before keeps its
+            // verdict, and only the words the edit touched are asked about (typing asks about
+            // the word being typed, not about every word of the paragraph).
+            bool reuse = false;
+            int editStart = 0, editEnd = 0, delta = 0;
+            if (m_edit.block == block.position() && d->generation == m_generation && !anyHidden &&
+                !d->anyHidden) {
+                editStart = m_edit.from;
+                editEnd = m_edit.from + m_edit.added;
+                delta = m_edit.added - m_edit.removed;
+                const std::string& old = d->text;
+                const int size = static_cast<int>(bytes.size());
+                reuse = !d->spans.empty() && editStart >= 0 && editEnd <= size &&
+                        static_cast<int>(old.size()) == size - delta &&
+                        old.compare(0, static_cast<size_t>(editStart), bytes, 0,
+                                    static_cast<size_t>(editStart)) == 0 &&
+                        old.compare(static_cast<size_t>(editStart + m_edit.removed), std::string::npos, bytes,
+                                    static_cast<size_t>(editEnd)) == 0;
+                if (reuse) oldSpans = std::move(d->spans);
+            }
+            d->spans.clear();
+            parseWords(
+                cb, visible,
+                [&](std::int32_t start, std::int32_t pos, const unsigned char* word, std::int32_t len) {
+                    if (!anyHidden) d->spans.emplace_back(start, pos);
+                    bool known = false, wrong = false;
+                    if (reuse && (pos <= editStart || start >= editEnd)) {
+                        const std::pair<int, int> was = pos <= editStart
+                                                            ? std::pair<int, int>(start, pos)
+                                                            : std::pair<int, int>(start - delta, pos - delta);
+                        known = std::binary_search(oldSpans.begin(), oldSpans.end(), was);
+                        if (known)
+                            wrong = std::any_of(oldWords.begin(), oldWords.end(), [&](const Word& w) {
+                                return w.start == was.first && w.end == was.second;
+                            });
+                    }
+                    if (!known) {
+                        StrStResult result;
+                        wrong = cb.spellWord(word, static_cast<std::uint32_t>(len), m_editor, &result) == 0;
+                    }
+                    if (!wrong) return;
                     Word w;
                     w.start = blockPos(start);
                     w.end = blockPos(pos - 1) + 1;
                     for (std::int32_t i = 0; i < len; ++i)
-                        if (buffer[static_cast<size_t>(i)] != TerCodec::kOptionalHyphen)
-                            w.word.push_back(static_cast<char>(buffer[static_cast<size_t>(i)]));
+                        if (word[i] != TerCodec::kOptionalHyphen)
+                            w.word.push_back(static_cast<char>(word[i]));
                     d->words.push_back(std::move(w));
-                }
-            }
+                });
             d->text = std::move(bytes);
             d->shown = std::move(shown);
             d->anyHidden = anyHidden;
@@ -304,11 +358,13 @@ void TerSpell::checkBlock(const QTextBlock& block) {
         }
     } else if (d) {
         d->words.clear();
+        d->spans.clear();
         d->text.clear();
         d->shown.clear();
         d->generation = 0;
     }
     applyFormats(block);
+    if (marksIn(block) != before) repaintBlock(block);
 }
 
 void TerSpell::applyFormats(const QTextBlock& block) {
@@ -323,13 +379,6 @@ void TerSpell::applyFormats(const QTextBlock& block) {
             ranges.append({f.position() - block.position(), f.length(),
                            m_showHidden ? m_shownHiddenFormat : m_hiddenFormat});
     }
-    if (m_autoSpell) {
-        const int typing = m_typingAt - block.position();
-        if (const SpellBlockData* d = dataOf(block))
-            for (const Word& w : d->words)
-                if (!(w.start < typing && typing <= w.end))
-                    ranges.append({w.start, w.end - w.start, m_spellFormat});
-    }
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);
     const int first = block.position(), end = first + block.length();
@@ -337,6 +386,76 @@ void TerSpell::applyFormats(const QTextBlock& block) {
         m_relayout.back().second = end;
     else
         m_relayout.emplace_back(first, end);
+}
+
+std::vector<std::pair<int, int>> TerSpell::marksIn(const QTextBlock& block) const {
+    std::vector<std::pair<int, int>> out;
+    const SpellBlockData* d = m_autoSpell && block.isValid() ? dataOf(block) : nullptr;
+    if (!d) return out;
+    const int typing = m_typingAt - block.position();
+    // Words found before an edit that is not checked yet may reach past the paragraph's end.
+    const int length = block.length();
+    for (const Word& w : d->words)
+        if (!(w.start < typing && typing <= w.end) && w.start < length)
+            out.emplace_back(w.start, std::min(w.end, length) - w.start);
+    return out;
+}
+
+void TerSpell::repaintBlock(const QTextBlock& block) {
+    // A paragraph Qt has not laid out yet is painted with its marks once it is; asking for its
+    // place would make Qt lay out everything before it now.
+    const QTextLayout* l = block.layout();
+    if (!l || l->lineCount() == 0) return;
+    QGraphicsTextItem* item = m_editor->textItem();
+    const QRectF shown =
+        item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+    const QRectF r = m_model->document()->documentLayout()->blockBoundingRect(block).adjusted(-2, -2, 2, 4);
+    if (r.intersects(shown)) item->update(r);
+}
+
+void TerSpell::paint(QPainter* painter, const QRectF& rect) const {
+    if (!m_autoSpell) return;
+    const QTextDocument* doc = m_model->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    painter->save();
+    QPen pen(Qt::red);
+    pen.setCosmetic(false);
+    painter->setBrush(Qt::NoBrush);
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        if (!tl || tl->lineCount() == 0) break;
+        const QRectF br = layout->blockBoundingRect(b);
+        if (br.top() > rect.bottom()) break;
+        if (br.bottom() < rect.top()) continue;
+        const std::vector<std::pair<int, int>> marks = marksIn(b);
+        if (marks.empty()) continue;
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        for (const auto& [start, length] : marks) {
+            // A word broken over lines (hyphenated) is underlined on each of them.
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const int a = std::max(start, line.textStart());
+                const int e = std::min(start + length, line.textStart() + line.textLength());
+                if (a >= e) continue;
+                const double x0 = origin.x() + line.cursorToX(a), x1 = origin.x() + line.cursorToX(e);
+                // A wave below the base line, inside the line's descent, as high as the text is.
+                const double amplitude = std::clamp(line.descent() / 4, 0.75, 3.0);
+                const double half = amplitude * 2;
+                const double y =
+                    origin.y() + line.y() + line.ascent() + std::max(amplitude + 0.5, line.descent() / 2);
+                pen.setWidthF(std::max(0.8, amplitude * 0.7));
+                painter->setPen(pen);
+                QPainterPath wave(QPointF(x0, y));
+                bool up = true;
+                for (double x = x0; x < x1; x += half, up = !up) {
+                    const double to = std::min(x + half, x1);
+                    wave.quadTo(QPointF((x + to) / 2, y + (up ? -amplitude : amplitude)), QPointF(to, y));
+                }
+                painter->drawPath(wave);
+            }
+        }
+    }
+    painter->restore();
 }
 
 void TerSpell::commitLayout() {
@@ -370,6 +489,7 @@ void TerSpell::reapplyAll(bool clearWords) {
         applyFormats(b);
     }
     commitLayout();
+    if (clearWords) m_editor->textItem()->update();
 }
 
 void TerSpell::idlePass(qint64 budgetMs) {

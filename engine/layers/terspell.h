@@ -1,11 +1,14 @@
 // The engine window's display layer over the document: the automatic spelling check with its
-// wavy underlines, and hidden text shrunk to nothing. Both live in the paragraphs' layout
-// formats only: the document's own formats, its positions, undo history and modified flag never
-// change, and nothing is notified.
+// wavy underlines, and hidden text shrunk to nothing. The document's own formats, its positions,
+// undo history and modified flag never change, and nothing is notified. Hidden text changes the
+// lines, so it lives in the paragraphs' layout formats; the underlines change no line and are
+// painted over the text, so that marking a word never makes Qt lay a paragraph out again (in a
+// long text every such layout change costs a walk over what follows).
 //
 // The spelling check splits a paragraph into words with the program's StParseLine and asks its
 // SpellWord about each word. Only paragraphs that changed are checked again: small edits at once,
-// inside the change, larger ones (loading, a recheck of everything) in slices on an idle timer.
+// inside the change, larger ones (loading, a recheck of everything) in slices on an idle timer,
+// each slice ending at its deadline, the shown paragraphs first.
 #pragma once
 
 #include <QObject>
@@ -17,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
+class QRectF;
 class TerEditor;
 class TerModel;
 
@@ -48,6 +53,11 @@ public:
 
     // The misspelled words of a paragraph, checked first when it waits for its check.
     const std::vector<Word>& misspelledIn(const QTextBlock& block);
+    // The underlines the window paints over a paragraph, as (start, length) relative to it: its
+    // misspelled words, but the one being typed at the caret.
+    std::vector<std::pair<int, int>> marksIn(const QTextBlock& block) const;
+    // Paints the underlines of the paragraphs inside rect (text item coordinates).
+    void paint(QPainter* painter, const QRectF& rect) const;
     // Start position of the misspelled word at a position (the position may be its end); -1.
     int errorPosAt(int pos);
     // The misspelled word under a client point: copied and remembered for replaceRemembered.
@@ -68,9 +78,12 @@ private:
     void removeDirty(int from, int to);
     bool isDirty(const QTextBlock& block) const;
     void checkBlock(const QTextBlock& block);
+    // Hidden text's layout formats of the paragraph.
     void applyFormats(const QTextBlock& block);
+    // The paragraph's underlines changed: it is painted again when it is shown.
+    void repaintBlock(const QTextBlock& block);
     void reapplyAll(bool clearWords);
-    // Lays out again the paragraphs whose display formats changed since the last call.
+    // Lays out again the paragraphs whose hidden text's formats changed since the last call.
     void commitLayout();
     // Checks waiting paragraphs for about budgetMs (all of them when negative).
     void idlePass(qint64 budgetMs);
@@ -93,7 +106,14 @@ private:
     // misspelled word around it gets no mark until the caret leaves it: a word being typed is
     // not finished.
     int m_typingAt = -1;
-    QTextCharFormat m_spellFormat;
+    // The edit being checked when it lies inside one paragraph: where that paragraph starts, and
+    // the edit's start (relative to it), removed and added lengths.
+    struct EditHint {
+        int block = -1;
+        int from = 0;
+        int removed = 0;
+        int added = 0;
+    } m_edit;
     QTextCharFormat m_hiddenFormat;
     QTextCharFormat m_shownHiddenFormat;
     struct Remembered {

@@ -3,7 +3,12 @@
 // display only.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -83,9 +88,8 @@ void load(TerEditor& e, const char* text) {
 std::vector<std::pair<int, int>> underlines(TerEditor& e) {
     std::vector<std::pair<int, int>> out;
     for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
-        for (const QTextLayout::FormatRange& r : b.layout()->formats())
-            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                out.emplace_back(b.position() + r.start, r.length);
+        for (const auto& [start, length] : e.spell()->marksIn(b))
+            out.emplace_back(b.position() + start, length);
     return out;
 }
 
@@ -197,6 +201,55 @@ TEST(TerSpell, OnlyChangedParagraphsAreCheckedAgain) {
         EXPECT_EQ(underlines(e), c.marks) << c.name;
         settle(e);
         EXPECT_EQ(g_log.lines, c.parsed) << c.name;
+    }
+}
+
+namespace {
+Ranges referenceMarks(TerEditor& e);
+} // namespace
+
+// The checker is asked only about the words an edit inside a paragraph touched; the other words
+// of the paragraph keep what it said before, and the marks are those of a check of everything.
+TEST(TerSpell, AnEditInsideAParagraphAsksOnlyAboutTheWordsItTouched) {
+    struct Case {
+        const char* name;
+        std::function<void(TerEditor&)> edit;
+        std::vector<std::string> asked;
+        Ranges marks;
+    } cases[] = {
+        {"a letter inside a word",
+         [](TerEditor& e) { TerInsertTextAt(&e, "x", 17, -1, false); },
+         {"gaxmma"},
+         {{6, 3}, {15, 6}, {28, 4}}},
+        {"a blank splits a word",
+         [](TerEditor& e) { TerInsertTextAt(&e, " ", 17, -1, false); },
+         {"ga", "mma"},
+         {{6, 3}, {18, 3}, {28, 4}}},
+        {"a word replaced before a wrong one",
+         [](TerEditor& e) { TerReplaceRange(&e, "Teh", 0, 0, 4, false); },
+         {"Teh"},
+         {{0, 3}, {4, 3}, {25, 4}}},
+        {"deleting the blank joins two words",
+         [](TerEditor& e) { TerReplaceRange(&e, "", 0, 14, 14, false); },
+         {"betagamma"},
+         {{6, 3}, {26, 4}}},
+        {"a letter at the end of a wrong word",
+         [](TerEditor& e) { TerInsertTextAt(&e, "s", 31, -1, false); },
+         {"wrngs"},
+         {{6, 3}}},
+    };
+    for (const Case& c : cases) {
+        registerRecording({"Teh", "wrng", "gaxmma", "mma"});
+        TerEditor e;
+        load(e, kText);
+        TerSetFlags3(&e, true, 0x100);
+        settle(e);
+        g_log.words.clear();
+        c.edit(e);
+        EXPECT_FALSE(e.spell()->pending()) << c.name;
+        EXPECT_EQ(g_log.words, c.asked) << c.name;
+        EXPECT_EQ(underlines(e), c.marks) << c.name;
+        EXPECT_EQ(underlines(e), referenceMarks(e)) << c.name;
     }
 }
 
@@ -676,4 +729,82 @@ TEST(TerSpell, IncrementalMarksMatchAPlainCheckOfEverythingUnderRandomEdits) {
             ASSERT_EQ(underlines(e), expected) << "step " << step;
         }
     }
+}
+
+// The underlines lie over the text: marking a word lays no paragraph out again (in a long text
+// every such layout costs a walk over what follows), and they are painted under the word only.
+TEST(TerSpell, MarksArePaintedOverTheTextWithoutLayingItOutAgain) {
+    registerRecording({"Teh", "wrng"});
+    TerEditor e;
+    e.resize(640, 480);
+    ASSERT_TRUE(terinput::showActive(&e));
+    load(e, kText);
+    settle(e);
+    QApplication::processEvents();
+    int layoutChanges = 0;
+    QObject::connect(e.document()->documentLayout(), &QAbstractTextDocumentLayout::update,
+                     [&] { ++layoutChanges; });
+    TerSetFlags3(&e, true, 0x100);
+    settle(e);
+    ASSERT_EQ(underlines(e), (Ranges{{6, 3}, {27, 4}}));
+    EXPECT_EQ(layoutChanges, 0);
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        EXPECT_TRUE(b.layout()->formats().isEmpty()) << b.blockNumber();
+
+    // Red ink below "Teh", none below "alpha" before it.
+    const QImage shot = e.viewport()->grab().toImage();
+    auto redBelow = [&](int from, int to) {
+        QPoint a, b;
+        int h = 0;
+        EXPECT_TRUE(e.positionToClient(from, &a, &h, nullptr));
+        EXPECT_TRUE(e.positionToClient(to, &b, nullptr, nullptr));
+        const qreal ratio = shot.devicePixelRatio();
+        int n = 0;
+        for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
+            for (int x = a.x(); x < b.x(); ++x) {
+                const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redBelow(6, 9), 0);
+    EXPECT_EQ(redBelow(0, 5), 0);
+    // Switched off, the marks go at once.
+    TerSetFlags3(&e, false, 0x100);
+    QApplication::processEvents();
+    EXPECT_TRUE(underlines(e).empty());
+}
+
+// The check of a long text goes in slices between events: a key that arrives while it runs is
+// typed before the check ends, and the marks are those of one check of everything.
+TEST(TerSpell, AKeyWhileALongTextIsCheckedIsTypedBeforeTheCheckEnds) {
+    registerRecording({"Teh", "wrng"});
+    TerEditor e;
+    e.resize(640, 480);
+    ASSERT_TRUE(terinput::showActive(&e));
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += i % 7 == 3 ? "alpha Teh beta gamma wrng delta\r" : "alpha beta gamma delta epsilon\r";
+    load(e, text.c_str());
+    TerSetCaretPos(&e, 0, -1, false);
+    TerSetFlags3(&e, true, 0x100);
+    // Once the check has begun, a key comes as the window system sends it.
+    QElapsedTimer t;
+    t.start();
+    while (g_log.lines.empty() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(g_log.lines.empty());
+    ASSERT_TRUE(e.spell()->pending());
+    QCoreApplication::postEvent(&e, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    bool typed = false, pendingWhenTyped = false;
+    while (!typed && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        typed = e.document()->begin().text().startsWith(u'x');
+        if (typed) pendingWhenTyped = e.spell()->pending();
+    }
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(pendingWhenTyped);
+    settle(e);
+    EXPECT_EQ(underlines(e), referenceMarks(e));
+    EXPECT_EQ(underlines(e).size(), 2u * ((4000 + 3) / 7));
 }
