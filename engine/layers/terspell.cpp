@@ -374,7 +374,7 @@ void TerSpell::idlePass(qint64 budgetMs) {
     // What the window shows is checked first.
     if (!m_dirty.empty() && budgetMs >= 0) {
         QAbstractTextDocumentLayout* layout = doc->documentLayout();
-        const QRectF shown = m_editor->textItem()
+        const QRectF shown = m_editor->bodyItem()
                                  ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
                                  .boundingRect();
         for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
@@ -453,7 +453,8 @@ const std::vector<TerSpell::Word>& TerSpell::misspelledIn(const QTextBlock& bloc
 }
 
 int TerSpell::errorPosAt(int pos) {
-    if (!m_autoSpell || pos < 0 || pos > m_model->endPosition()) return -1;
+    // The body is checked; positions of a part edited in place are none of its.
+    if (!m_autoSpell || m_editor->model() != m_model || pos < 0 || pos > m_model->endPosition()) return -1;
     const QTextBlock b = m_model->document()->findBlock(pos);
     const int rel = pos - b.position();
     for (const Word& w : misspelledIn(b))
@@ -462,7 +463,7 @@ int TerSpell::errorPosAt(int pos) {
 }
 
 bool TerSpell::wordAt(QPoint client, std::string* word) {
-    if (!m_autoSpell) return false;
+    if (!m_autoSpell || m_editor->model() != m_model) return false;
     const int pos = m_editor->clientToPosition(client);
     if (pos < 0) return false;
     const QTextBlock b = m_model->document()->findBlock(pos);
