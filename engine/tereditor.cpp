@@ -195,6 +195,11 @@ void TerEditor::setEditTarget(TerModel* model, TerTextItem* item) {
     viewport()->update();
 }
 
+TerSpell* TerEditor::editSpell() const {
+    TerSpell* part = m_partEdit ? m_partEdit->spell() : nullptr;
+    return part ? part : m_spell;
+}
+
 bool TerEditor::isHeaderFooterEditing() const {
     return m_partEdit->active() && m_partEdit->role() != TerPageParts::PlacedPart::Note;
 }
@@ -238,7 +243,10 @@ unsigned TerEditor::setFlags(int word, bool set, unsigned bits) {
     if (word < 1 || word > 4) return 0;
     unsigned& w = m_flags[word - 1];
     w = set ? (w | bits) : (w & ~bits);
-    if (word == 3) m_spell->setAutoSpell((w & kAutoSpellBit) != 0);
+    if (word == 3) {
+        m_spell->setAutoSpell((w & kAutoSpellBit) != 0);
+        editSpell()->setAutoSpell((w & kAutoSpellBit) != 0);
+    }
     bumpState();
     return w;
 }
@@ -1643,6 +1651,7 @@ bool TerEditor::runCommand(int cmd) {
         return true;
     case TER_CMD_SHOW_HIDDEN_TEXT:
         m_spell->setShowHidden(!m_spell->showHidden());
+        editSpell()->setShowHidden(m_spell->showHidden());
         return true;
     case TER_CMD_SHOW_FIELD_NAMES:
         setShowFieldNames(!m_showFieldNames);

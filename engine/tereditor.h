@@ -59,8 +59,11 @@ public:
     QTextDocument* bodyDocument() const;
     QGraphicsTextItem* bodyItem() const;
     TerPartEdit* partEdit() const { return m_partEdit; }
-    // The display layer: automatic spelling check and hidden text.
+    // The display layer: automatic spelling check and hidden text (of the body; its switches
+    // hold for every part).
     TerSpell* spell() const { return m_spell; }
+    // The spelling check of the text being edited: the body's, or that of a part being edited.
+    TerSpell* editSpell() const;
     // True while a key or an input method's text typed into the window is being applied.
     bool applyingTypedKey() const { return m_applyingTypedKey; }
     // True when an edit of [from, to) (from == to: an insertion) is refused because it touches

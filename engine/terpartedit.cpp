@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "formats/documentparts.h"
+#include "layers/terspell.h"
 #include "tercommands.h"
 #include "tereditor.h"
 #include "termodel.h"
@@ -101,6 +102,10 @@ bool TerPartEdit::enter(const PlacedPart& given, int pageIndex) {
     m_editor->bodyItem()->setOpacity(kDimmedBody);
     place();
     m_editor->setEditTarget(m_model, m_item);
+    // The part is checked as the body is, with the body's switches.
+    m_spell = new TerSpell(m_editor);
+    m_spell->setShowHidden(m_editor->spell()->showHidden());
+    m_spell->setAutoSpell(m_editor->spell()->autoSpell());
     QTextCursor c(m_doc);
     c.movePosition(QTextCursor::End);
     m_editor->setTextCursor(c, true);
@@ -142,6 +147,8 @@ void TerPartEdit::stop(bool restoreView, bool documentAlive) {
         TerModel* model = m_model;
         m_item = nullptr;
         m_model = nullptr;
+        delete m_spell;
+        m_spell = nullptr;
         m_editor->setEditTarget(nullptr, nullptr);
         m_editor->bodyItem()->setOpacity(1);
         disconnect(model, nullptr, this, nullptr);

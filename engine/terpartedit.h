@@ -18,6 +18,7 @@ class QPainter;
 class QTextDocument;
 class TerEditor;
 class TerModel;
+class TerSpell;
 class TerTextItem;
 
 class TerPartEdit : public QObject {
@@ -30,6 +31,8 @@ public:
     // The part being edited and the page (0-based) it is edited on; null and -1 when none is.
     const QTextDocument* editedDocument() const { return active() ? m_doc.data() : nullptr; }
     int page() const { return active() ? m_page : -1; }
+    // The spelling check of the part being edited; null when none is.
+    TerSpell* spell() const { return m_spell; }
 
     // Edits a part placed on a page (0-based). A header or footer the page has not got yet (text
     // null) is made empty first, and removed again if it is still empty when the editing ends.
@@ -74,6 +77,7 @@ private:
     TerEditor* m_editor;
     TerModel* m_model = nullptr;
     TerTextItem* m_item = nullptr;
+    TerSpell* m_spell = nullptr;
     QPointer<QTextDocument> m_doc;
     TerPageParts::PlacedPart m_part;
     int m_page = -1;

@@ -44,7 +44,8 @@ const std::vector<TerSpell::Word>& noWords() {
 
 } // namespace
 
-TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_model(editor->model()) {
+TerSpell::TerSpell(TerEditor* editor)
+    : QObject(editor), m_editor(editor), m_model(editor->model()), m_item(editor->textItem()) {
     m_spellFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     m_spellFormat.setUnderlineColor(Qt::red);
     // Hidden characters keep their positions; at a tenth of a point and without ink they take
@@ -339,8 +340,8 @@ void TerSpell::commitLayout() {
     // Each call lays out from its paragraph on; many scattered ones cost more than one that
     // covers them all. Unlike an edit this is no change of the document: nothing is notified.
     QTextDocument* doc = m_model->document();
-    // The hyphenation looks at the paragraphs laid out again.
-    TerHyphenation* hyphenation = TerHyphenation::find(m_editor);
+    // The hyphenation looks at the body's paragraphs laid out again.
+    TerHyphenation* hyphenation = m_model == m_editor->bodyModel() ? TerHyphenation::find(m_editor) : nullptr;
     if (m_relayout.size() <= 4) {
         for (const auto& [first, end] : m_relayout) {
             if (hyphenation) hyphenation->noteRelayout(first, end);
@@ -374,9 +375,8 @@ void TerSpell::idlePass(qint64 budgetMs) {
     // What the window shows is checked first.
     if (!m_dirty.empty() && budgetMs >= 0) {
         QAbstractTextDocumentLayout* layout = doc->documentLayout();
-        const QRectF shown = m_editor->bodyItem()
-                                 ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
-                                 .boundingRect();
+        const QRectF shown =
+            m_item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
         for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
             const QTextLayout* l = b.layout();
             if (!l || l->lineCount() == 0 || layout->blockBoundingRect(b).top() > shown.bottom()) break;
@@ -453,7 +453,7 @@ const std::vector<TerSpell::Word>& TerSpell::misspelledIn(const QTextBlock& bloc
 }
 
 int TerSpell::errorPosAt(int pos) {
-    // The body is checked; positions of a part edited in place are none of its.
+    // Positions of the text the window does not edit now are none of this check's.
     if (!m_autoSpell || m_editor->model() != m_model || pos < 0 || pos > m_model->endPosition()) return -1;
     const QTextBlock b = m_model->document()->findBlock(pos);
     const int rel = pos - b.position();

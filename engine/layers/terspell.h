@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class QGraphicsTextItem;
 class TerEditor;
 class TerModel;
 
@@ -31,6 +32,7 @@ public:
         std::string word;
     };
 
+    // The check of the text the window edits now: the body, or a part edited in place.
     explicit TerSpell(TerEditor* editor);
     ~TerSpell() override;
 
@@ -80,6 +82,7 @@ private:
 
     TerEditor* m_editor;
     TerModel* m_model;
+    QGraphicsTextItem* m_item;
     bool m_autoSpell = false;
     bool m_showHidden = false;
     // Raised by a recheck of everything: a paragraph checked under an older one is checked again.

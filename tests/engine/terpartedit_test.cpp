@@ -9,8 +9,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include "formats/documentparts.h"
+#include "layers/terspell.h"
 #include "terapi.h"
 #include "terinput.h"
 #include "termodel.h"
@@ -305,6 +307,52 @@ TEST(TerPartEdit, ANotesTextIsEditedInPlace) {
     EXPECT_EQ(w.e.bodyDocument()->toPlainText(), "Text1");
     // Notes inside notes are not offered.
     EXPECT_NE(TerGetCommandEnable(&w.e, TER_CMD_INSERT_FOOTNOTE), 0);
+}
+
+// Words are runs of ASCII letters; the checker knows every word but "Fehlr".
+std::int32_t letterParse(const unsigned char* line, unsigned char* word, std::int32_t* start,
+                         std::int32_t* pos, std::int32_t end) {
+    auto letter = [](unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
+    std::int32_t p = *pos;
+    while (p < end && !letter(line[p]))
+        ++p;
+    *start = p;
+    std::int32_t n = 0;
+    while (p < end && letter(line[p]) && n < 60)
+        word[n++] = line[p++];
+    word[n] = 0;
+    *pos = p;
+    return n;
+}
+std::int32_t knowsAllButOne(const unsigned char* word, std::uint32_t, void*, StrStResult* result) {
+    result->srStatus = 0;
+    return std::string(reinterpret_cast<const char*>(word)) == "Fehlr" ? 0 : 1;
+}
+
+TEST(TerPartEdit, TheHeaderIsCheckedForSpellingAsTheBodyIs) {
+    TerSetSpellCallbacks(letterParse, nullptr, nullptr, knowsAllButOne, nullptr, nullptr, nullptr);
+    PageWindow w("{\\rtf1\\pard Brief Fehlr\\par}");
+    TerSetFlags3(&w.e, true, TerEditor::kAutoSpellBit);
+    ASSERT_TRUE(TerExecuteCommand(&w.e, TER_CMD_EDIT_HEADER_FOOTER));
+    ASSERT_TRUE(TerInsertTextAt(&w.e, "Kopf Fehlr", -1, -1, true));
+    for (int i = 0; i < 100000 && w.e.editSpell()->pending(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(w.e.editSpell()->pending());
+    // The caret stands at the header's misspelled word; the body's word of the same position
+    // is no answer while the header is edited.
+    ASSERT_TRUE(TerSetCaretPos(&w.e, 7, -1, false));
+    EXPECT_EQ(TerGetSpellErrorPos(&w.e), 5);
+    ASSERT_TRUE(TerSetCaretPos(&w.e, 1, -1, false));
+    EXPECT_EQ(TerGetSpellErrorPos(&w.e), -1);
+    bool marked = false;
+    for (const QTextLayout::FormatRange& r : w.e.document()->begin().layout()->formats())
+        marked =
+            marked || (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline && r.start == 5);
+    EXPECT_TRUE(marked);
+    terinput::key(&w.e, Qt::Key_Escape);
+    ASSERT_TRUE(TerSetCaretPos(&w.e, 7, -1, false));
+    EXPECT_EQ(TerGetSpellErrorPos(&w.e), 6);
+    TerSetSpellCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST(TerPartEdit, LoadingOrLeavingThePageViewEndsTheEditing) {
