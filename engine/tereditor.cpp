@@ -215,8 +215,16 @@ void TerEditor::setHeaderFooterEditing(bool on) {
 void TerEditor::setShowHeaderFooter(bool on) {
     if (m_showHeaderFooter == on) return;
     m_showHeaderFooter = on;
-    viewport()->update();
-    bumpState();
+    relayout();
+}
+
+double TerEditor::draftBand(bool footer) const {
+    if (m_pageMode || !m_showHeaderFooter) return 0;
+    const double width = bodyDocument()->pageSize().width() - pixelsOfTwips(m_page.leftTwips) -
+                         pixelsOfTwips(m_page.rightTwips);
+    const double h =
+        TerPageParts::draftPartHeight(bodyDocument(), std::max(width, 20.0), footer, m_showFieldNames);
+    return h > 0 ? h + TerPageParts::kDraftBand : 0;
 }
 QTextCursor TerEditor::textCursor() const {
     return m_item->textCursor();
@@ -396,7 +404,7 @@ void TerEditor::relayout() {
         }
         // The margins lie outside the visible scene: draft and fit show the text body only.
         doc->setPageSize(QSizeF(width, -1));
-        m_bodyItem->setPos(kPad - left, kPad - top);
+        m_bodyItem->setPos(kPad - left, kPad - top + draftBand(false));
     }
     m_partEdit->place();
     updateSceneRect();
@@ -415,7 +423,9 @@ void TerEditor::updateSceneRect() {
         const double right = pixelsOfTwips(m_page.rightTwips);
         const double top = pixelsOfTwips(m_page.topTwips);
         const double bodyWidth = r.width() - left - right;
-        scene()->setSceneRect(QRectF(0, 0, bodyWidth + 2 * kPad, std::max(r.height() - top, 0.0) + kPad));
+        const double bands = draftBand(false) + draftBand(true);
+        scene()->setSceneRect(
+            QRectF(0, 0, bodyWidth + 2 * kPad, std::max(r.height() - top, 0.0) + kPad + bands));
     }
 }
 
@@ -476,11 +486,18 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     if (m_pageMode) {
         TerPageParts::PaintOptions o;
         o.fieldNames = m_showFieldNames;
-        // While one is edited, all are shown: the writer sees what the other pages get.
-        o.headersFooters = m_showHeaderFooter || isHeaderFooterEditing();
         o.edited = m_partEdit->editedDocument();
         o.editedPage = m_partEdit->page();
         TerPageParts::paintPages(painter, bodyDocument(), m_page, m_bodyItem->pos(), rect, o);
+    } else if (m_showHeaderFooter) {
+        const QTextDocument* body = bodyDocument();
+        const QPointF origin = m_bodyItem->pos();
+        const double left = pixelsOfTwips(m_page.leftTwips), top = pixelsOfTwips(m_page.topTwips);
+        const double width = body->pageSize().width() - left - pixelsOfTwips(m_page.rightTwips);
+        const double end = body->documentLayout()->blockBoundingRect(body->lastBlock()).bottom();
+        TerPageParts::paintDraftParts(painter, body,
+                                      QPointF(origin.x() + left, origin.y() + top - draftBand(false)),
+                                      std::max(width, 20.0), origin.y() + end, m_showFieldNames);
     }
     // Fields of the body whose shown text is not the result they keep.
     TerPageParts::paintBodyFields(this, painter, rect);

@@ -96,7 +96,8 @@ public:
     bool isHeaderFooterEditing() const;
     // Switching it on edits the header of the caret's page; off goes back to the body.
     void setHeaderFooterEditing(bool on);
-    // Headers and footers are shown on the pages of the page view (print always has them).
+    // The page view shows headers and footers on every page, as print does; the views without
+    // pages show the first page's header above the text and its footer after it when this is on.
     bool showHeaderFooter() const { return m_showHeaderFooter; }
     void setShowHeaderFooter(bool on);
 
@@ -205,6 +206,8 @@ private:
     void setWrapAnywhere(bool anywhere);
     void checkInsertedRun(int position, int added);
     void updateSceneRect();
+    // The room the views without pages give the header above the text and the footer after it.
+    double draftBand(bool footer) const;
     double pixelsOfTwips(int twips) const { return twips / 15.0; }
     bool linkAt(QPoint client, QString* target, int* pos) const;
     void mergeFormat(const QTextCharFormat& f);
@@ -264,7 +267,7 @@ private:
     bool m_showParaMarks = false;
     bool m_hyperlinkCursor = false;
     bool m_showFieldNames = false;
-    bool m_showHeaderFooter = true;
+    bool m_showHeaderFooter = false;
     bool m_clipboardHasData = false;
     QColor m_workspace = Qt::white;
     QColor m_rulerFace = QColor(240, 240, 240);

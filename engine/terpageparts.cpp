@@ -298,6 +298,37 @@ bool partAt(const QTextDocument* body, const TerEditor::PageRecord& record, int 
     return true;
 }
 
+double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames) {
+    const int count = std::max(1, body ? body->pageCount() : 1);
+    auto part = footer ? footerOfPage(body, 1, count, fieldNames) : headerOfPage(body, 1, count, fieldNames);
+    if (!part) return 0;
+    part->setTextWidth(width);
+    return part->size().height();
+}
+
+void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
+                     double textBottom, bool fieldNames) {
+    if (!painter || !body) return;
+    const int count = std::max(1, body->pageCount());
+    QPen line(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
+    if (auto header = headerOfPage(body, 1, count, fieldNames)) {
+        const double h = draw(painter, header.get(), headerTopLeft, width, 1e9);
+        painter->save();
+        painter->setPen(line);
+        const QPointF at = headerTopLeft + QPointF(0, h + kDraftBand / 2);
+        painter->drawLine(at, at + QPointF(width, 0));
+        painter->restore();
+    }
+    if (auto footer = footerOfPage(body, 1, count, fieldNames)) {
+        const QPointF at(headerTopLeft.x(), textBottom + kDraftBand / 2);
+        painter->save();
+        painter->setPen(line);
+        painter->drawLine(at, at + QPointF(width, 0));
+        painter->restore();
+        draw(painter, footer.get(), QPointF(headerTopLeft.x(), textBottom + kDraftBand), width, 1e9);
+    }
+}
+
 void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& record,
                 QPointF origin, const QRectF& sceneRect, const PaintOptions& options) {
     if (!DocumentParts::of(body) || !painter) return;
@@ -311,7 +342,6 @@ void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::P
         bool notesBegun = false;
         for (const PlacedPart& p : placedParts(body, record, k, count)) {
             if (p.text == options.edited && k == options.editedPage) continue;
-            if (p.role != PlacedPart::Note && !options.headersFooters) continue;
             if (p.role == PlacedPart::Note && !notesBegun) {
                 notesBegun = true;
                 painter->save();

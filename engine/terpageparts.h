@@ -65,8 +65,7 @@ bool partAt(const QTextDocument* body, const TerEditor::PageRecord& page, int pa
 
 // How the pages' parts are painted.
 struct PaintOptions {
-    bool fieldNames = false;    // fields show their names, not their results
-    bool headersFooters = true; // headers and footers are shown (notes always)
+    bool fieldNames = false; // fields show their names, not their results
     // A part being edited in place on a page (0-based) is shown by its editor, not painted here.
     const QTextDocument* edited = nullptr;
     int editedPage = -1;
@@ -83,6 +82,16 @@ inline void paintPages(QPainter* painter, const QTextDocument* body, const TerEd
     o.fieldNames = fieldNames;
     paintPages(painter, body, page, origin, sceneRect, o);
 }
+
+// The views without pages show the first page's header above the text and its footer after the
+// text's end when asked to, each apart from the text by a band of this height.
+inline constexpr double kDraftBand = 12;
+// The height the first page's header (or footer) takes there at a text width; 0 when it has none.
+double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames = false);
+// Paints them: the header with its top left corner at headerTopLeft, the footer below textBottom
+// (both in the painter's coordinates), with a dotted line between each and the text.
+void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
+                     double textBottom, bool fieldNames = false);
 
 // Paints the body's fields that meet sceneRect with what they show (see shownFieldText) where
 // that differs from the result the text keeps. The body's own lines keep the result's width.

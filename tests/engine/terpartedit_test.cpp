@@ -2,6 +2,7 @@
 // API reach the part, never the body, and what is written there is saved, loaded and printed.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGraphicsTextItem>
 #include <QImage>
@@ -263,31 +264,44 @@ int inkIn(const QImage& img, int top, int bottom) {
     return ink;
 }
 
-TEST(TerPartEdit, HeaderDisplayCanBeSwitchedOffOnScreenButIsPrinted) {
-    PageWindow w("{\\rtf1{\\header \\pard KOPF KOPF KOPF\\par}\\pard Text\\par}");
-    auto headerInk = [&](auto paint) {
-        const TerEditor::PageRecord& r = w.e.pageRecord();
-        QImage img(r.widthTwips / 15, r.heightTwips / 15, QImage::Format_RGB32);
+TEST(TerPartEdit, TheViewsWithoutPagesShowHeaderAndFooterWhenAsked) {
+    const QByteArray rtf = "{\\rtf1{\\header \\pard KOPF KOPF KOPF\\par}{\\footer \\pard FUSS FUSS\\par}"
+                           "\\pard Text\\par}";
+    TerEditor e(TerEditor::StyleWrap);
+    e.resize(700, 500);
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, rtf, "", 0));
+    auto shown = [&] {
+        QImage img(e.viewport()->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        paint(&p, img.rect());
-        p.end();
-        return inkIn(img, 0, r.topTwips / 15);
+        e.render(&p, QRectF(), e.viewport()->rect());
+        return img;
     };
-    auto screen = [&](QPainter* p, QRect) { TerPaintPage(&w.e, p, 0); };
-    auto paper = [&](QPainter* p, QRect rect) {
-        ASSERT_TRUE(TerSetPrintMode(&w.e, true));
-        EXPECT_TRUE(TerPrintPage(&w.e, p, rect, 0, 1));
-        TerSetPrintMode(&w.e, false);
-    };
-    EXPECT_EQ(TerGetCommandCheck(&w.e, TER_CMD_SHOW_HEADER_FOOTER), 8);
-    EXPECT_GT(headerInk(screen), 0);
-    ASSERT_TRUE(TerExecuteCommand(&w.e, TER_CMD_SHOW_HEADER_FOOTER));
+    const QPointF textTop = e.bodyItem()->mapToScene(
+        e.bodyDocument()->documentLayout()->blockBoundingRect(e.bodyDocument()->begin()).topLeft());
+    EXPECT_EQ(TerGetCommandCheck(&e, TER_CMD_SHOW_HEADER_FOOTER), 0);
+    const QImage without = shown();
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_HEADER_FOOTER));
+    EXPECT_EQ(TerGetCommandCheck(&e, TER_CMD_SHOW_HEADER_FOOTER), 8);
+    const QImage with = shown();
+    // The text moves down below the header; the header's and the footer's ink come in.
+    const QPointF movedTop = e.bodyItem()->mapToScene(
+        e.bodyDocument()->documentLayout()->blockBoundingRect(e.bodyDocument()->begin()).topLeft());
+    EXPECT_GT(movedTop.y(), textTop.y() + 10);
+    EXPECT_GT(inkIn(with, 0, 200), inkIn(without, 0, 200) + 50);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_HEADER_FOOTER));
+    EXPECT_EQ(inkIn(shown(), 0, 200), inkIn(without, 0, 200));
+    // The page view and print show them on every page whatever the switch says.
+    PageWindow w(rtf);
     EXPECT_EQ(TerGetCommandCheck(&w.e, TER_CMD_SHOW_HEADER_FOOTER), 0);
-    EXPECT_EQ(headerInk(screen), 0);
-    EXPECT_GT(headerInk(paper), 0);
-    ASSERT_TRUE(TerExecuteCommand(&w.e, TER_CMD_SHOW_HEADER_FOOTER));
-    EXPECT_GT(headerInk(screen), 0);
+    const TerEditor::PageRecord& r = w.e.pageRecord();
+    QImage page(r.widthTwips / 15, r.heightTwips / 15, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    TerPaintPage(&w.e, &p, 0);
+    p.end();
+    EXPECT_GT(inkIn(page, 0, r.topTwips / 15), 0);
+    EXPECT_GT(inkIn(page, (r.heightTwips - r.bottomTwips) / 15, page.height()), 0);
 }
 
 TEST(TerPartEdit, ANotesTextIsEditedInPlace) {
