@@ -415,8 +415,11 @@ void TerEditor::relayout() {
 
 void TerEditor::updateSceneRect() {
     if (!scene()) return;
-    const QRectF r = m_bodyItem->sceneBoundingRect();
+    QRectF r = m_bodyItem->sceneBoundingRect();
     if (m_pageMode) {
+        // Qt's layout ends below the last line: the last page is shown whole, down to its footer.
+        const int pages = std::max(1, bodyDocument()->pageCount());
+        r.setHeight(std::max(r.height(), pages * pixelsOfTwips(m_page.heightTwips)));
         scene()->setSceneRect(r.adjusted(-kPageGap, -kPageGap, kPageGap, kPageGap));
     } else {
         const double left = pixelsOfTwips(m_page.leftTwips);
@@ -1167,7 +1170,11 @@ void TerEditor::mousePressEvent(QMouseEvent* e) {
     m_pressPos = e->pos();
     bumpState();
     // A click beside the part being edited edits the part there, or the body.
-    if (e->button() == Qt::LeftButton) m_partEdit->press(mapToScene(e->pos()));
+    if (e->button() == Qt::LeftButton && m_partEdit->press(mapToScene(e->pos()))) {
+        keepTextFocus();
+        e->accept();
+        return;
+    }
     endTypingRun();
     m_model->closeApiStep();
     mouseOnText(e, e->button() == Qt::LeftButton,

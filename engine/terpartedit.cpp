@@ -211,17 +211,20 @@ void TerPartEdit::paint(QPainter* painter, const QRectF& sceneRect) const {
     painter->restore();
 }
 
-void TerPartEdit::press(QPointF scenePos) {
-    if (!active() || m_item->sceneBoundingRect().contains(scenePos)) return;
+bool TerPartEdit::press(QPointF scenePos) {
+    if (active() && m_item->sceneBoundingRect().contains(scenePos)) return false;
     int k = 0;
     QPointF onPage;
     PlacedPart p;
-    if (pageAt(scenePos, &k, &onPage) &&
-        TerPageParts::partAt(m_editor->bodyDocument(), m_editor->pageRecord(), k, pageCount(), onPage, &p)) {
+    const bool onPart =
+        pageAt(scenePos, &k, &onPage) &&
+        TerPageParts::partAt(m_editor->bodyDocument(), m_editor->pageRecord(), k, pageCount(), onPage, &p);
+    if (!active()) return onPart;
+    if (onPart)
         enter(p, k);
-        return;
-    }
-    leave();
+    else
+        leave();
+    return false;
 }
 
 bool TerPartEdit::doubleClick(QPointF scenePos) {

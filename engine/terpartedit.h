@@ -46,8 +46,10 @@ public:
     void leavePageView();
 
     // A left click at a scene point: beside the part being edited it edits the part found there
-    // (another page's header, the footer), else the body.
-    void press(QPointF scenePos);
+    // (another page's header, the footer), else the body. True when the click is to go no
+    // further: while the body is edited, a click on a part or its margin leaves the caret and
+    // the view where they are, so that a double click there lands where it began.
+    bool press(QPointF scenePos);
     // A double click at a scene point in the page view: edits the part or margin area there.
     bool doubleClick(QPointF scenePos);
 

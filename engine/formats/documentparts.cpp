@@ -25,6 +25,8 @@ void DocumentParts::detach(QTextDocument* doc) {
 QTextDocument* DocumentParts::newDocument() {
     auto* d = new QTextDocument(this);
     d->setUndoRedoEnabled(false);
+    // A part's text lines up with the body's at the page margins, as on paper.
+    d->setDocumentMargin(0);
     if (auto* body = qobject_cast<QTextDocument*>(parent())) d->setDefaultFont(body->defaultFont());
     return d;
 }

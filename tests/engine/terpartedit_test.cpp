@@ -148,6 +148,22 @@ TEST(TerPartEdit, APageNumberInTheFooterShowsEachPagesNumber) {
     EXPECT_EQ(partText(w.e, DocumentParts::Footer), "Seite 2");
 }
 
+TEST(TerPartEdit, TheLastPageIsShownDownToItsFooter) {
+    PageWindow w("{\\rtf1{\\footer \\pard Fuss\\par}\\pard Eins\\par\\page Zwei\\par}");
+    ASSERT_EQ(w.e.bodyDocument()->pageCount(), 2);
+    const auto placed = TerPageParts::placedParts(w.e.bodyDocument(), w.e.pageRecord(), 1, 2);
+    ASSERT_EQ(placed.size(), 1u);
+    const QRectF footer = placed.front().rect.translated(w.e.bodyItem()->pos() + QPointF(0, w.pageHeight()));
+    EXPECT_TRUE(w.e.sceneRect().contains(footer));
+    // The window scrolls there: a double click on it edits it.
+    w.e.show();
+    QApplication::processEvents();
+    const QPoint at = w.client(1, placed.front().rect.center());
+    ASSERT_TRUE(w.e.viewport()->rect().contains(at));
+    terinput::doubleClick(w.e.viewport(), at);
+    EXPECT_EQ(w.e.document(), placed.front().text);
+}
+
 TEST(TerPartEdit, TheEditedPartStandsWherePaintingPutsIt) {
     PageWindow w(
         "{\\rtf1{\\header \\pard Kopf\\par}{\\footer \\pard Fuss\\par}\\pard Eins\\par\\page Zwei\\par}");
