@@ -24,6 +24,13 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
     if (!part) return nullptr;
     std::unique_ptr<QTextDocument> copy(part->clone());
     copy->setDefaultFont(part->defaultFont());
+    fillPageFields(copy.get(), page, pageCount, fieldNames);
+    return copy;
+}
+
+} // namespace
+
+void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames) {
     // Page fields show the page they are printed on; their stored result is the first page's.
     struct Field {
         int from, to;
@@ -31,7 +38,7 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
         QString text;
     };
     std::vector<Field> fields;
-    for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QString inst = f.charFormat().stringProperty(TerProperty::FieldInstruction);
@@ -45,13 +52,14 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
         }
     }
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
-        QTextCursor c(copy.get());
+        QTextCursor c(part);
         c.setPosition(it->from);
         c.setPosition(it->to, QTextCursor::KeepAnchor);
-        c.insertText(it->text, it->format);
+        if (c.selectedText() != it->text) c.insertText(it->text, it->format);
     }
-    return copy;
 }
+
+namespace {
 
 // A field's result in a paragraph of the body: its adjacent pieces of one instruction together.
 struct BodyField {

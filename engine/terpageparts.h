@@ -35,6 +35,10 @@ std::unique_ptr<QTextDocument> headerOfPage(const QTextDocument* body, int page,
 std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page, int pageCount,
                                             bool fieldNames = false);
 
+// Fills in a part's page fields (or their names) for a page (1-based) of pageCount pages, in
+// the part itself.
+void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames = false);
+
 // What the field at a position of the editor's body shows: in the page view (and so in print)
 // a page field's value for the page it stands on, elsewhere its kept result; the field's name
 // while field names are shown. Empty when no field is at the position.

@@ -87,6 +87,9 @@ bool TerPartEdit::enter(const PlacedPart& given, int pageIndex) {
     m_doc = part.text;
     m_part = part;
     m_page = std::clamp(pageIndex, 0, pageCount() - 1);
+    // The page fields show this page's values while it is edited, as they do when painted; they
+    // are filled in before the editing starts, so that this is no edit of the document.
+    TerPageParts::fillPageFields(m_doc, m_page + 1, pageCount());
     // The part keeps no undo history of its own beside the body; while it is edited it has one.
     m_doc->setUndoRedoEnabled(true);
     m_model = new TerModel(m_doc, m_editor);

@@ -141,11 +141,17 @@ TEST(TerPartEdit, APageNumberInTheFooterShowsEachPagesNumber) {
         ASSERT_TRUE(footer);
         EXPECT_EQ(footer->toPlainText(), QStringLiteral("Seite %1").arg(page));
     }
+    // Edited on another page, the field shows that page's number there too.
+    terinput::key(&w.e, Qt::Key_Escape);
+    terinput::doubleClick(w.e.viewport(), w.footerArea(0));
+    ASSERT_EQ(w.e.partEdit()->page(), 0);
+    EXPECT_EQ(w.e.document()->toPlainText(), "Seite 1");
+    EXPECT_EQ(modifiedState(w.e), 1);
     // A click into the body ends the editing and puts the caret there.
     terinput::click(w.e.viewport(), w.bodyPoint(0));
     EXPECT_FALSE(w.e.partEdit()->active());
     EXPECT_EQ(w.e.document(), w.e.bodyDocument());
-    EXPECT_EQ(partText(w.e, DocumentParts::Footer), "Seite 2");
+    EXPECT_EQ(TerPageParts::footerOfPage(w.e.bodyDocument(), 2, 2)->toPlainText(), "Seite 2");
 }
 
 TEST(TerPartEdit, TheLastPageIsShownDownToItsFooter) {
