@@ -498,9 +498,9 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
         const double left = pixelsOfTwips(m_page.leftTwips), top = pixelsOfTwips(m_page.topTwips);
         const double width = body->pageSize().width() - left - pixelsOfTwips(m_page.rightTwips);
         const double end = body->documentLayout()->blockBoundingRect(body->lastBlock()).bottom();
-        TerPageParts::paintDraftParts(painter, body,
-                                      QPointF(origin.x() + left, origin.y() + top - draftBand(false)),
-                                      std::max(width, 20.0), origin.y() + end, m_showFieldNames);
+        TerPageParts::paintDraftParts(
+            painter, body, QPointF(origin.x() + left, origin.y() + top - draftBand(false)),
+            std::max(width, 20.0), origin.y() + end, m_pageNumbers.count, m_showFieldNames);
     }
     // Fields of the body whose shown text is not the result they keep.
     TerPageParts::paintBodyFields(this, painter, rect);

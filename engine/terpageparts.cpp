@@ -315,9 +315,9 @@ double draftPartHeight(const QTextDocument* body, double width, bool footer, boo
 }
 
 void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
-                     double textBottom, bool fieldNames) {
+                     double textBottom, int pageCount, bool fieldNames) {
     if (!painter || !body) return;
-    const int count = std::max(1, body->pageCount());
+    const int count = std::max(1, pageCount);
     QPen line(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
     if (auto header = headerOfPage(body, 1, count, fieldNames)) {
         const double h = draw(painter, header.get(), headerTopLeft, width, 1e9);

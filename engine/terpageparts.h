@@ -93,9 +93,10 @@ inline constexpr double kDraftBand = 12;
 // The height the first page's header (or footer) takes there at a text width; 0 when it has none.
 double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames = false);
 // Paints them: the header with its top left corner at headerTopLeft, the footer below textBottom
-// (both in the painter's coordinates), with a dotted line between each and the text.
+// (both in the painter's coordinates), with a dotted line between each and the text. Their page
+// fields count pageCount pages, as the text would be printed.
 void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
-                     double textBottom, bool fieldNames = false);
+                     double textBottom, int pageCount, bool fieldNames = false);
 
 // Paints the body's fields that meet sceneRect with what they show (see shownFieldText) where
 // that differs from the result the text keeps. The body's own lines keep the result's width.
