@@ -9,6 +9,7 @@
 #include "formats/revisionmarks.h"
 #include "tercodec.h"
 #include "termodel.h"
+#include "terpartedit.h"
 #include "textproperties.h"
 
 namespace {
@@ -220,7 +221,8 @@ bool TerSetWindowOption(TerEditor* h, int option) {
 
 bool TerSetSwitch(TerEditor* h, int on) {
     if (!h) return false;
-    h->setHeaderFooterEditing(on != 0 && h->isHeaderFooterEditing());
+    // Only switching off has a meaning: the body is edited again.
+    if (on == 0) h->partEdit()->leave();
     return true;
 }
 
@@ -262,7 +264,7 @@ bool TerGetState(TerEditor* h, TerStateRecord& state) {
     state[TER_STATE_SELECTION_END_LINE] = l2;
     state[TER_STATE_LINE_SELECTION_END_COLUMN] = c2;
     state[TER_STATE_LINE_COUNT] = m->lineCount();
-    state[TER_STATE_MODIFIED] = h->document()->isModified() ? 1 : 0;
+    state[TER_STATE_MODIFIED] = h->bodyDocument()->isModified() ? 1 : 0;
     state[TER_STATE_LAST_LINE_ENDS] = 0;
     int count = 1, current = 0;
     // While printing, the pages are those of the print layout.
@@ -500,8 +502,12 @@ bool TerGetParaProps(TerEditor* h, int line, unsigned* borders) {
 
 bool TerGetParaPropsEx(TerEditor* h, int line, unsigned* flags) {
     if (!h || !h->model()->blockOfLine(line).isValid()) return false;
-    // Every paragraph of the document is body text: header and footer are not part of it.
-    if (flags) *flags = 0;
+    // The lines are those of the text being edited: a header's or footer's while one is edited
+    // on its page, else the body's, which holds neither.
+    unsigned f = 0;
+    if (h->isHeaderFooterEditing())
+        f = h->partEdit()->role() == TerPageParts::PlacedPart::Footer ? TER_PARA_FOOTER : TER_PARA_HEADER;
+    if (flags) *flags = f;
     return true;
 }
 
@@ -819,6 +825,8 @@ int TerGetDocumentFormat(TerEditor* h) {
 
 bool TerSetModified(TerEditor* h, bool modified) {
     if (!h) return false;
+    // Headers, footers and notes are saved with the body, whose flag stands for them all.
+    h->bodyDocument()->setModified(modified);
     h->document()->setModified(modified);
     return true;
 }
@@ -828,13 +836,13 @@ bool TerTextSavedAsUtf8(TerEditor* h) {
 }
 
 bool TerLayoutSimplified(TerEditor* h) {
-    return h && DocumentParts::layoutSimplified(h->document());
+    return h && DocumentParts::layoutSimplified(h->bodyDocument());
 }
 
 bool TerCommentsDropped(TerEditor* h) {
-    return h && DocumentParts::commentsDropped(h->document());
+    return h && DocumentParts::commentsDropped(h->bodyDocument());
 }
 
 int TerPicturesReplaced(TerEditor* h) {
-    return h ? DocumentParts::picturesReplaced(h->document()) : 0;
+    return h ? DocumentParts::picturesReplaced(h->bodyDocument()) : 0;
 }

@@ -30,6 +30,7 @@
 #include "terformatcommands.h"
 #include "termodel.h"
 #include "terpageparts.h"
+#include "terpartedit.h"
 #include "tertextitem.h"
 #include "tertrack.h"
 #include "textproperties.h"
@@ -112,7 +113,9 @@ struct TerEditor::CommandCache {
 TerEditor::TerEditor(unsigned style, QWidget* parent)
     : QGraphicsView(parent), m_model(new TerModel(this)), m_cache(new CommandCache) {
     auto* scene = new QGraphicsScene(this);
+    m_bodyModel = m_model;
     m_item = new TerTextItem(this);
+    m_bodyItem = m_item;
     m_item->setDocument(m_model->document());
     m_spell = new TerSpell(this);
     scene->addItem(m_item);
@@ -122,6 +125,7 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     scene->setFocusItem(m_item);
+    m_partEdit = new TerPartEdit(this);
 
     m_pageMode = (style & StylePageMode) != 0;
     m_pageViewOption = m_pageMode;
@@ -155,6 +159,8 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
 }
 
 TerEditor::~TerEditor() {
+    // A part being edited goes back before the body and its parts are taken down.
+    m_partEdit->leave(false);
     delete m_cache;
 }
 
@@ -169,8 +175,57 @@ void TerEditor::applyStyle(unsigned style) {
 QTextDocument* TerEditor::document() const {
     return m_model->document();
 }
+QTextDocument* TerEditor::bodyDocument() const {
+    return m_bodyModel->document();
+}
 QGraphicsTextItem* TerEditor::textItem() const {
     return m_item;
+}
+QGraphicsTextItem* TerEditor::bodyItem() const {
+    return m_bodyItem;
+}
+
+void TerEditor::setEditTarget(TerModel* model, TerTextItem* item) {
+    const bool body = !model || !item;
+    m_model = body ? m_bodyModel : model;
+    m_item = body ? m_bodyItem : item;
+    endTypingRun();
+    m_cache->revision = ~0ull;
+    if (scene()) scene()->setFocusItem(m_item, Qt::OtherFocusReason);
+    bumpState();
+    viewport()->update();
+}
+
+TerSpell* TerEditor::editSpell() const {
+    TerSpell* part = m_partEdit ? m_partEdit->spell() : nullptr;
+    return part ? part : m_spell;
+}
+
+bool TerEditor::isHeaderFooterEditing() const {
+    return m_partEdit->active() && m_partEdit->role() != TerPageParts::PlacedPart::Note;
+}
+
+void TerEditor::setHeaderFooterEditing(bool on) {
+    if (on == isHeaderFooterEditing()) return;
+    if (on)
+        m_partEdit->enterHeaderFooter(false);
+    else
+        m_partEdit->leave();
+}
+
+void TerEditor::setShowHeaderFooter(bool on) {
+    if (m_showHeaderFooter == on) return;
+    m_showHeaderFooter = on;
+    relayout();
+}
+
+double TerEditor::draftBand(bool footer) const {
+    if (m_pageMode || !m_showHeaderFooter) return 0;
+    const double width = bodyDocument()->pageSize().width() - pixelsOfTwips(m_page.leftTwips) -
+                         pixelsOfTwips(m_page.rightTwips);
+    const double h =
+        TerPageParts::draftPartHeight(bodyDocument(), std::max(width, 20.0), footer, m_showFieldNames);
+    return h > 0 ? h + TerPageParts::kDraftBand : 0;
 }
 QTextCursor TerEditor::textCursor() const {
     return m_item->textCursor();
@@ -197,7 +252,10 @@ unsigned TerEditor::setFlags(int word, bool set, unsigned bits) {
     if (word < 1 || word > 4) return 0;
     unsigned& w = m_flags[word - 1];
     w = set ? (w | bits) : (w & ~bits);
-    if (word == 3) m_spell->setAutoSpell((w & kAutoSpellBit) != 0);
+    if (word == 3) {
+        m_spell->setAutoSpell((w & kAutoSpellBit) != 0);
+        editSpell()->setAutoSpell((w & kAutoSpellBit) != 0);
+    }
     bumpState();
     return w;
 }
@@ -225,6 +283,8 @@ int TerEditor::setZoom(int percent) {
 }
 
 void TerEditor::setPageMode(bool on) {
+    // Parts are edited on their pages: without pages the body is edited again.
+    if (!on) m_partEdit->leavePageView();
     m_pageMode = on;
     relayout();
 }
@@ -273,11 +333,12 @@ void TerEditor::setPageRecord(const PageRecord& page) {
 }
 
 void TerEditor::applyPageMargins() {
-    TerModel::Silent silent(m_model);
+    TerModel::Silent silent(m_bodyModel);
+    QTextDocument* doc = bodyDocument();
     // A page set up before any edit is part of how the text starts: undo must not take it back
     // (and so mark an empty new document as changed). The change itself still counts as one.
-    const bool untouched = document()->availableUndoSteps() == 0 && !document()->isRedoAvailable();
-    QTextFrame* root = document()->rootFrame();
+    const bool untouched = doc->availableUndoSteps() == 0 && !doc->isRedoAvailable();
+    QTextFrame* root = doc->rootFrame();
     QTextFrameFormat ff = root->frameFormat();
     ff.setLeftMargin(pixelsOfTwips(m_page.leftTwips));
     ff.setRightMargin(pixelsOfTwips(m_page.rightTwips));
@@ -292,14 +353,14 @@ void TerEditor::applyPageMargins() {
     ff.setProperty(TerProperty::PageOrientation, m_page.orientation);
     ff.setProperty(TerProperty::PagePaperCode, m_page.paperCode);
     root->setFrameFormat(ff);
-    if (untouched) document()->clearUndoRedoStacks();
+    if (untouched) doc->clearUndoRedoStacks();
 }
 
 void TerEditor::readPageRecord() {
     // A document that brings its page setup keeps it; values it lacks are the default ones,
     // never those of the document that was open before.
     m_page = m_defaultPage;
-    const QTextFrameFormat ff = document()->rootFrame()->frameFormat();
+    const QTextFrameFormat ff = bodyDocument()->rootFrame()->frameFormat();
     auto take = [&](int property, int* value, int lo, int hi) {
         if (!ff.hasProperty(property)) return;
         const int v = ff.intProperty(property);
@@ -327,7 +388,7 @@ void TerEditor::readPageRecord() {
 }
 
 void TerEditor::relayout() {
-    QTextDocument* doc = document();
+    QTextDocument* doc = bodyDocument();
     const double pageW = pixelsOfTwips(m_page.widthTwips);
     const double pageH = pixelsOfTwips(m_page.heightTwips);
     const double left = pixelsOfTwips(m_page.leftTwips);
@@ -335,7 +396,7 @@ void TerEditor::relayout() {
     const double top = pixelsOfTwips(m_page.topTwips);
     if (m_pageMode) {
         doc->setPageSize(QSizeF(pageW, pageH));
-        m_item->setPos(kPageGap, kPageGap);
+        m_bodyItem->setPos(kPageGap, kPageGap);
     } else {
         double width = pageW;
         if (m_fitToWindow) {
@@ -344,8 +405,9 @@ void TerEditor::relayout() {
         }
         // The margins lie outside the visible scene: draft and fit show the text body only.
         doc->setPageSize(QSizeF(width, -1));
-        m_item->setPos(kPad - left, kPad - top);
+        m_bodyItem->setPos(kPad - left, kPad - top + draftBand(false));
     }
+    m_partEdit->place();
     updateSceneRect();
     m_ruler->update();
     viewport()->update();
@@ -354,25 +416,30 @@ void TerEditor::relayout() {
 
 void TerEditor::updateSceneRect() {
     if (!scene()) return;
-    const QRectF r = m_item->sceneBoundingRect();
+    QRectF r = m_bodyItem->sceneBoundingRect();
     if (m_pageMode) {
+        // Qt's layout ends below the last line: the last page is shown whole, down to its footer.
+        const int pages = std::max(1, bodyDocument()->pageCount());
+        r.setHeight(std::max(r.height(), pages * pixelsOfTwips(m_page.heightTwips)));
         scene()->setSceneRect(r.adjusted(-kPageGap, -kPageGap, kPageGap, kPageGap));
     } else {
         const double left = pixelsOfTwips(m_page.leftTwips);
         const double right = pixelsOfTwips(m_page.rightTwips);
         const double top = pixelsOfTwips(m_page.topTwips);
         const double bodyWidth = r.width() - left - right;
-        scene()->setSceneRect(QRectF(0, 0, bodyWidth + 2 * kPad, std::max(r.height() - top, 0.0) + kPad));
+        const double bands = draftBand(false) + draftBand(true);
+        scene()->setSceneRect(
+            QRectF(0, 0, bodyWidth + 2 * kPad, std::max(r.height() - top, 0.0) + kPad + bands));
     }
 }
 
 void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->fillRect(rect, m_workspace);
     if (!m_pageMode) return;
-    const QRectF item = m_item->sceneBoundingRect();
+    const QRectF item = m_bodyItem->sceneBoundingRect();
     const double pageW = pixelsOfTwips(m_page.widthTwips);
     const double pageH = pixelsOfTwips(m_page.heightTwips);
-    const int pages = std::max(1, document()->pageCount());
+    const int pages = std::max(1, bodyDocument()->pageCount());
     // Frame and shadow are drawn in whole device pixels, so that the border is one even line on
     // all four sides at every zoom.
     const QTransform toDevice = painter->worldTransform();
@@ -408,6 +475,7 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
 
 void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
     paintOverlay(painter, rect);
+    m_partEdit->paint(painter, rect);
 }
 
 void TerEditor::setShowFieldNames(bool on) {
@@ -419,17 +487,31 @@ void TerEditor::setShowFieldNames(bool on) {
 
 void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     // Headers, footers and notes are documents beside the body, painted into the page margins.
-    if (m_pageMode)
-        TerPageParts::paintPages(painter, document(), m_page, m_item->pos(), rect, m_showFieldNames);
+    if (m_pageMode) {
+        TerPageParts::PaintOptions o;
+        o.fieldNames = m_showFieldNames;
+        o.edited = m_partEdit->editedDocument();
+        o.editedPage = m_partEdit->page();
+        TerPageParts::paintPages(painter, bodyDocument(), m_page, m_bodyItem->pos(), rect, o);
+    } else if (m_showHeaderFooter) {
+        const QTextDocument* body = bodyDocument();
+        const QPointF origin = m_bodyItem->pos();
+        const double left = pixelsOfTwips(m_page.leftTwips), top = pixelsOfTwips(m_page.topTwips);
+        const double width = body->pageSize().width() - left - pixelsOfTwips(m_page.rightTwips);
+        const double end = body->documentLayout()->blockBoundingRect(body->lastBlock()).bottom();
+        TerPageParts::paintDraftParts(
+            painter, body, QPointF(origin.x() + left, origin.y() + top - draftBand(false)),
+            std::max(width, 20.0), origin.y() + end, m_pageNumbers.count, m_showFieldNames);
+    }
     // Fields of the body whose shown text is not the result they keep.
     TerPageParts::paintBodyFields(this, painter, rect);
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
     // share one box; the line between them is drawn only when they ask for it.
-    QTextDocument* doc = document();
+    QTextDocument* doc = bodyDocument();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const QRectF itemRect = m_item->mapFromScene(rect).boundingRect();
+    const QRectF itemRect = m_bodyItem->mapFromScene(rect).boundingRect();
     const QTextBlock first = firstBlockReaching(doc, itemRect.top());
     if (!first.isValid()) return;
     auto bordersOf = [](const QTextBlock& b) {
@@ -444,7 +526,7 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
         if (!bits) continue;
         const bool samePrev = bordersOf(b.previous()) == bits;
         const bool sameNext = bordersOf(b.next()) == bits;
-        const QRectF box = m_item->mapToScene(r.adjusted(-3, 0, 3, 0)).boundingRect();
+        const QRectF box = m_bodyItem->mapToScene(r.adjusted(-3, 0, 3, 0)).boundingRect();
         if ((bits & TER_BORDER_TOP) && !samePrev) painter->drawLine(box.topLeft(), box.topRight());
         if (((bits & TER_BORDER_BOTTOM) && !sameNext) || ((bits & TER_BORDER_BETWEEN) && sameNext))
             painter->drawLine(box.bottomLeft(), box.bottomRight());
@@ -502,10 +584,11 @@ void TerEditor::pageNumbers(int* count, int* current) {
         QPoint client;
         int page = 0;
         if (positionToClient(pos, &client, nullptr, nullptr)) {
-            const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
+            // The caret of a part edited on its page counts on that page.
+            const QPointF itemPt = m_bodyItem->mapFromScene(mapToScene(client));
             page = static_cast<int>(itemPt.y() / pageH);
         }
-        *count = std::max(1, document()->pageCount());
+        *count = std::max(1, bodyDocument()->pageCount());
         *current = std::clamp(page, 0, *count - 1);
         return;
     }
@@ -934,6 +1017,11 @@ template <typename F> void TerEditor::typingStep(RunKind kind, const QString& ty
 
 void TerEditor::keyPressEvent(QKeyEvent* e) {
     bumpState();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_partEdit->active()) {
+        m_partEdit->leave();
+        e->accept();
+        return;
+    }
     m_model->closeApiStep();
     if (const int cmd = undoRedoCommandOf(e)) {
         executeCommand(cmd);
@@ -1088,6 +1176,12 @@ void TerEditor::focusInEvent(QFocusEvent* e) {
 void TerEditor::mousePressEvent(QMouseEvent* e) {
     m_pressPos = e->pos();
     bumpState();
+    // A click beside the part being edited edits the part there, or the body.
+    if (e->button() == Qt::LeftButton && m_partEdit->press(mapToScene(e->pos()))) {
+        keepTextFocus();
+        e->accept();
+        return;
+    }
     endTypingRun();
     m_model->closeApiStep();
     mouseOnText(e, e->button() == Qt::LeftButton,
@@ -1127,6 +1221,8 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
         ((static_cast<std::intptr_t>(e->pos().y()) & 0xFFFF) << 16) | (e->pos().x() & 0xFFFF);
     bumpState();
     endTypingRun();
+    // A double click on a header, a footer (or the margin where one goes) or a note edits it.
+    if (e->button() == Qt::LeftButton) m_partEdit->doubleClick(mapToScene(e->pos()));
     mouseOnText(e, e->button() == Qt::LeftButton,
                 [this](QMouseEvent* m) { QGraphicsView::mouseDoubleClickEvent(m); });
     keepTextFocus();
@@ -1138,13 +1234,16 @@ void TerEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 
 bool TerEditor::setDocumentBuffer(const QByteArray& bytes, bool asText) {
     DocumentFormats::Format f = DocumentFormats::Text;
+    // Loading replaces the parts too: none may be left being edited.
+    m_partEdit->leave();
+    QTextDocument* doc = bodyDocument();
     // Qt lays the text out as it goes in, but how it may break lines is known only once the text
     // is in: with an empty page size Qt does no layout at all, and relayout() below gives the page
     // back, which lays the whole document out once.
-    const QSizeF page = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
-    if (!m_model->load(bytes, &f, asText)) {
-        document()->setPageSize(page);
+    const QSizeF page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    if (!m_bodyModel->load(bytes, &f, asText)) {
+        doc->setPageSize(page);
         return false;
     }
     chooseWrapMode();
@@ -1155,10 +1254,10 @@ bool TerEditor::setDocumentBuffer(const QByteArray& bytes, bool asText) {
     endTypingRun();
     readPageRecord();
     applyPageMargins();
-    document()->clearUndoRedoStacks();
-    document()->setModified(false);
-    QTextCursor c(document());
-    m_item->setTextCursor(c);
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
+    QTextCursor c(doc);
+    m_bodyItem->setTextCursor(c);
     m_pageCounter.clear();
     m_pageNumbers = PageNumbers();
     relayout();
@@ -1192,16 +1291,17 @@ bool holdsLongRun(QTextBlock first, const QTextBlock& last) {
 } // namespace
 
 void TerEditor::chooseWrapMode() {
-    setWrapAnywhere(holdsLongRun(document()->begin(), document()->lastBlock()));
+    setWrapAnywhere(holdsLongRun(bodyDocument()->begin(), bodyDocument()->lastBlock()));
 }
 
 void TerEditor::setWrapAnywhere(bool anywhere) {
-    QTextOption o = document()->defaultTextOption();
+    QTextDocument* doc = bodyDocument();
+    QTextOption o = doc->defaultTextOption();
     const QTextOption::WrapMode mode =
         anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (o.wrapMode() == mode) return;
     o.setWrapMode(mode);
-    document()->setDefaultTextOption(o);
+    doc->setDefaultTextOption(o);
 }
 
 void TerEditor::checkInsertedRun(int position, int added) {
@@ -1209,23 +1309,25 @@ void TerEditor::checkInsertedRun(int position, int added) {
     // which it does right after this notification. Wrapping anywhere stays until the next
     // load looks at the whole text again.
     if (added <= kLongestWord) return;
-    if (document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere) return;
-    const QTextBlock first = document()->findBlock(position);
-    const QTextBlock last = document()->findBlock(position + added);
-    if (holdsLongRun(first, last.isValid() ? last : document()->lastBlock())) setWrapAnywhere(true);
+    const QTextDocument* doc = bodyDocument();
+    if (doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere) return;
+    const QTextBlock first = doc->findBlock(position);
+    const QTextBlock last = doc->findBlock(position + added);
+    if (holdsLongRun(first, last.isValid() ? last : doc->lastBlock())) setWrapAnywhere(true);
 }
 
 bool TerEditor::documentBuffer(QByteArray* out) const {
     const DocumentFormats::Format f =
         m_saveFormat == DocumentFormats::AsLoaded ? m_loadedFormat : m_saveFormat;
     TextFormat::Style written = m_textStyle;
-    const bool ok = DocumentFormats::save(document(), f, out, m_textStyle, &written);
+    const bool ok = DocumentFormats::save(bodyDocument(), f, out, m_textStyle, &written);
     m_textSavedAsUtf8 = ok && !(written == m_textStyle);
     return ok;
 }
 
 void TerEditor::setDefaultFont(const QFont& font, QColor color) {
-    document()->setDefaultFont(font);
+    bodyDocument()->setDefaultFont(font);
+    m_bodyItem->setDefaultTextColor(color);
     m_item->setDefaultTextColor(color);
     bumpState();
 }
@@ -1273,6 +1375,8 @@ const TerEditor::CommandState& TerEditor::commandState() {
 }
 
 int TerEditor::commandEnable(int cmd) {
+    if (TerPartEdit::ownsCommand(cmd)) return m_partEdit->enabled(cmd) ? 0 : 1;
+    if (m_partEdit->refuses(cmd)) return 1;
     const CommandState& s = commandState();
     bool on = false;
     switch (cmd) {
@@ -1393,6 +1497,7 @@ int TerEditor::commandEnable(int cmd) {
 }
 
 int TerEditor::commandCheck(int cmd) {
+    if (TerPartEdit::ownsCommand(cmd)) return m_partEdit->checked(cmd) ? 8 : 0;
     const CommandState& s = commandState();
     bool on = false;
     switch (cmd) {
@@ -1519,6 +1624,7 @@ void TerEditor::setBlockAlignment(Qt::Alignment a) {
 }
 
 bool TerEditor::runCommand(int cmd) {
+    if (TerPartEdit::ownsCommand(cmd)) return m_partEdit->run(cmd);
     TerModel::Batch batch(m_model);
     const CommandState s = commandState();
     QTextCursor c = textCursor();
@@ -1578,6 +1684,7 @@ bool TerEditor::runCommand(int cmd) {
         return true;
     case TER_CMD_SHOW_HIDDEN_TEXT:
         m_spell->setShowHidden(!m_spell->showHidden());
+        editSpell()->setShowHidden(m_spell->showHidden());
         return true;
     case TER_CMD_SHOW_FIELD_NAMES:
         setShowFieldNames(!m_showFieldNames);
@@ -1602,11 +1709,14 @@ bool TerEditor::runCommand(int cmd) {
     }
     case TER_CMD_SHOW_PARA_MARKS: {
         m_showParaMarks = !m_showParaMarks;
-        QTextOption o = document()->defaultTextOption();
         const QTextOption::Flags marks =
             QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
-        o.setFlags(m_showParaMarks ? (o.flags() | marks) : (o.flags() & ~marks));
-        document()->setDefaultTextOption(o);
+        // The body keeps the switch; a part edited now shows it too.
+        for (QTextDocument* doc : {bodyDocument(), document()}) {
+            QTextOption o = doc->defaultTextOption();
+            o.setFlags(m_showParaMarks ? (o.flags() | marks) : (o.flags() & ~marks));
+            doc->setDefaultTextOption(o);
+        }
         return true;
     }
     case TER_CMD_RESET_CHAR_FORMAT:

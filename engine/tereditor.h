@@ -21,6 +21,7 @@
 class QGraphicsTextItem;
 class QTextDocument;
 class TerModel;
+class TerPartEdit;
 class TerRuler;
 class TerSpell;
 class TerTextItem;
@@ -50,9 +51,19 @@ public:
     // their style only after the window exists.
     void applyStyle(unsigned style);
 
+    // The text being edited: the body, or a header, footer or note edited in place on its page
+    // (TerPartEdit). Every edit, caret, selection and command of the window and of the API goes
+    // to it; pages, layout, saving and printing belong to the body.
     TerModel* model() const { return m_model; }
-    // The display layer: automatic spelling check and hidden text.
+    TerModel* bodyModel() const { return m_bodyModel; }
+    QTextDocument* bodyDocument() const;
+    QGraphicsTextItem* bodyItem() const;
+    TerPartEdit* partEdit() const { return m_partEdit; }
+    // The display layer: automatic spelling check and hidden text (of the body; its switches
+    // hold for every part).
     TerSpell* spell() const { return m_spell; }
+    // The spelling check of the text being edited: the body's, or that of a part being edited.
+    TerSpell* editSpell() const;
     // True while a key or an input method's text typed into the window is being applied.
     bool applyingTypedKey() const { return m_applyingTypedKey; }
     // True when an edit of [from, to) (from == to: an insertion) is refused because it touches
@@ -81,8 +92,14 @@ public:
     int commandEnable(int cmd);
     int commandCheck(int cmd);
     bool executeCommand(int cmd);
-    bool isHeaderFooterEditing() const { return m_headerFooterEditing; }
-    void setHeaderFooterEditing(bool on) { m_headerFooterEditing = on; }
+    // Header and footer editing on the page (a note's text edited in place does not count).
+    bool isHeaderFooterEditing() const;
+    // Switching it on edits the header of the caret's page; off goes back to the body.
+    void setHeaderFooterEditing(bool on);
+    // The page view shows headers and footers on every page, as print does; the views without
+    // pages show the first page's header above the text and its footer after it when this is on.
+    bool showHeaderFooter() const { return m_showHeaderFooter; }
+    void setShowHeaderFooter(bool on);
 
     // Zoom in percent, 10-300.
     int zoom() const { return m_zoom; }
@@ -176,6 +193,9 @@ protected:
 private:
     friend class TerTextItem;
     friend class TerRuler;
+    friend class TerPartEdit;
+    // Makes a part's model and editing item the text being edited; null gives the body back.
+    void setEditTarget(TerModel* model, TerTextItem* item);
     struct CommandState;
     const CommandState& commandState();
     void bumpState() { ++m_stateGeneration; }
@@ -186,6 +206,8 @@ private:
     void setWrapAnywhere(bool anywhere);
     void checkInsertedRun(int position, int added);
     void updateSceneRect();
+    // The room the views without pages give the header above the text and the footer after it.
+    double draftBand(bool footer) const;
     double pixelsOfTwips(int twips) const { return twips / 15.0; }
     bool linkAt(QPoint client, QString* target, int* pos) const;
     void mergeFormat(const QTextCharFormat& f);
@@ -226,9 +248,12 @@ private:
     template <typename F> void mouseOnText(QMouseEvent* e, bool leftButton, F&& handle);
     void keepTextFocus();
 
-    TerModel* m_model;
+    TerModel* m_model; // the text being edited: m_bodyModel or a part's
+    TerModel* m_bodyModel = nullptr;
     TerSpell* m_spell = nullptr;
-    TerTextItem* m_item;
+    TerTextItem* m_item; // the item that edits m_model's document
+    TerTextItem* m_bodyItem = nullptr;
+    TerPartEdit* m_partEdit = nullptr;
     TerRuler* m_ruler;
     TerNotifyProc m_notify = nullptr;
     void* m_userData = nullptr;
@@ -242,7 +267,7 @@ private:
     bool m_showParaMarks = false;
     bool m_hyperlinkCursor = false;
     bool m_showFieldNames = false;
-    bool m_headerFooterEditing = false;
+    bool m_showHeaderFooter = false;
     bool m_clipboardHasData = false;
     QColor m_workspace = Qt::white;
     QColor m_rulerFace = QColor(240, 240, 240);

@@ -13,7 +13,10 @@
 #include "tertrack.h"
 #include "textproperties.h"
 
-TerModel::TerModel(QObject* parent) : QObject(parent), m_doc(new QTextDocument(this)) {
+TerModel::TerModel(QObject* parent) : TerModel(nullptr, parent) {}
+
+TerModel::TerModel(QTextDocument* doc, QObject* parent)
+    : QObject(parent), m_doc(doc ? doc : new QTextDocument(this)) {
     // Qt reports content changes only once a layout exists; the model needs them from the start.
     m_doc->documentLayout();
     // Paragraphs run left to right. Left to Qt, the direction of every paragraph would be found

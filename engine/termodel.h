@@ -29,12 +29,18 @@ public:
     Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
 
     explicit TerModel(QObject* parent = nullptr);
+    // A model over a document that lives elsewhere (a header, a footer or a note's text, kept by
+    // the body's DocumentParts); the document must outlive the model.
+    TerModel(QTextDocument* doc, QObject* parent);
     ~TerModel() override;
 
     QTextDocument* document() const { return m_doc; }
 
     // Counts every change of text or formats, loading included; caches key on it.
     quint64 revision() const { return m_revision; }
+    // Something the document's caches depend on changed beside its text (a header, a footer or
+    // a note, which print with it): counts as a new revision.
+    void countOutsideChange() { ++m_revision; }
 
     int lineCount() const;
     // The position after the last character (the caret at the end of the document).

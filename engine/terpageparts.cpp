@@ -24,6 +24,13 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
     if (!part) return nullptr;
     std::unique_ptr<QTextDocument> copy(part->clone());
     copy->setDefaultFont(part->defaultFont());
+    fillPageFields(copy.get(), page, pageCount, fieldNames);
+    return copy;
+}
+
+} // namespace
+
+void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames) {
     // Page fields show the page they are printed on; their stored result is the first page's.
     struct Field {
         int from, to;
@@ -31,7 +38,7 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
         QString text;
     };
     std::vector<Field> fields;
-    for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QString inst = f.charFormat().stringProperty(TerProperty::FieldInstruction);
@@ -45,13 +52,14 @@ std::unique_ptr<QTextDocument> filled(const QTextDocument* part, int page, int p
         }
     }
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
-        QTextCursor c(copy.get());
+        QTextCursor c(part);
         c.setPosition(it->from);
         c.setPosition(it->to, QTextCursor::KeepAnchor);
-        c.insertText(it->text, it->format);
+        if (c.selectedText() != it->text) c.insertText(it->text, it->format);
     }
-    return copy;
 }
+
+namespace {
 
 // A field's result in a paragraph of the body: its adjacent pieces of one instruction together.
 struct BodyField {
@@ -82,7 +90,7 @@ template <typename F> void forFieldsOf(const QTextBlock& b, F&& visit) {
 QString shownText(const TerEditor* editor, const QTextBlock& b, const BodyField& field) {
     if (editor->showFieldNames()) return fieldName(field.instruction);
     if (!editor->pageMode()) return field.text;
-    const QTextDocument* doc = editor->document();
+    const QTextDocument* doc = editor->bodyDocument();
     const int count = std::max(1, doc->pageCount());
     const double pageH = editor->pageRecord().heightTwips / kTwipsPerPixel;
     double y = doc->documentLayout()->blockBoundingRect(b).top();
@@ -107,7 +115,7 @@ void paintField(const TerEditor* editor, QPainter* painter, const QTextBlock& b,
     if (x2 - x1 < 0.01) return; // not shown (hidden text)
     const QString shown = shownText(editor, b, field);
     if (shown == field.text) return;
-    const QTextDocument* doc = editor->document();
+    const QTextDocument* doc = editor->bodyDocument();
     QTextLayout text(shown, doc->defaultFont());
     QTextLayout::FormatRange range;
     range.start = 0;
@@ -118,14 +126,14 @@ void paintField(const TerEditor* editor, QPainter* painter, const QTextBlock& b,
     QTextLine shownLine = text.createLine();
     text.endLayout();
     if (!shownLine.isValid()) return;
-    const QPointF origin = doc->documentLayout()->blockBoundingRect(b).topLeft() + editor->textItem()->pos();
+    const QPointF origin = doc->documentLayout()->blockBoundingRect(b).topLeft() + editor->bodyItem()->pos();
     const QRectF box(origin.x() + x1, origin.y() + line.y(), std::max(x2 - x1, shownLine.naturalTextWidth()),
                      line.height());
-    const QTextCursor caret = editor->textCursor();
+    const QTextCursor caret = editor->bodyItem()->textCursor();
     const bool selected =
         caret.hasSelection() && caret.selectionStart() < field.to && caret.selectionEnd() > field.from;
     painter->save();
-    QColor ink = editor->textItem()->defaultTextColor();
+    QColor ink = editor->bodyItem()->defaultTextColor();
     if (selected) {
         painter->fillRect(box, editor->palette().brush(QPalette::Highlight));
         ink = editor->palette().color(QPalette::HighlightedText);
@@ -177,7 +185,8 @@ std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page,
 }
 
 QString shownFieldText(const TerEditor* editor, int position) {
-    if (!editor) return {};
+    // The fields of a part being edited keep their result while it is edited.
+    if (!editor || editor->document() != editor->bodyDocument()) return {};
     const QTextBlock b = editor->document()->findBlock(position);
     QString shown;
     if (b.isValid())
@@ -191,9 +200,9 @@ QString shownFieldText(const TerEditor* editor, int position) {
 
 void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& sceneRect) {
     if (!editor || !painter || (!editor->pageMode() && !editor->showFieldNames())) return;
-    const QTextDocument* doc = editor->document();
+    const QTextDocument* doc = editor->bodyDocument();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const QRectF rect = sceneRect.translated(-editor->textItem()->pos());
+    const QRectF rect = sceneRect.translated(-editor->bodyItem()->pos());
     const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
     if (first < 0) return;
     for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
@@ -205,51 +214,154 @@ void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& s
     }
 }
 
-void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& record,
-                QPointF origin, const QRectF& sceneRect, bool fieldNames) {
+namespace {
+
+// A page's measures in layout pixels.
+struct PageGeometry {
+    explicit PageGeometry(const TerEditor::PageRecord& r)
+        : width(r.widthTwips / kTwipsPerPixel), height(r.heightTwips / kTwipsPerPixel),
+          left(r.leftTwips / kTwipsPerPixel), top(r.topTwips / kTwipsPerPixel),
+          bottom(r.bottomTwips / kTwipsPerPixel), edge(kEdgeDistanceTwips / kTwipsPerPixel),
+          textWidth(std::max(width - left - r.rightTwips / kTwipsPerPixel, 20.0)) {}
+    double width, height, left, top, bottom, edge, textWidth;
+};
+
+double heightAt(QTextDocument* part, double width) {
+    if (part->textWidth() != width) part->setTextWidth(width);
+    return part->size().height();
+}
+
+} // namespace
+
+std::vector<PlacedPart> placedParts(const QTextDocument* body, const TerEditor::PageRecord& record, int k,
+                                    int count) {
+    std::vector<PlacedPart> out;
     const DocumentParts* parts = DocumentParts::of(body);
-    if (!parts || !painter || !body) return;
-    const double pageW = record.widthTwips / kTwipsPerPixel;
-    const double pageH = record.heightTwips / kTwipsPerPixel;
-    const double left = record.leftTwips / kTwipsPerPixel;
-    const double right = record.rightTwips / kTwipsPerPixel;
-    const double bottom = record.bottomTwips / kTwipsPerPixel;
-    const double edge = kEdgeDistanceTwips / kTwipsPerPixel;
-    const double width = std::max(pageW - left - right, 20.0);
-    if (pageH <= 0) return;
-    const int count = std::max(1, body->pageCount());
-    const int first = std::clamp(int(std::floor((sceneRect.top() - origin.y()) / pageH)), 0, count - 1);
-    const int last = std::clamp(int(std::floor((sceneRect.bottom() - origin.y()) / pageH)), 0, count - 1);
-    for (int k = first; k <= last; ++k) {
-        const QPointF paper = origin + QPointF(0, k * pageH);
-        if (auto header = headerOfPage(body, k + 1, count, fieldNames))
-            draw(painter, header.get(), paper + QPointF(left, edge), width, pageH / 3);
-        if (auto footer = footerOfPage(body, k + 1, count, fieldNames)) {
-            footer->setTextWidth(width);
-            const double h = std::min(footer->size().height(), pageH / 3);
-            draw(painter, footer.get(), paper + QPointF(left, pageH - edge - h), width, h);
-        }
+    const PageGeometry g(record);
+    if (!parts || g.height <= 0 || k < 0 || k >= count) return out;
+    if (QTextDocument* header = DocumentParts::headerForPage(body, k + 1)) {
+        PlacedPart p;
+        p.role = PlacedPart::Header;
+        p.kind = DocumentParts::kindForPage(body, k + 1, true);
+        p.text = header;
+        p.maxHeight = g.height / 3;
+        p.rect = QRectF(g.left, g.edge, g.textWidth, std::min(heightAt(header, g.textWidth), p.maxHeight));
+        out.push_back(p);
+    }
+    if (QTextDocument* footer = DocumentParts::footerForPage(body, k + 1)) {
+        PlacedPart p;
+        p.role = PlacedPart::Footer;
+        p.kind = DocumentParts::kindForPage(body, k + 1, false);
+        p.text = footer;
+        // The footer grows upwards from its distance to the paper's bottom edge.
+        const double h = std::min(heightAt(footer, g.textWidth), g.height / 3);
+        p.maxHeight = h;
+        p.rect = QRectF(g.left, g.height - g.edge - h, g.textWidth, h);
+        out.push_back(p);
     }
     // The notes follow the body's last line, as far as its page reaches.
-    if (parts->notes().empty()) return;
-    QAbstractTextDocumentLayout* layout = body->documentLayout();
-    const QRectF end = layout->blockBoundingRect(body->lastBlock());
-    const int endPage = std::clamp(int(std::floor(end.bottom() / pageH)), 0, count - 1);
-    if (endPage < first || endPage > last) return;
-    double y = end.bottom() + 12;
-    const double limit = (endPage + 1) * pageH - bottom;
-    painter->save();
-    painter->setClipRect(QRectF(origin.x(), origin.y() + endPage * pageH, pageW, limit - endPage * pageH),
-                         Qt::IntersectClip);
-    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-    painter->drawLine(origin + QPointF(left, y - 6), origin + QPointF(left + width / 3, y - 6));
+    if (parts->notes().empty()) return out;
+    const QRectF end = body->documentLayout()->blockBoundingRect(body->lastBlock());
+    const int endPage = std::clamp(int(std::floor(end.bottom() / g.height)), 0, count - 1);
+    if (endPage != k) return out;
+    double y = end.bottom() + 12 - k * g.height;
+    const double limit = g.height - g.bottom;
     for (const DocumentParts::Note& n : parts->notes()) {
         if (!n.text || y >= limit) break;
-        std::unique_ptr<QTextDocument> copy(n.text->clone());
-        copy->setDefaultFont(n.text->defaultFont());
-        y += draw(painter, copy.get(), origin + QPointF(left, y), width, limit - y);
+        PlacedPart p;
+        p.role = PlacedPart::Note;
+        p.noteId = n.id;
+        p.text = n.text;
+        const double h = heightAt(n.text, g.textWidth);
+        p.maxHeight = limit - y;
+        p.rect = QRectF(g.left, y, g.textWidth, std::min(h, p.maxHeight));
+        out.push_back(p);
+        y += h;
     }
-    painter->restore();
+    return out;
+}
+
+bool partAt(const QTextDocument* body, const TerEditor::PageRecord& record, int k, int count, QPointF point,
+            PlacedPart* found) {
+    const PageGeometry g(record);
+    if (!body || !found || g.height <= 0 || k < 0 || k >= count) return false;
+    if (point.x() < 0 || point.x() >= g.width || point.y() < 0 || point.y() >= g.height) return false;
+    for (const PlacedPart& p : placedParts(body, record, k, count)) {
+        if (!p.rect.contains(point)) continue;
+        *found = p;
+        return true;
+    }
+    // The margins above and below the body are where the header and the footer go.
+    const bool header = point.y() < g.top;
+    if (!header && point.y() < g.height - g.bottom) return false;
+    PlacedPart p;
+    p.role = header ? PlacedPart::Header : PlacedPart::Footer;
+    p.kind = DocumentParts::kindForPage(body, k + 1, header);
+    const DocumentParts* parts = DocumentParts::of(body);
+    p.text = parts ? parts->part(DocumentParts::Kind(p.kind)) : nullptr;
+    p.maxHeight = g.height / 3;
+    p.rect =
+        header ? QRectF(g.left, g.edge, g.textWidth, 0) : QRectF(g.left, g.height - g.edge, g.textWidth, 0);
+    *found = p;
+    return true;
+}
+
+double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames) {
+    const int count = std::max(1, body ? body->pageCount() : 1);
+    auto part = footer ? footerOfPage(body, 1, count, fieldNames) : headerOfPage(body, 1, count, fieldNames);
+    if (!part) return 0;
+    part->setTextWidth(width);
+    return part->size().height();
+}
+
+void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
+                     double textBottom, int pageCount, bool fieldNames) {
+    if (!painter || !body) return;
+    const int count = std::max(1, pageCount);
+    QPen line(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
+    if (auto header = headerOfPage(body, 1, count, fieldNames)) {
+        const double h = draw(painter, header.get(), headerTopLeft, width, 1e9);
+        painter->save();
+        painter->setPen(line);
+        const QPointF at = headerTopLeft + QPointF(0, h + kDraftBand / 2);
+        painter->drawLine(at, at + QPointF(width, 0));
+        painter->restore();
+    }
+    if (auto footer = footerOfPage(body, 1, count, fieldNames)) {
+        const QPointF at(headerTopLeft.x(), textBottom + kDraftBand / 2);
+        painter->save();
+        painter->setPen(line);
+        painter->drawLine(at, at + QPointF(width, 0));
+        painter->restore();
+        draw(painter, footer.get(), QPointF(headerTopLeft.x(), textBottom + kDraftBand), width, 1e9);
+    }
+}
+
+void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& record,
+                QPointF origin, const QRectF& sceneRect, const PaintOptions& options) {
+    if (!DocumentParts::of(body) || !painter) return;
+    const PageGeometry g(record);
+    if (g.height <= 0) return;
+    const int count = std::max(1, body->pageCount());
+    const int first = std::clamp(int(std::floor((sceneRect.top() - origin.y()) / g.height)), 0, count - 1);
+    const int last = std::clamp(int(std::floor((sceneRect.bottom() - origin.y()) / g.height)), 0, count - 1);
+    for (int k = first; k <= last; ++k) {
+        const QPointF paper = origin + QPointF(0, k * g.height);
+        bool notesBegun = false;
+        for (const PlacedPart& p : placedParts(body, record, k, count)) {
+            if (p.text == options.edited && k == options.editedPage) continue;
+            if (p.role == PlacedPart::Note && !notesBegun) {
+                notesBegun = true;
+                painter->save();
+                painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+                const QPointF from = paper + QPointF(g.left, p.rect.top() - 6);
+                painter->drawLine(from, from + QPointF(g.textWidth / 3, 0));
+                painter->restore();
+            }
+            if (auto copy = filled(p.text, k + 1, count, options.fieldNames))
+                draw(painter, copy.get(), paper + p.rect.topLeft(), g.textWidth, p.maxHeight);
+        }
+    }
 }
 
 } // namespace TerPageParts

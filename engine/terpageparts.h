@@ -1,6 +1,7 @@
 // Headers, footers and notes on the pages of the page view and of print. They are documents of
 // their own beside the body (DocumentParts) and are painted into the page margins: the header
 // from the top edge, the footer up from the bottom edge, the notes after the body's last line.
+// Where each is painted is decided in placedParts alone.
 #pragma once
 
 #include "tereditor.h"
@@ -9,6 +10,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
@@ -33,16 +35,68 @@ std::unique_ptr<QTextDocument> headerOfPage(const QTextDocument* body, int page,
 std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page, int pageCount,
                                             bool fieldNames = false);
 
+// Fills in a part's page fields (or their names) for a page (1-based) of pageCount pages, in
+// the part itself.
+void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames = false);
+
 // What the field at a position of the editor's body shows: in the page view (and so in print)
 // a page field's value for the page it stands on, elsewhere its kept result; the field's name
 // while field names are shown. Empty when no field is at the position.
 QString shownFieldText(const TerEditor* editor, int position);
 
-// Paints the header, footer and (on the page where the body ends) the notes of every page that
-// meets sceneRect. The body is laid out in pages of the page record's size, its origin (the first
-// page's top left corner) at origin in the painter's coordinates.
+// A part document painted at a rectangle of a page: a header, a footer or a note's text.
+struct PlacedPart {
+    enum Role { Header, Footer, Note };
+    Role role = Header;
+    int kind = -1;                 // a header's or footer's DocumentParts::Kind
+    int noteId = 0;                // a note's id
+    QTextDocument* text = nullptr; // the part as the document keeps it; null: none there yet
+    QRectF rect;                   // on the page, from the paper's top left corner, layout pixels
+    double maxHeight = 0;          // how far down the part may be painted from the rect's top
+};
+
+// Where the parts of a page (0-based) of pageCount pages are painted: its header and footer,
+// and the notes that stand on it. This is the one place that knows it; painting, print and the
+// hit test of in-place editing all ask here. The parts are laid out at the page's text width.
+std::vector<PlacedPart> placedParts(const QTextDocument* body, const TerEditor::PageRecord& page,
+                                    int pageIndex, int pageCount);
+
+// The part at a point of a page (page coordinates as above): a part painted there, else the
+// header area (the top margin) or the footer area (the bottom margin), whose part may not exist
+// yet (text null; kind and rect say which one a new part would be and where). False in the body.
+bool partAt(const QTextDocument* body, const TerEditor::PageRecord& page, int pageIndex, int pageCount,
+            QPointF point, PlacedPart* found);
+
+// How the pages' parts are painted.
+struct PaintOptions {
+    bool fieldNames = false; // fields show their names, not their results
+    // A part being edited in place on a page (0-based) is shown by its editor, not painted here.
+    const QTextDocument* edited = nullptr;
+    int editedPage = -1;
+};
+
+// Paints the header, footer and notes of every page that meets sceneRect. The body is laid out
+// in pages of the page record's size, its origin (the first page's top left corner) at origin in
+// the painter's coordinates.
 void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& page,
-                QPointF origin, const QRectF& sceneRect, bool fieldNames = false);
+                QPointF origin, const QRectF& sceneRect, const PaintOptions& options);
+inline void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& page,
+                       QPointF origin, const QRectF& sceneRect, bool fieldNames = false) {
+    PaintOptions o;
+    o.fieldNames = fieldNames;
+    paintPages(painter, body, page, origin, sceneRect, o);
+}
+
+// The views without pages show the first page's header above the text and its footer after the
+// text's end when asked to, each apart from the text by a band of this height.
+inline constexpr double kDraftBand = 12;
+// The height the first page's header (or footer) takes there at a text width; 0 when it has none.
+double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames = false);
+// Paints them: the header with its top left corner at headerTopLeft, the footer below textBottom
+// (both in the painter's coordinates), with a dotted line between each and the text. Their page
+// fields count pageCount pages, as the text would be printed.
+void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
+                     double textBottom, int pageCount, bool fieldNames = false);
 
 // Paints the body's fields that meet sceneRect with what they show (see shownFieldText) where
 // that differs from the result the text keeps. The body's own lines keep the result's width.

@@ -86,13 +86,14 @@ public:
     // The laid-out copy, up to date; null when the document cannot be copied.
     TerEditor* pages() {
         const QString key = settingsKey();
-        if (m_pages && m_revision == m_source->model()->revision() && m_key == key) return m_pages.get();
+        if (m_pages && m_revision == m_source->bodyModel()->revision() && m_key == key) return m_pages.get();
         m_pages.reset();
         QByteArray bytes;
-        if (!DocumentFormats::save(m_source->document(), DocumentFormats::Native, &bytes)) return nullptr;
+        if (!DocumentFormats::save(m_source->bodyDocument(), DocumentFormats::Native, &bytes)) return nullptr;
         auto pages = std::make_unique<TerEditor>(TerEditor::StylePageMode | TerEditor::StyleWrap);
         if (!pages->setDocumentBuffer(bytes)) return nullptr;
-        pages->setDefaultFont(m_source->document()->defaultFont(), m_source->textItem()->defaultTextColor());
+        pages->setDefaultFont(m_source->bodyDocument()->defaultFont(),
+                              m_source->bodyItem()->defaultTextColor());
         pages->setPageRecord(m_source->pageRecord());
         pages->spell()->setShowHidden(m_source->spell()->showHidden());
         pages->setShowFieldNames(m_source->showFieldNames());
@@ -109,7 +110,7 @@ public:
                 doc->pageCount();
         }
         m_pages = std::move(pages);
-        m_revision = m_source->model()->revision();
+        m_revision = m_source->bodyModel()->revision();
         m_key = key;
         return m_pages.get();
     }
@@ -130,7 +131,7 @@ private:
             .arg(m_source->spell()->showHidden() ? 1 : 0)
             .arg(hy && hy->isEnabled() ? 1 : 0)
             .arg(hy ? hy->language() : 0)
-            .arg(m_source->document()->defaultFont().toString())
+            .arg(m_source->bodyDocument()->defaultFont().toString())
             .arg(m_source->showFieldNames() ? 1 : 0);
     }
 
@@ -251,7 +252,8 @@ bool TerGetPrintPageNumbers(TerEditor* h, int* count, int* current) {
     QTextDocument* doc = pages->document();
     const int n = std::max(1, doc->pageCount());
     int page = 0;
-    const int pos = std::clamp(h->textCursor().position(), 0, std::max(0, doc->characterCount() - 1));
+    const int pos =
+        std::clamp(h->bodyItem()->textCursor().position(), 0, std::max(0, doc->characterCount() - 1));
     const QTextBlock block = doc->findBlock(pos);
     if (block.isValid() && block.layout()) {
         const QRectF r = doc->documentLayout()->blockBoundingRect(block);
@@ -270,7 +272,7 @@ void TerPaintPage(TerEditor* pageView, QPainter* painter, int pageIndex) {
     const TerEditor::PageRecord& record = pageView->pageRecord();
     const double pageW = record.widthTwips / kTwipsPerPixel;
     const double pageH = record.heightTwips / kTwipsPerPixel;
-    QTextDocument* doc = pageView->document();
+    QTextDocument* doc = pageView->bodyDocument();
     const QRectF page(0, pageIndex * pageH, pageW, pageH);
     painter->save();
     painter->setClipRect(QRectF(0, 0, pageW, pageH), Qt::IntersectClip);
@@ -278,7 +280,7 @@ void TerPaintPage(TerEditor* pageView, QPainter* painter, int pageIndex) {
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = page;
     context.cursorPosition = -1;
-    context.palette.setColor(QPalette::Text, pageView->textItem()->defaultTextColor());
+    context.palette.setColor(QPalette::Text, pageView->bodyItem()->defaultTextColor());
     const std::vector<TerTableBreaks::Cut> cuts = TerTableBreaks::cuts(doc, page);
     painter->save();
     if (!cuts.empty()) painter->setClipPath(TerTableBreaks::paintable(cuts, page), Qt::IntersectClip);
@@ -286,7 +288,7 @@ void TerPaintPage(TerEditor* pageView, QPainter* painter, int pageIndex) {
     painter->restore();
     TerTableBreaks::paint(cuts, painter);
     // The overlay works in scene coordinates, where the text sits at the item's place.
-    const QPointF itemPos = pageView->textItem()->pos();
+    const QPointF itemPos = pageView->bodyItem()->pos();
     painter->translate(-itemPos);
     pageView->paintOverlay(painter, page.translated(itemPos));
     painter->restore();

@@ -29,8 +29,13 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     TerTableBreaks::paint(cuts, painter);
     // Double underlines and table gridlines: Qt's layout draws neither.
     TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
-    // The spelling marks lie over the text, outside its layout.
-    if (m_editor->spell()) m_editor->spell()->paint(painter, option->exposedRect);
+    // The spelling marks lie over the text, outside its layout; a part edited in place has a
+    // check of its own.
+    for (TerSpell* spell : {m_editor->spell(), m_editor->editSpell()})
+        if (spell && spell->item() == this) {
+            spell->paint(painter, option->exposedRect);
+            break;
+        }
 }
 
 void TerTextItem::keyPressEvent(QKeyEvent* e) {

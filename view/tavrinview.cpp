@@ -911,6 +911,10 @@ bool CTavrinView::PreTranslateKeyDown(QKeyEvent* e) {
     if ((m_bModifierDown && k != Qt::Key_Control) || k == Qt::Key_Backspace || IsCursorBlockKey(e)) HideTip();
 
     if (k == Qt::Key_Escape) {
+        // While a header, footer or note is edited, ESC ends that editing unless it is spent
+        // here on the tip or on taking a completion back.
+        const bool editingPart = h && h->document() != h->bodyDocument();
+        const bool spent = (IsTipVisible() && !m_bCompletionInserted) || (m_nUndoStart >= 0 && h);
         if (IsTipVisible() && !m_bCompletionInserted) {
             HideTip();
         } else if (m_nUndoStart >= 0 && h) {
@@ -938,6 +942,10 @@ bool CTavrinView::PreTranslateKeyDown(QKeyEvent* e) {
             m_nUndoStart = -1;
             m_qsUndoInserted.clear();
             SetMessageText(QString());
+        }
+        if (spent && editingPart) {
+            m_bCompletionInserted = false;
+            return true;
         }
     }
 

@@ -25,6 +25,8 @@ void DocumentParts::detach(QTextDocument* doc) {
 QTextDocument* DocumentParts::newDocument() {
     auto* d = new QTextDocument(this);
     d->setUndoRedoEnabled(false);
+    // A part's text lines up with the body's at the page margins, as on paper.
+    d->setDocumentMargin(0);
     if (auto* body = qobject_cast<QTextDocument*>(parent())) d->setDefaultFont(body->defaultFont());
     return d;
 }
@@ -38,6 +40,12 @@ QTextDocument* DocumentParts::createPart(Kind kind) {
     delete m_parts[kind];
     m_parts[kind] = newDocument();
     return m_parts[kind];
+}
+
+void DocumentParts::removePart(Kind kind) {
+    if (kind < 0 || kind >= kKindCount) return;
+    delete m_parts[kind];
+    m_parts[kind] = nullptr;
 }
 
 const DocumentParts::Note* DocumentParts::note(int id) const {
@@ -58,21 +66,28 @@ QTextDocument* DocumentParts::createNote(int id, bool endnote) {
     return m_notes.back().text;
 }
 
+DocumentParts::Kind DocumentParts::kindForPage(const QTextDocument* doc, int page, bool header) {
+    const DocumentParts* p = of(doc);
+    const Kind base = header ? Header : Footer;
+    if (!doc) return base;
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    auto kind = [&](int offset) { return Kind(base + offset); };
+    auto has = [&](int offset) { return p && p->m_parts[base + offset]; };
+    // The offsets of left, right and first page within the headers and the footers.
+    constexpr int kLeft = HeaderLeft - Header, kRight = HeaderRight - Header, kFirst = HeaderFirst - Header;
+    if (page == 1 && root.boolProperty(TerProperty::TitlePage)) return kind(kFirst);
+    if (root.boolProperty(TerProperty::FacingPages)) {
+        const int side = page % 2 == 0 ? kLeft : kRight;
+        return has(side) || !has(0) ? kind(side) : base;
+    }
+    // Without facing pages every page is a right page: "header" and "headerr" mean the same.
+    return !has(0) && has(kRight) ? kind(kRight) : base;
+}
+
 QTextDocument* DocumentParts::forPage(const QTextDocument* doc, int page, bool header) {
     const DocumentParts* p = of(doc);
     if (!p || page < 1) return nullptr;
-    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
-    const int base = header ? Header : Footer;
-    auto get = [&](int offset) { return p->m_parts[base + offset]; };
-    // The offsets of left, right and first page within the headers and the footers.
-    constexpr int kLeft = HeaderLeft - Header, kRight = HeaderRight - Header, kFirst = HeaderFirst - Header;
-    if (page == 1 && root.boolProperty(TerProperty::TitlePage)) return get(kFirst);
-    if (root.boolProperty(TerProperty::FacingPages)) {
-        QTextDocument* d = get(page % 2 == 0 ? kLeft : kRight);
-        return d ? d : get(0);
-    }
-    // Without facing pages every page is a right page: "header" and "headerr" mean the same.
-    return get(0) ? get(0) : get(kRight);
+    return p->m_parts[kindForPage(doc, page, header)];
 }
 
 QTextDocument* DocumentParts::headerForPage(const QTextDocument* doc, int page) {

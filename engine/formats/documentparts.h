@@ -43,6 +43,8 @@ public:
     QTextDocument* part(Kind kind) const;
     // An empty part of this kind, replacing one there was.
     QTextDocument* createPart(Kind kind);
+    // Removes the part of this kind (the document then has none of it).
+    void removePart(Kind kind);
 
     const std::vector<Note>& notes() const { return m_notes; }
     const Note* note(int id) const;
@@ -53,6 +55,9 @@ public:
     // the first page and for left and right pages; null when that page has none.
     static QTextDocument* headerForPage(const QTextDocument* doc, int page);
     static QTextDocument* footerForPage(const QTextDocument* doc, int page);
+    // The kind of header or footer printed on a page (1-based); when the document has none for
+    // that page, the kind a new one for it is made as.
+    static Kind kindForPage(const QTextDocument* doc, int page, bool header);
 
     // The document as loaded shows something in a simpler form than its file describes (text
     // boxes as paragraphs at their anchor); the user is told so.

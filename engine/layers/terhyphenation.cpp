@@ -90,11 +90,11 @@ TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(ed
     connect(&m_sweepTimer, &QTimer::timeout, this, [this] { sweepSlice(kSweepSliceMs); });
     // Every layout change ends in an update of the layout: a paragraph that Qt laid out again
     // shows Qt's lines until the next pass. An edit tells its range before Qt lays it out.
-    connect(editor->document(), &QTextDocument::contentsChange, this, &TerHyphenation::onContentsChange);
-    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+    connect(editor->bodyDocument(), &QTextDocument::contentsChange, this, &TerHyphenation::onContentsChange);
+    connect(editor->bodyDocument()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
             [this] { onLayoutUpdate(); });
     // Qt's lazy layout of the text below the window reports only the document's new size.
-    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+    connect(editor->bodyDocument()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] {
                 if (m_enabled && m_firstUnlaid >= 0) onLayoutUpdate();
             });
@@ -149,7 +149,7 @@ void TerHyphenation::setEnabled(bool on) {
 
 void TerHyphenation::relayoutAll() {
     // Qt lays every paragraph out again with its own lines; the text is not touched.
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     doc->markContentsDirty(0, doc->characterCount());
     m_editor->viewport()->update();
 }
@@ -183,7 +183,7 @@ void TerHyphenation::onContentsChange(int from, int removed, int added) {
     }
     // The passes over the whole document must not step over a paragraph the edit moved back.
     if (m_sweepBlock >= 0) {
-        const QTextBlock b = m_editor->document()->findBlock(from);
+        const QTextBlock b = m_editor->bodyDocument()->findBlock(from);
         if (b.isValid()) m_sweepBlock = std::min(m_sweepBlock, b.blockNumber());
     }
 }
@@ -197,7 +197,7 @@ void TerHyphenation::onLayoutUpdate() {
     }
     // In the page view Qt lays out again every paragraph that crosses a page end, wherever the
     // edit was; a change nobody told about may have touched any paragraph.
-    if (!m_notedForUpdate || m_editor->document()->pageSize().height() > 0) requestSweep();
+    if (!m_notedForUpdate || m_editor->bodyDocument()->pageSize().height() > 0) requestSweep();
     m_notedForUpdate = false;
     scheduleRefresh();
 }
@@ -212,7 +212,7 @@ void TerHyphenation::sweepSlice(qint64 budgetMs) {
     if (!m_enabled || m_sweepBlock < 0) return;
     QElapsedTimer clock;
     clock.start();
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     std::vector<QTextBlock> blocks;
     QTextBlock b = doc->findBlockByNumber(m_sweepBlock);
     // Paragraphs that are up to date cost little: they are looked at in groups between clock reads.
@@ -245,7 +245,7 @@ void TerHyphenation::sweepSlice(qint64 budgetMs) {
 
 void TerHyphenation::applyDeferredMove() {
     if (m_deferredMove < 0) return;
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     const QTextBlock next = doc->findBlock(std::min(m_deferredMove, doc->characterCount() - 1));
     m_deferredMove = -1;
     if (!next.isValid()) return;
@@ -266,7 +266,7 @@ double TerHyphenation::shownTop() const {
 }
 
 double TerHyphenation::shownBottom() const {
-    return m_editor->textItem()
+    return m_editor->bodyItem()
         ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
         .boundingRect()
         .bottom();
@@ -275,7 +275,7 @@ double TerHyphenation::shownBottom() const {
 int TerHyphenation::refreshChanged() {
     m_timer.stop();
     if (!m_enabled) return 0;
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     std::vector<QTextBlock> blocks;
     if (m_notedFirst >= 0) {
         const QTextBlock first = doc->findBlock(std::min(m_notedFirst, doc->characterCount() - 1));
@@ -292,7 +292,7 @@ int TerHyphenation::refreshChanged() {
     }
     // What the window shows is never left with Qt's lines, whatever the passes have reached.
     const QRectF shown =
-        m_editor->textItem()->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+        m_editor->bodyItem()->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
         if (layout->blockBoundingRect(b).top() > shown.bottom()) break;
@@ -348,7 +348,7 @@ int TerHyphenation::refresh() {
     applyDeferredMove();
     m_notedFirst = m_notedLast = -1;
     if (!m_enabled) return 0;
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     std::vector<QTextBlock> blocks;
     blocks.reserve(static_cast<size_t>(doc->blockCount()));
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
@@ -357,7 +357,7 @@ int TerHyphenation::refresh() {
 }
 
 int TerHyphenation::refreshBlocks(const std::vector<QTextBlock>& blocks, bool deferMove) {
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     const QTextFrame* root = doc->rootFrame();
     int done = 0;
     const bool paged = doc->pageSize().height() > 0;
@@ -618,7 +618,7 @@ bool TerHyphenation::hyphenateBlock(const QTextBlock& block, bool keepLineCount)
             stamp.givenUp = true;
             m_stamps.insert(layout, std::move(stamp));
             noteRelayout(block.position(), block.position() + block.length());
-            m_editor->document()->markContentsDirty(block.position(), block.length());
+            m_editor->bodyDocument()->markContentsDirty(block.position(), block.length());
             return false;
         }
         mayHyphenate[static_cast<size_t>(hyphenLines.back())] = 0;
@@ -631,9 +631,9 @@ bool TerHyphenation::hyphenateBlock(const QTextBlock& block, bool keepLineCount)
 
 void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
     if (!m_enabled || m_stamps.isEmpty()) return;
-    QTextDocument* doc = m_editor->document();
+    QTextDocument* doc = m_editor->bodyDocument();
     QAbstractTextDocumentLayout* docLayout = doc->documentLayout();
-    const QGraphicsTextItem* item = m_editor->textItem();
+    const QGraphicsTextItem* item = m_editor->bodyItem();
     const QRectF itemRect = item->mapFromScene(sceneRect).boundingRect();
     const QPaintDevice* layoutDevice = docLayout->paintDevice();
     const QScreen* screen = QGuiApplication::primaryScreen();

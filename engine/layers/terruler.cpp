@@ -17,7 +17,7 @@ void TerRuler::paintEvent(QPaintEvent*) {
     const TerEditor::PageRecord& page = m_editor->pageRecord();
     const double left = m_editor->pixelsOfTwips(page.leftTwips);
     // Left edge of the text body in viewport pixels.
-    const QPointF bodyScene = m_editor->m_item->mapToScene(QPointF(left, 0));
+    const QPointF bodyScene = m_editor->m_bodyItem->mapToScene(QPointF(left, 0));
     const int x0 = m_editor->mapFromScene(bodyScene).x() + m_editor->viewport()->x();
     const double scale = m_editor->zoom() / 100.0;
     const double cm = 96.0 / 2.54 * scale;

@@ -72,7 +72,8 @@ const std::vector<TerSpell::Word>& noWords() {
 
 } // namespace
 
-TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_model(editor->model()) {
+TerSpell::TerSpell(TerEditor* editor)
+    : QObject(editor), m_editor(editor), m_model(editor->model()), m_item(editor->textItem()) {
     // Hidden characters keep their positions; at a tenth of a point and without ink they take
     // no room on the line.
     m_hiddenFormat.setFontPointSize(0.1);
@@ -89,7 +90,7 @@ TerSpell::TerSpell(TerEditor* editor) : QObject(editor), m_editor(editor), m_mod
     connect(&m_idle, &QTimer::timeout, this, [this] { idlePass(kSliceMs); });
     connect(m_model->document(), &QTextDocument::contentsChange, this, &TerSpell::onContentsChange);
     // The text item tells caret moves only through its text control.
-    for (QObject* child : editor->textItem()->children())
+    for (QObject* child : m_item->children())
         if (child->metaObject()->indexOfSignal("cursorPositionChanged()") >= 0)
             connect(child, SIGNAL(cursorPositionChanged()), this, SLOT(onCaretMoved()));
     markDirty(0, m_model->endPosition());
@@ -406,11 +407,10 @@ void TerSpell::repaintBlock(const QTextBlock& block) {
     // place would make Qt lay out everything before it now.
     const QTextLayout* l = block.layout();
     if (!l || l->lineCount() == 0) return;
-    QGraphicsTextItem* item = m_editor->textItem();
     const QRectF shown =
-        item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+        m_item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
     const QRectF r = m_model->document()->documentLayout()->blockBoundingRect(block).adjusted(-2, -2, 2, 4);
-    if (r.intersects(shown)) item->update(r);
+    if (r.intersects(shown)) m_item->update(r);
 }
 
 void TerSpell::paint(QPainter* painter, const QRectF& rect) const {
@@ -463,8 +463,8 @@ void TerSpell::commitLayout() {
     // Each call lays out from its paragraph on; many scattered ones cost more than one that
     // covers them all. Unlike an edit this is no change of the document: nothing is notified.
     QTextDocument* doc = m_model->document();
-    // The hyphenation looks at the paragraphs laid out again.
-    TerHyphenation* hyphenation = TerHyphenation::find(m_editor);
+    // The hyphenation looks at the body's paragraphs laid out again.
+    TerHyphenation* hyphenation = m_model == m_editor->bodyModel() ? TerHyphenation::find(m_editor) : nullptr;
     if (m_relayout.size() <= 4) {
         for (const auto& [first, end] : m_relayout) {
             if (hyphenation) hyphenation->noteRelayout(first, end);
@@ -489,7 +489,7 @@ void TerSpell::reapplyAll(bool clearWords) {
         applyFormats(b);
     }
     commitLayout();
-    if (clearWords) m_editor->textItem()->update();
+    if (clearWords) m_item->update();
 }
 
 void TerSpell::idlePass(qint64 budgetMs) {
@@ -499,9 +499,8 @@ void TerSpell::idlePass(qint64 budgetMs) {
     // What the window shows is checked first.
     if (!m_dirty.empty() && budgetMs >= 0) {
         QAbstractTextDocumentLayout* layout = doc->documentLayout();
-        const QRectF shown = m_editor->textItem()
-                                 ->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect()))
-                                 .boundingRect();
+        const QRectF shown =
+            m_item->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
         for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
             const QTextLayout* l = b.layout();
             if (!l || l->lineCount() == 0 || layout->blockBoundingRect(b).top() > shown.bottom()) break;
@@ -578,7 +577,8 @@ const std::vector<TerSpell::Word>& TerSpell::misspelledIn(const QTextBlock& bloc
 }
 
 int TerSpell::errorPosAt(int pos) {
-    if (!m_autoSpell || pos < 0 || pos > m_model->endPosition()) return -1;
+    // Positions of the text the window does not edit now are none of this check's.
+    if (!m_autoSpell || m_editor->model() != m_model || pos < 0 || pos > m_model->endPosition()) return -1;
     const QTextBlock b = m_model->document()->findBlock(pos);
     const int rel = pos - b.position();
     for (const Word& w : misspelledIn(b))
@@ -587,7 +587,7 @@ int TerSpell::errorPosAt(int pos) {
 }
 
 bool TerSpell::wordAt(QPoint client, std::string* word) {
-    if (!m_autoSpell) return false;
+    if (!m_autoSpell || m_editor->model() != m_model) return false;
     const int pos = m_editor->clientToPosition(client);
     if (pos < 0) return false;
     const QTextBlock b = m_model->document()->findBlock(pos);

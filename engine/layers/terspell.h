@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class QGraphicsTextItem;
 class QPainter;
 class QRectF;
 class TerEditor;
@@ -36,6 +37,7 @@ public:
         std::string word;
     };
 
+    // The check of the text the window edits now: the body, or a part edited in place.
     explicit TerSpell(TerEditor* editor);
     ~TerSpell() override;
 
@@ -58,6 +60,8 @@ public:
     std::vector<std::pair<int, int>> marksIn(const QTextBlock& block) const;
     // Paints the underlines of the paragraphs inside rect (text item coordinates).
     void paint(QPainter* painter, const QRectF& rect) const;
+    // The item that shows the checked text, in whose coordinates paint() draws.
+    const QGraphicsTextItem* item() const { return m_item; }
     // Start position of the misspelled word at a position (the position may be its end); -1.
     int errorPosAt(int pos);
     // The misspelled word under a client point: copied and remembered for replaceRemembered.
@@ -93,6 +97,7 @@ private:
 
     TerEditor* m_editor;
     TerModel* m_model;
+    QGraphicsTextItem* m_item;
     bool m_autoSpell = false;
     bool m_showHidden = false;
     // Raised by a recheck of everything: a paragraph checked under an older one is checked again.

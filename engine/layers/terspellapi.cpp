@@ -5,17 +5,18 @@
 bool TerRecheckSpelling(TerEditor* h) {
     if (!h) return false;
     h->spell()->recheckAll();
+    if (h->editSpell() != h->spell()) h->editSpell()->recheckAll();
     return true;
 }
 
 int TerGetSpellErrorPos(TerEditor* h) {
-    return h ? h->spell()->errorPosAt(h->textCursor().position()) : -1;
+    return h ? h->editSpell()->errorPosAt(h->textCursor().position()) : -1;
 }
 
 bool TerGetMisspelledWordAt(TerEditor* h, QPoint client, std::string* word) {
-    return h && h->spell()->wordAt(client, word);
+    return h && h->editSpell()->wordAt(client, word);
 }
 
 bool TerReplaceMisspelledWord(TerEditor* h, const std::string& text) {
-    return h && h->spell()->replaceRemembered(text);
+    return h && h->editSpell()->replaceRemembered(text);
 }

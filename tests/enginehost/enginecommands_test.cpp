@@ -150,8 +150,9 @@ TEST_F(EngineCommandTest, ChoosingAFormatCommandFormatsTheSelection) {
 
 TEST_F(EngineCommandTest, TheFourDisplaySwitchesRememberTheEnginesState) {
     load("alpha");
-    for (const auto& [nID, value] : {std::pair{53692, "ShowParaMark"}, std::pair{53686, "ShowHiddenText"},
-                                     std::pair{53748, "ShowFieldNames"}}) {
+    for (const auto& [nID, value] :
+         {std::pair{53692, "ShowParaMark"}, std::pair{53686, "ShowHiddenText"},
+          std::pair{53748, "ShowFieldNames"}, std::pair{53676, "ShowHeaderFooter"}}) {
         SCOPED_TRACE(value);
         EXPECT_FALSE(State(nID).checked);
         ASSERT_TRUE(table()->execute(nID));
@@ -161,10 +162,6 @@ TEST_F(EngineCommandTest, TheFourDisplaySwitchesRememberTheEnginesState) {
         EXPECT_FALSE(State(nID).checked);
         EXPECT_EQ(Setting(value), 0);
     }
-    // A switch the engine cannot show is still written, with its unchanged state.
-    Profile::writeInt("Settings", "ShowHeaderFooter", 1);
-    view()->OnEngineCommand(53676);
-    EXPECT_EQ(Setting("ShowHeaderFooter"), 0);
     // A command that is no switch writes nothing.
     Select(0, 2);
     view()->OnEngineCommand(53687);

@@ -1,6 +1,10 @@
 #include "hostfixture.h"
 
+#include "engine/terinput.h"
+#include "engine/terpageparts.h"
+
 #include <QApplication>
+#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -174,6 +178,30 @@ TEST_F(HostTest, NotificationsReachTheViewThroughTheWindowsUserData) {
         EXPECT_EQ(TerIsCommandActive(hwnd(), TER_CMD_EDIT_HEADER_FOOTER), 0);
     }
     EXPECT_EQ(hwnd()->notify(12345, 0, 0), 0);
+}
+
+TEST_F(HostTest, ADoubleClickOnTheHeaderEditsItWithTheCaretWhereTheClickWas) {
+    load("{\\rtf1{\\header \\pard Kopfzeile\\par}\\pard Text im Rumpf\\par}");
+    TerEditor* h = hwnd();
+    const auto placed = TerPageParts::placedParts(h->bodyDocument(), h->pageRecord(), 0, 1);
+    ASSERT_FALSE(placed.empty());
+    const QRectF header = placed.front().rect;
+    const QPoint at =
+        h->mapFromScene(h->bodyItem()->pos() + header.topLeft() + QPointF(1, header.height() / 2));
+    terinput::doubleClick(h->viewport(), at);
+    // The engine edits the header; the view's answer to the notification puts the caret at the
+    // click, in the header's own lines.
+    EXPECT_EQ(TerIsCommandActive(h, TER_CMD_EDIT_HEADER_FOOTER), 1);
+    EXPECT_EQ(h->document(), placed.front().text);
+    const Selection s = SelectionOf(h);
+    EXPECT_EQ(s.caret, 0);
+    EXPECT_EQ(s.start, s.end);
+    // Typing there changes the document, not the body's text.
+    EXPECT_FALSE(doc()->IsModified());
+    terinput::type(h, "Neu ");
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(placed.front().text->toPlainText(), QStringLiteral("Neu Kopfzeile"));
+    EXPECT_EQ(h->bodyDocument()->toPlainText(), QStringLiteral("Text im Rumpf"));
 }
 
 } // namespace

@@ -55,6 +55,21 @@ TEST_F(ViewTest, SpaceAcceptsKeepingTheTypedCaseAndEscTakesItBack) {
     }
 }
 
+TEST_F(ViewTest, InAHeaderTheTipWorksAndEscHidesItBeforeItEndsTheEditing) {
+    ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_EDIT_HEADER_FOOTER));
+    Type("Hal");
+    EXPECT_EQ(Text(), "Hal");
+    ASSERT_TRUE(view->IsTipVisible());
+    EXPECT_EQ(TipText(), QStringLiteral("lo"));
+    // The first ESC is the tip's; the second one gives the body back.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(view->IsTipVisible());
+    EXPECT_EQ(TerIsCommandActive(h(), TER_CMD_EDIT_HEADER_FOOTER), 1);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(TerIsCommandActive(h(), TER_CMD_EDIT_HEADER_FOOTER), 0);
+    EXPECT_EQ(Text(), "");
+}
+
 TEST_F(ViewTest, CommaAfterAWordAcceptsAndTheNextProposalShows) {
     Type("Hal");
     Type(",");
