@@ -5,6 +5,7 @@
 #include "layers/terspell.h"
 #include "tereditor.h"
 #include "termodel.h"
+#include "ternotes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGraphicsTextItem>
@@ -107,6 +108,8 @@ public:
             for (int pass = 0; pass < 4 && own->refresh() > 0; ++pass)
                 doc->pageCount();
         }
+        // The footnotes' room on each page, as the page view keeps it.
+        TerNotes::attach(pages.get())->settle();
         m_pages = std::move(pages);
         m_revision = m_source->model()->revision();
         m_key = key;
