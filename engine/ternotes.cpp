@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -26,10 +27,6 @@ bool isNumber(const QString& text) {
     if (text.isEmpty()) return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
-
-// Room breaks never see more passes than this per settling: each pass adds or removes one, and a
-// page's notes move at most once to the next page.
-constexpr int kMaxReflowPasses = 64;
 
 } // namespace
 
@@ -64,10 +61,8 @@ void TerNotes::scheduleSettle() {
 }
 
 void TerNotes::onContentsChange(int from, int removed, int added) {
-    if (m_settling) {
-        m_dirty = true;
-        return;
-    }
+    // Settling follows its own edits.
+    if (m_settling) return;
     // A removal that took a mark away empties its cursor.
     if (removed > 0)
         for (const Tracked& t : m_trackedMarks)
@@ -239,6 +234,15 @@ double TerNotes::noteHeight(int id, double width) {
 }
 
 void TerNotes::setRoomBreak(int blockPosition, bool on) {
+    // A format changes no position: the breaks are followed here, without a look at the text.
+    m_breaks.erase(std::remove_if(m_breaks.begin(), m_breaks.end(),
+                                  [&](const QTextCursor& c) { return c.position() == blockPosition; }),
+                   m_breaks.end());
+    if (on) {
+        QTextCursor c(m_body);
+        c.setPosition(blockPosition);
+        m_breaks.push_back(c);
+    }
     layoutEdit([&](QTextCursor& c) {
         c.setPosition(blockPosition);
         QTextBlockFormat f = c.blockFormat();
@@ -257,11 +261,15 @@ bool TerNotes::reflow() {
     // Only a layout in pages has a foot to keep free.
     const double pageH = m_body->pageSize().height();
     if (pageH <= 0 || m_body->isRedoAvailable()) return false;
+    if (m_dirty) rescan();
     const QTextFrameFormat root = m_body->rootFrame()->frameFormat();
     const double top = root.topMargin(), bottom = root.bottomMargin();
     const double width = std::max(m_body->pageSize().width() - root.leftMargin() - root.rightMargin(), 20.0);
     const double textHeight = std::max(pageH - top - bottom, 20.0);
     QAbstractTextDocumentLayout* layout = m_body->documentLayout();
+    std::vector<Mark> feet;
+    for (const Mark& m : m_marks)
+        if (!m.endnote) feet.push_back(m);
     auto pageOfPosition = [&](int pos) {
         const QTextBlock b = m_body->findBlock(pos);
         if (!b.isValid() || !b.layout()) return -1;
@@ -270,70 +278,103 @@ bool TerNotes::reflow() {
         if (line.isValid()) y += line.y();
         return int(std::floor(y / pageH));
     };
+    // The page on which the text before a room break ends; -1 for no room break there any more.
+    auto pageBefore = [&](int breakPosition) {
+        const QTextBlock b = m_body->findBlock(breakPosition);
+        if (!b.isValid() || b.position() != breakPosition || !b.previous().isValid() ||
+            !b.blockFormat().boolProperty(TerProperty::NoteRoomBreak))
+            return -1;
+        const double end = layout->blockBoundingRect(b.previous()).bottom();
+        return int(std::floor(std::max(end - 0.5, 0.0) / pageH));
+    };
+    auto roomFor = [&](const std::vector<int>& ids) {
+        std::vector<double> heights;
+        for (int id : ids)
+            heights.push_back(noteHeight(id, width));
+        return TerPageParts::footnoteRoom(heights, textHeight);
+    };
+    // A paragraph's height as its lines give it, wherever it stands.
+    auto heightOf = [](const QTextBlock& b) {
+        double h = b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
+        for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
+            h += b.layout()->lineAt(i).height();
+        return h;
+    };
+    auto marksIn = [&](const QTextBlock& b, std::vector<int>* ids) {
+        auto it = std::lower_bound(feet.begin(), feet.end(), b.position(),
+                                   [](const Mark& m, int pos) { return m.position < pos; });
+        for (; it != feet.end() && it->position < b.position() + b.length(); ++it)
+            ids->push_back(it->id);
+    };
+    // The paragraph before which page k's text has to end to leave its footnotes their room (a
+    // paragraph of the next page when the page's text fits); -1 when no room break helps.
+    auto wantedBreak = [&](int k) {
+        const double textTop = k * pageH + top, textBottom = (k + 1) * pageH - bottom;
+        const QTextBlock first = TerEditor::firstBlockReaching(m_body, textTop + 0.5);
+        std::vector<int> ids;
+        double end = textTop;
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            const QRectF r = layout->blockBoundingRect(b);
+            const bool movable = b != first && r.top() > textTop + 0.5 && b.previous().isValid() &&
+                                 m_body->frameAt(b.position()) == m_body->rootFrame();
+            std::vector<int> with = ids;
+            marksIn(b, &with);
+            if (r.top() >= textBottom - 0.5) {
+                // The next page's first paragraph: would it fit here, with its notes?
+                if (!b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) return -1;
+                const bool fits = end + heightOf(b) <= textBottom - roomFor(with) + 0.5;
+                return fits ? -1 : b.position();
+            }
+            if (!with.empty() && r.top() + heightOf(b) > textBottom - roomFor(with) + 0.5)
+                return movable ? b.position() : -1;
+            ids = std::move(with);
+            end = r.bottom();
+        }
+        return -1;
+    };
+    std::vector<int> breaks;
+    for (const QTextCursor& c : m_breaks)
+        breaks.push_back(c.position());
+    std::sort(breaks.begin(), breaks.end());
+    // One sweep down the pages that hold footnote marks or end before a room break: a page is
+    // settled before the next is looked at, and a change on it moves only what follows, which
+    // is laid out anew when the sweep gets there. Its cost grows with the notes and the text of
+    // the pages it looks at, and with the text after the first page it changes.
     bool edited = false;
-    for (int pass = 0; pass < kMaxReflowPasses; ++pass) {
-        if (m_dirty) rescan();
-        // The footnotes by the page of their marks.
-        std::map<int, std::vector<int>> byPage;
-        for (const Mark& m : m_marks)
-            if (!m.endnote) byPage[pageOfPosition(m.position)].push_back(m.id);
-        auto roomFor = [&](const std::vector<int>& ids) {
-            std::vector<double> heights;
-            for (int id : ids)
-                heights.push_back(noteHeight(id, width));
-            return TerPageParts::footnoteRoom(heights, textHeight);
-        };
+    size_t mi = 0, bi = 0;
+    const size_t limit = 4 * (feet.size() + breaks.size()) + 16;
+    for (size_t step = 0; step < limit; ++step) {
+        while (bi < breaks.size() && pageBefore(breaks[bi]) < 0)
+            breaks.erase(breaks.begin() + bi);
+        int k = INT_MAX;
+        if (mi < feet.size()) k = pageOfPosition(feet[mi].position);
+        if (bi < breaks.size()) k = std::min(k, pageBefore(breaks[bi]));
+        if (k == INT_MAX) break;
+        size_t mEnd = mi;
+        while (mEnd < feet.size() && pageOfPosition(feet[mEnd].position) <= k)
+            ++mEnd;
+        size_t bEnd = bi;
+        while (bEnd < breaks.size() && pageBefore(breaks[bEnd]) <= k)
+            ++bEnd;
+        const int wanted = k >= 0 ? wantedBreak(k) : -1;
         bool changed = false;
-        // A break no longer needed: the paragraph after it, with its own notes, fits on the page
-        // before it.
-        for (const QTextCursor& c : m_breaks) {
-            const QTextBlock b = c.block();
-            if (!b.isValid() || !b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) continue;
-            const QTextBlock previous = b.previous();
-            bool needed = false;
-            if (previous.isValid() && b.layout() && !m_body->frameAt(b.position())->inherits("QTextTable")) {
-                const double end = layout->blockBoundingRect(previous).bottom();
-                const int k = int(std::floor(std::max(end - 0.5, 0.0) / pageH));
-                auto onPage = byPage.find(k);
-                std::vector<int> ids = onPage != byPage.end() ? onPage->second : std::vector<int>();
-                for (const Mark& m : m_marks)
-                    if (!m.endnote && m.position >= b.position() && m.position < b.position() + b.length())
-                        ids.push_back(m.id);
-                double h = 0;
-                for (int i = 0; i < b.layout()->lineCount(); ++i)
-                    h += b.layout()->lineAt(i).height();
-                h += b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
-                needed = end + h > (k + 1) * pageH - bottom - roomFor(ids) + 0.5;
-            }
-            if (!needed) {
-                setRoomBreak(b.position(), false);
-                changed = true;
-                break;
-            }
+        for (size_t j = bEnd; j-- > bi;) {
+            if (breaks[j] == wanted) continue;
+            setRoomBreak(breaks[j], false);
+            breaks.erase(breaks.begin() + j);
+            changed = true;
         }
-        if (!changed) {
-            // A page whose text runs into its notes' room breaks before the paragraph that does.
-            for (const auto& [k, ids] : byPage) {
-                if (k < 0 || ids.empty()) continue;
-                const double textBottom = (k + 1) * pageH - bottom;
-                const double limit = textBottom - roomFor(ids);
-                QTextBlock b = TerEditor::firstBlockReaching(m_body, limit);
-                if (b.isValid() && layout->blockBoundingRect(b).bottom() <= limit + 0.5) b = b.next();
-                if (!b.isValid() || !b.layout()) continue;
-                const QRectF r = layout->blockBoundingRect(b);
-                if (r.top() >= textBottom - 0.5 || r.bottom() <= limit + 0.5) continue;
-                // Nothing moves a page's first paragraph, nor a table's cell.
-                if (r.top() <= k * pageH + top + 0.5 || m_body->frameAt(b.position()) != m_body->rootFrame())
-                    continue;
-                if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
-                setRoomBreak(b.position(), true);
-                changed = true;
-                break;
-            }
+        if (wanted >= 0 && !std::binary_search(breaks.begin(), breaks.end(), wanted)) {
+            setRoomBreak(wanted, true);
+            breaks.insert(std::lower_bound(breaks.begin(), breaks.end(), wanted), wanted);
+            changed = true;
         }
-        if (!changed) break;
-        edited = true;
-        m_dirty = true;
+        if (changed) {
+            edited = true;
+            continue; // page k once more, as it is laid out now
+        }
+        mi = mEnd;
+        bi = bEnd;
     }
     return edited;
 }
@@ -348,10 +389,13 @@ void TerNotes::settle() {
     if (!m_body->isRedoAvailable() && (!m_marks.empty() || !m_breaks.empty())) {
         if (m_marks.empty()) {
             // Without notes no room is kept.
-            for (auto it = m_breaks.rbegin(); it != m_breaks.rend(); ++it)
-                if (it->block().blockFormat().boolProperty(TerProperty::NoteRoomBreak))
-                    setRoomBreak(it->block().position(), false);
-            m_dirty = true;
+            std::vector<int> positions;
+            for (const QTextCursor& c : m_breaks)
+                if (c.block().blockFormat().boolProperty(TerProperty::NoteRoomBreak))
+                    positions.push_back(c.block().position());
+            for (int position : positions)
+                setRoomBreak(position, false);
+            m_breaks.clear();
         } else {
             reflow();
         }

@@ -235,6 +235,40 @@ TEST(TerNotes, TheBodyEndsAboveTheFootnotesOfItsPage) {
     EXPECT_GT(lastLineBottomOnPage(e.document(), 0, pageH), textBottom - 40);
 }
 
+TEST(TerNotes, EveryPageWithFootnotesKeepsTheirRoom) {
+    // A note every 20 lines over several pages: a break for one page moves the marks of the next.
+    std::string rtf = "{\\rtf1\\ansi";
+    for (int i = 1; i <= 400; ++i) {
+        rtf += "\\pard Zeile " + std::to_string(i);
+        if (i % 20 == 0)
+            rtf += "{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Anmerkung zu Zeile " +
+                   std::to_string(i) + "\\line mit einer zweiten\\line und dritten Zeile\\par}";
+        rtf += "\\par\n";
+    }
+    rtf += "}";
+    TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray::fromStdString(rtf), "", 1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TerGetNoteCount(&e, false), 20);
+    const double pageH = e.pageRecord().heightTwips / 15.0;
+    const int count = e.document()->pageCount();
+    ASSERT_GE(count, 7);
+    int pagesWithNotes = 0;
+    for (int page = 0; page < count; ++page) {
+        SCOPED_TRACE(page);
+        double noteTop = -1;
+        for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
+            if (p.kind == TerPageParts::PartPlace::Footnote && noteTop < 0) noteTop = p.box.top();
+        if (noteTop < 0) continue;
+        ++pagesWithNotes;
+        EXPECT_LE(lastLineBottomOnPage(e.document(), page, pageH), noteTop - TerPageParts::kNoteSeparatorGap);
+    }
+    EXPECT_GE(pagesWithNotes, count - 1);
+    // Loading laid the room out as part of how the text starts.
+    EXPECT_FALSE(e.document()->isUndoAvailable());
+    EXPECT_FALSE(e.document()->isModified());
+}
+
 TEST(TerNotes, PrintShowsTheFootnoteAtTheFootOfItsPage) {
     TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
     ASSERT_TRUE(TerSetDocumentBuffer(&e, "Oben\rMitte\r", "", 1));
