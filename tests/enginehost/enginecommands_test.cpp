@@ -103,8 +103,8 @@ TEST_F(EngineCommandTest, CopyThroughTheClipboardIdBehavesLikeTheEditMenusCopy) 
 
 TEST_F(EngineCommandTest, UnavailableCommandsAreDisabledAndDoNothing) {
     load("alpha");
-    // Track changes and the unnamed commands have no meaning in this engine.
-    for (int nID : {53790, 53610, 53693, 53783}) {
+    // Track changes, objects, drawings and the unnamed commands have no meaning in this engine.
+    for (int nID : {53790, 53610, 53693, 53726}) {
         SCOPED_TRACE(nID);
         EXPECT_FALSE(State(nID).enabled);
         const QByteArray before = engineBytes();
