@@ -40,9 +40,25 @@ TerNotes::TerNotes(TerEditor* editor, QTextDocument* body)
     // A layout that changes without an edit (page view on, page setup, fonts) may move marks to
     // other pages.
     connect(body->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        if (!m_settling && (!m_marks.empty() || !m_breaks.empty() || m_dirty)) scheduleSettle();
+        if (m_settling) return;
+        // A new page size, new margins or a new font move every page; Qt laying out more of a
+        // long text, or an edit's lines, do not by themselves.
+        if (geometry() != m_geometry) m_changedFrom = 0;
+        if (!m_marks.empty() || !m_breaks.empty() || m_dirty) scheduleSettle();
     });
     connect(editor->model(), &TerModel::aboutToNotify, this, [this] { settle(); });
+}
+
+QString TerNotes::geometry() const {
+    const QTextFrameFormat root = m_body->rootFrame()->frameFormat();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(m_body->pageSize().width())
+        .arg(m_body->pageSize().height())
+        .arg(root.leftMargin())
+        .arg(root.rightMargin())
+        .arg(root.topMargin())
+        .arg(root.bottomMargin())
+        .arg(m_body->defaultFont().key());
 }
 
 TerNotes* TerNotes::attach(TerEditor* editor) {
@@ -63,6 +79,7 @@ void TerNotes::scheduleSettle() {
 void TerNotes::onContentsChange(int from, int removed, int added) {
     // Settling follows its own edits.
     if (m_settling) return;
+    m_changedFrom = std::min(m_changedFrom, from);
     // A removal that took a mark away empties its cursor.
     if (removed > 0)
         for (const Tracked& t : m_trackedMarks)
@@ -260,7 +277,12 @@ void TerNotes::setRoomBreak(int blockPosition, bool on) {
 bool TerNotes::reflow() {
     // Only a layout in pages has a foot to keep free.
     const double pageH = m_body->pageSize().height();
-    if (pageH <= 0 || m_body->isRedoAvailable()) return false;
+    if (pageH <= 0) return false;
+    if (m_body->isRedoAvailable()) {
+        // Undo brought back a text with the breaks it had; the next edit looks at every page.
+        m_changedFrom = 0;
+        return false;
+    }
     if (m_dirty) rescan();
     const QTextFrameFormat root = m_body->rootFrame()->frameFormat();
     const double top = root.topMargin(), bottom = root.bottomMargin();
@@ -340,8 +362,29 @@ bool TerNotes::reflow() {
     // settled before the next is looked at, and a change on it moves only what follows, which
     // is laid out anew when the sweep gets there. Its cost grows with the notes and the text of
     // the pages it looks at, and with the text after the first page it changes.
+    // Pages above the first change stay as they were: the sweep starts a page before it. Below
+    // the change it stops at the first page that starts where it started after the last sweep
+    // (the same paragraph, as far down): from there on the text and its layout are as they were.
+    m_geometry = geometry();
+    if (m_changedFrom <= 0) m_pageStarts.clear();
+    const int firstPage =
+        m_changedFrom <= 0
+            ? 0
+            : std::max(0, pageOfPosition(std::min(m_changedFrom, std::max(0, m_body->characterCount() - 1))) -
+                              1);
+    m_changedFrom = INT_MAX;
+    auto pageStart = [&](int k) {
+        const QTextBlock b = TerEditor::firstBlockReaching(m_body, k * pageH + top + 0.5);
+        return std::make_pair(b.isValid() ? b.fragmentIndex() : -1,
+                              b.isValid() ? layout->blockBoundingRect(b).top() - k * pageH : 0.0);
+    };
+    const int startPosition =
+        firstPage > 0 ? TerEditor::firstBlockReaching(m_body, firstPage * pageH).position() : 0;
     bool edited = false;
-    size_t mi = 0, bi = 0;
+    size_t mi = std::lower_bound(feet.begin(), feet.end(), startPosition,
+                                 [](const Mark& m, int pos) { return m.position < pos; }) -
+                feet.begin();
+    size_t bi = std::lower_bound(breaks.begin(), breaks.end(), startPosition) - breaks.begin();
     const size_t limit = 4 * (feet.size() + breaks.size()) + 16;
     for (size_t step = 0; step < limit; ++step) {
         while (bi < breaks.size() && pageBefore(breaks[bi]) < 0)
@@ -375,6 +418,13 @@ bool TerNotes::reflow() {
         }
         mi = mEnd;
         bi = bEnd;
+        if (k < 0) continue;
+        const auto next = pageStart(k + 1);
+        auto known = m_pageStarts.find(k + 1);
+        const bool same = known != m_pageStarts.end() && known->second.first == next.first &&
+                          std::abs(known->second.second - next.second) < 0.01;
+        m_pageStarts[k + 1] = next;
+        if (same && k > firstPage + 1) break;
     }
     return edited;
 }
@@ -512,7 +562,8 @@ bool TerNotes::setNoteText(int id, const QString& text) {
     start.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QTextCharFormat plain;
     start.insertText(text, plain);
-    // The notes' heights changed: so may the room they need.
+    // The notes' heights changed: so may the room they need, on any page.
+    m_changedFrom = 0;
     scheduleSettle();
     if (m_editor) m_editor->viewport()->update();
     return true;

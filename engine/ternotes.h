@@ -89,6 +89,8 @@ private:
     template <typename F> bool layoutEdit(F&& edit);
     void setRoomBreak(int blockPosition, bool on);
     void scheduleSettle();
+    // What every page's layout depends on beside the text: page size, margins, font.
+    QString geometry() const;
 
     TerEditor* m_editor;
     QTextDocument* m_body;
@@ -107,6 +109,11 @@ private:
     };
     std::vector<Tracked> m_trackedMarks;
     std::vector<QTextCursor> m_breaks;
+    // The first position an edit changed since the room was last settled (INT_MAX: none), and
+    // where each page's text started then (its first paragraph's fragment and its offset).
+    int m_changedFrom = 0;
+    std::map<int, std::pair<int, double>> m_pageStarts;
+    QString m_geometry;
     struct Height {
         int revision = -1;
         int number = -1;

@@ -251,22 +251,37 @@ TEST(TerNotes, EveryPageWithFootnotesKeepsTheirRoom) {
     QCoreApplication::processEvents();
     ASSERT_EQ(TerGetNoteCount(&e, false), 20);
     const double pageH = e.pageRecord().heightTwips / 15.0;
-    const int count = e.document()->pageCount();
-    ASSERT_GE(count, 7);
-    int pagesWithNotes = 0;
-    for (int page = 0; page < count; ++page) {
-        SCOPED_TRACE(page);
-        double noteTop = -1;
-        for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
-            if (p.kind == TerPageParts::PartPlace::Footnote && noteTop < 0) noteTop = p.box.top();
-        if (noteTop < 0) continue;
-        ++pagesWithNotes;
-        EXPECT_LE(lastLineBottomOnPage(e.document(), page, pageH), noteTop - TerPageParts::kNoteSeparatorGap);
-    }
-    EXPECT_GE(pagesWithNotes, count - 1);
+    ASSERT_GE(e.document()->pageCount(), 7);
+    auto checkPages = [&] {
+        const int count = e.document()->pageCount();
+        int pagesWithNotes = 0;
+        for (int page = 0; page < count; ++page) {
+            SCOPED_TRACE(page);
+            double noteTop = -1;
+            for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
+                if (p.kind == TerPageParts::PartPlace::Footnote && noteTop < 0) noteTop = p.box.top();
+            if (noteTop < 0) continue;
+            ++pagesWithNotes;
+            EXPECT_LE(lastLineBottomOnPage(e.document(), page, pageH),
+                      noteTop - TerPageParts::kNoteSeparatorGap);
+        }
+        EXPECT_GE(pagesWithNotes, count - 1);
+    };
+    checkPages();
     // Loading laid the room out as part of how the text starts.
     EXPECT_FALSE(e.document()->isUndoAvailable());
     EXPECT_FALSE(e.document()->isModified());
+    // Lines added and taken away at the start move every page below.
+    for (int lines : {3, 11}) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "Neu\r";
+        ASSERT_TRUE(TerReplaceRange(&e, text, 0, 0, -1, false));
+        checkPages();
+        ASSERT_TRUE(TerReplaceRange(&e, "", 0, 0, int(text.size()) - 1, false));
+        checkPages();
+    }
 }
 
 TEST(TerNotes, PrintShowsTheFootnoteAtTheFootOfItsPage) {
