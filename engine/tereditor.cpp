@@ -29,6 +29,7 @@
 #include "tercommands.h"
 #include "terformatcommands.h"
 #include "termodel.h"
+#include "ternotes.h"
 #include "terpageparts.h"
 #include "terpartedit.h"
 #include "tertextitem.h"
@@ -155,6 +156,7 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     applyPageMargins();
     document()->clearUndoRedoStacks();
     document()->setModified(false);
+    TerNotes::attach(this);
     relayout();
 }
 
@@ -1471,8 +1473,9 @@ int TerEditor::commandEnable(int cmd) {
         break;
     default:
         // The commands with dialogs and own painting; every other one is not offered.
-        on = TerTrack::handles(cmd) ? TerTrack::of(m_model)->available(this, cmd)
-                                    : TerFormatCommands::available(this, cmd);
+        on = TerTrack::handles(cmd)   ? TerTrack::of(m_model)->available(this, cmd)
+             : TerNotes::handles(cmd) ? TerNotes::attach(this)->available(cmd)
+                                      : TerFormatCommands::available(this, cmd);
         break;
     }
     // What writes over the selection or at the caret is unavailable where it would touch
@@ -1555,7 +1558,8 @@ int TerEditor::commandCheck(int cmd) {
         on = s.blk.textIndent() < 0;
         break;
     case TER_CMD_PAGE_BREAK_BEFORE:
-        on = (s.blk.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+        on = (s.blk.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0 &&
+             !s.blk.boolProperty(TerProperty::NoteRoomBreak);
         break;
     case TER_CMD_SHOW_PARA_MARKS:
         on = m_showParaMarks;
@@ -1579,8 +1583,9 @@ int TerEditor::commandCheck(int cmd) {
         on = s.inList && s.listStyle == QTextListFormat::ListDecimal;
         break;
     default:
-        on = TerTrack::handles(cmd) ? TerTrack::of(m_model)->checked(cmd)
-                                    : TerFormatCommands::checked(this, cmd);
+        on = TerTrack::handles(cmd)   ? TerTrack::of(m_model)->checked(cmd)
+             : TerNotes::handles(cmd) ? TerNotes::attach(this)->checked(cmd)
+                                      : TerFormatCommands::checked(this, cmd);
         break;
     }
     return on ? 8 : 0;
@@ -1833,6 +1838,8 @@ bool TerEditor::runCommand(int cmd) {
     }
     case TER_CMD_PAGE_BREAK_BEFORE: {
         QTextBlockFormat f = bf;
+        // Switched on where the notes' room broke the page already, the break becomes the writer's.
+        f.clearProperty(TerProperty::NoteRoomBreak);
         f.setPageBreakPolicy(commandCheck(cmd)
                                  ? (bf.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore)
                                  : (bf.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore));
@@ -1938,6 +1945,7 @@ bool TerEditor::runCommand(int cmd) {
     }
     default:
         if (TerTrack::handles(cmd)) return TerTrack::of(m_model)->run(this, cmd);
+        if (TerNotes::handles(cmd)) return TerNotes::attach(this)->run(cmd);
         return TerFormatCommands::run(this, cmd);
     }
 }

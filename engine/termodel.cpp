@@ -56,6 +56,7 @@ void TerModel::endBatch() {
     if (--m_batch > 0) return;
     m_batch = 0;
     if (m_pending) {
+        emit aboutToNotify();
         m_pending = false;
         emit changed();
     }

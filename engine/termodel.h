@@ -133,6 +133,9 @@ public:
 signals:
     // One real edit (typing, a command, an API call); never for loading or silent changes.
     void changed();
+    // A batch of edits is over and is about to be notified: what follows from the text (the
+    // notes' numbers) may still be brought up to date as part of the same step, silently.
+    void aboutToNotify();
 
 private:
     // The characters that an equal-length replacement at start changes, as runs inside one

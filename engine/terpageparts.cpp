@@ -1,6 +1,7 @@
 #include "terpageparts.h"
 
 #include "formats/documentparts.h"
+#include "ternotes.h"
 #include "textproperties.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -148,18 +149,6 @@ void paintField(const TerEditor* editor, QPainter* painter, const QTextBlock& b,
     painter->restore();
 }
 
-// Draws a part's text in a box of the given width with its top left corner at topLeft; returns
-// its height.
-double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double width, double maxHeight) {
-    part->setTextWidth(width);
-    const double h = part->size().height();
-    painter->save();
-    painter->translate(topLeft);
-    part->drawContents(painter, QRectF(0, 0, width, std::min(h, maxHeight)));
-    painter->restore();
-    return h;
-}
-
 } // namespace
 
 QString pageFieldValue(const QString& instruction, int page, int pageCount) {
@@ -214,6 +203,150 @@ void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& s
     }
 }
 
+std::unique_ptr<QTextDocument> noteOfNumber(const QTextDocument* body, int id, int number) {
+    const DocumentParts* parts = DocumentParts::of(body);
+    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
+    if (!note || !note->text) return nullptr;
+    std::unique_ptr<QTextDocument> copy(note->text->clone());
+    copy->setDefaultFont(note->text->defaultFont());
+    if (number <= 0) return copy;
+    // The note's own number, where it is a number (a mark of the writer's own stays as it is).
+    const QString shown = QString::number(number);
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = copy->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().intProperty(TerProperty::NoteReference) != id) continue;
+            bool digits = !f.text().isEmpty();
+            for (QChar c : f.text())
+                digits = digits && c.isDigit();
+            if (digits && f.text() != shown) runs.emplace_back(f.position(), f.length());
+        }
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        QTextCursor c(copy.get());
+        c.setPosition(it->first);
+        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        c.insertText(shown, c.charFormat());
+    }
+    return copy;
+}
+
+double footnoteRoom(const std::vector<double>& heights, double textHeight) {
+    if (heights.empty()) return 0;
+    double sum = kNoteSeparatorGap;
+    for (double h : heights)
+        sum += h;
+    return std::min(sum, textHeight * 2 / 3);
+}
+
+std::vector<PartPlace> partsOnPage(const QTextDocument* body, const TerEditor::PageRecord& record, int k,
+                                   int count, const PageOptions& options) {
+    std::vector<PartPlace> out;
+    const DocumentParts* parts = DocumentParts::of(body);
+    if (!parts || k < 0) return out;
+    const double pageW = record.widthTwips / kTwipsPerPixel;
+    const double pageH = record.heightTwips / kTwipsPerPixel;
+    const double left = record.leftTwips / kTwipsPerPixel;
+    const double right = record.rightTwips / kTwipsPerPixel;
+    const double top = record.topTwips / kTwipsPerPixel;
+    const double bottom = record.bottomTwips / kTwipsPerPixel;
+    const double edge = kEdgeDistanceTwips / kTwipsPerPixel;
+    const double width = std::max(pageW - left - right, 20.0);
+    if (pageH <= 0) return out;
+    const double paperTop = k * pageH;
+    auto place = [&](PartPlace::Kind kind, const QTextDocument* source,
+                     std::unique_ptr<QTextDocument> shown) {
+        PartPlace p;
+        p.kind = kind;
+        p.source = source;
+        shown->setTextWidth(width);
+        p.box = QRectF(left, 0, width, shown->size().height());
+        p.shown = std::move(shown);
+        return p;
+    };
+    if (auto header = headerOfPage(body, k + 1, count, options.fieldNames)) {
+        PartPlace p = place(PartPlace::Header, DocumentParts::headerForPage(body, k + 1), std::move(header));
+        p.cut = p.box.height() > pageH / 3;
+        p.box.setHeight(std::min(p.box.height(), pageH / 3));
+        p.box.moveTop(paperTop + edge);
+        out.push_back(std::move(p));
+    }
+    if (auto footer = footerOfPage(body, k + 1, count, options.fieldNames)) {
+        PartPlace p = place(PartPlace::Footer, DocumentParts::footerForPage(body, k + 1), std::move(footer));
+        p.cut = p.box.height() > pageH / 3;
+        p.box.setHeight(std::min(p.box.height(), pageH / 3));
+        p.box.moveTop(paperTop + pageH - edge - p.box.height());
+        out.push_back(std::move(p));
+    }
+    TerNotes* notes = TerNotes::of(body);
+    if (!notes || parts->notes().empty()) return out;
+    QAbstractTextDocumentLayout* layout = body->documentLayout();
+    const double textBottom = paperTop + pageH - bottom;
+    const double textHeight = std::max(pageH - top - bottom, 20.0);
+    // Footnotes whose marks stand on this page, stacked up from the foot of its text area.
+    double footTop = textBottom;
+    if (options.footnotes) {
+        std::vector<PartPlace> feet;
+        std::vector<double> heights;
+        for (const TerNotes::Mark& m : notes->marks()) {
+            if (m.endnote) continue;
+            const QTextBlock b = body->findBlock(m.position);
+            if (!b.isValid() || !b.layout()) continue;
+            double y = layout->blockBoundingRect(b).top();
+            const QTextLine line = b.layout()->lineForTextPosition(m.position - b.position());
+            if (line.isValid()) y += line.y();
+            if (int(std::floor(y / pageH)) != k) continue;
+            auto shown = noteOfNumber(body, m.id, m.number);
+            if (!shown) continue;
+            PartPlace p = place(PartPlace::Footnote, parts->note(m.id)->text, std::move(shown));
+            p.noteId = m.id;
+            heights.push_back(p.box.height());
+            feet.push_back(std::move(p));
+        }
+        if (!feet.empty()) {
+            footTop = textBottom - footnoteRoom(heights, textHeight);
+            double y = footTop + kNoteSeparatorGap;
+            for (PartPlace& p : feet) {
+                if (y >= textBottom) break;
+                p.box.moveTop(y);
+                if (y + p.box.height() > textBottom) {
+                    p.box.setHeight(textBottom - y);
+                    p.cut = true;
+                }
+                y += p.box.height();
+                out.push_back(std::move(p));
+            }
+        }
+    }
+    // The endnotes follow the body's last line, as far as its page reaches.
+    if (options.endnotes) {
+        const QRectF end = layout->blockBoundingRect(body->lastBlock());
+        const int endPage =
+            std::clamp(int(std::floor(std::max(end.bottom() - 0.5, 0.0) / pageH)), 0, count - 1);
+        if (endPage != k) return out;
+        double y = std::max(end.bottom(), paperTop + top) + kNoteSeparatorGap;
+        for (const TerNotes::Mark& m : notes->marks()) {
+            if (!m.endnote) continue;
+            auto shown = noteOfNumber(body, m.id, m.number);
+            if (!shown) continue;
+            if (y >= footTop) {
+                if (!out.empty() && out.back().kind == PartPlace::Endnote) out.back().cut = true;
+                break;
+            }
+            PartPlace p = place(PartPlace::Endnote, parts->note(m.id)->text, std::move(shown));
+            p.noteId = m.id;
+            p.box.moveTop(y);
+            if (y + p.box.height() > footTop) {
+                p.box.setHeight(footTop - y);
+                p.cut = true;
+            }
+            y += p.box.height();
+            out.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // A page's measures in layout pixels.
@@ -226,9 +359,15 @@ struct PageGeometry {
     double width, height, left, top, bottom, edge, textWidth;
 };
 
-double heightAt(QTextDocument* part, double width) {
-    if (part->textWidth() != width) part->setTextWidth(width);
-    return part->size().height();
+// The notes' display switches as the document keeps them.
+PageOptions pageOptionsOf(const QTextDocument* body, bool fieldNames) {
+    PageOptions options;
+    options.fieldNames = fieldNames;
+    if (const TerNotes* notes = TerNotes::of(body)) {
+        options.footnotes = notes->showFootnotes();
+        options.endnotes = notes->showEndnotes();
+    }
+    return options;
 }
 
 } // namespace
@@ -236,47 +375,35 @@ double heightAt(QTextDocument* part, double width) {
 std::vector<PlacedPart> placedParts(const QTextDocument* body, const TerEditor::PageRecord& record, int k,
                                     int count) {
     std::vector<PlacedPart> out;
-    const DocumentParts* parts = DocumentParts::of(body);
     const PageGeometry g(record);
-    if (!parts || g.height <= 0 || k < 0 || k >= count) return out;
-    if (QTextDocument* header = DocumentParts::headerForPage(body, k + 1)) {
+    if (!DocumentParts::of(body) || g.height <= 0 || k < 0 || k >= count) return out;
+    // Where the parts go is partsOnPage's to say; this gives it in page coordinates, with the
+    // part itself (not the copy that is drawn) for editing it.
+    const double paperTop = k * g.height;
+    const double textBottom = g.height - g.bottom;
+    for (const PartPlace& place : partsOnPage(body, record, k, count, pageOptionsOf(body, false))) {
         PlacedPart p;
-        p.role = PlacedPart::Header;
-        p.kind = DocumentParts::kindForPage(body, k + 1, true);
-        p.text = header;
-        p.maxHeight = g.height / 3;
-        p.rect = QRectF(g.left, g.edge, g.textWidth, std::min(heightAt(header, g.textWidth), p.maxHeight));
-        out.push_back(p);
-    }
-    if (QTextDocument* footer = DocumentParts::footerForPage(body, k + 1)) {
-        PlacedPart p;
-        p.role = PlacedPart::Footer;
-        p.kind = DocumentParts::kindForPage(body, k + 1, false);
-        p.text = footer;
-        // The footer grows upwards from its distance to the paper's bottom edge.
-        const double h = std::min(heightAt(footer, g.textWidth), g.height / 3);
-        p.maxHeight = h;
-        p.rect = QRectF(g.left, g.height - g.edge - h, g.textWidth, h);
-        out.push_back(p);
-    }
-    // The notes follow the body's last line, as far as its page reaches.
-    if (parts->notes().empty()) return out;
-    const QRectF end = body->documentLayout()->blockBoundingRect(body->lastBlock());
-    const int endPage = std::clamp(int(std::floor(end.bottom() / g.height)), 0, count - 1);
-    if (endPage != k) return out;
-    double y = end.bottom() + 12 - k * g.height;
-    const double limit = g.height - g.bottom;
-    for (const DocumentParts::Note& n : parts->notes()) {
-        if (!n.text || y >= limit) break;
-        PlacedPart p;
-        p.role = PlacedPart::Note;
-        p.noteId = n.id;
-        p.text = n.text;
-        const double h = heightAt(n.text, g.textWidth);
-        p.maxHeight = limit - y;
-        p.rect = QRectF(g.left, y, g.textWidth, std::min(h, p.maxHeight));
-        out.push_back(p);
-        y += h;
+        p.text = const_cast<QTextDocument*>(place.source);
+        p.rect = place.box.translated(0, -paperTop);
+        switch (place.kind) {
+        case PartPlace::Header:
+            p.role = PlacedPart::Header;
+            p.kind = DocumentParts::kindForPage(body, k + 1, true);
+            p.maxHeight = g.height / 3;
+            break;
+        case PartPlace::Footer:
+            p.role = PlacedPart::Footer;
+            p.kind = DocumentParts::kindForPage(body, k + 1, false);
+            p.maxHeight = p.rect.height();
+            break;
+        case PartPlace::Footnote:
+        case PartPlace::Endnote:
+            p.role = PlacedPart::Note;
+            p.noteId = place.noteId;
+            p.maxHeight = std::max(textBottom - p.rect.top(), p.rect.height());
+            break;
+        }
+        if (p.text) out.push_back(p);
     }
     return out;
 }
@@ -339,27 +466,42 @@ void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF heade
 
 void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::PageRecord& record,
                 QPointF origin, const QRectF& sceneRect, const PaintOptions& options) {
-    if (!DocumentParts::of(body) || !painter) return;
-    const PageGeometry g(record);
-    if (g.height <= 0) return;
+    if (!DocumentParts::of(body) || !painter || !body) return;
+    const double pageH = record.heightTwips / kTwipsPerPixel;
+    if (pageH <= 0) return;
+    const PageOptions pageOptions = pageOptionsOf(body, options.fieldNames);
     const int count = std::max(1, body->pageCount());
-    const int first = std::clamp(int(std::floor((sceneRect.top() - origin.y()) / g.height)), 0, count - 1);
-    const int last = std::clamp(int(std::floor((sceneRect.bottom() - origin.y()) / g.height)), 0, count - 1);
+    const int first = std::clamp(int(std::floor((sceneRect.top() - origin.y()) / pageH)), 0, count - 1);
+    const int last = std::clamp(int(std::floor((sceneRect.bottom() - origin.y()) / pageH)), 0, count - 1);
     for (int k = first; k <= last; ++k) {
-        const QPointF paper = origin + QPointF(0, k * g.height);
-        bool notesBegun = false;
-        for (const PlacedPart& p : placedParts(body, record, k, count)) {
-            if (p.text == options.edited && k == options.editedPage) continue;
-            if (p.role == PlacedPart::Note && !notesBegun) {
-                notesBegun = true;
-                painter->save();
+        bool separated = false;
+        PartPlace::Kind previous = PartPlace::Header;
+        for (const PartPlace& p : partsOnPage(body, record, k, count, pageOptions)) {
+            const QRectF box = p.box.translated(origin);
+            const bool note = p.kind == PartPlace::Footnote || p.kind == PartPlace::Endnote;
+            painter->save();
+            if (note && (!separated || previous != p.kind)) {
+                // A short line between the body's text and the notes.
                 painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-                const QPointF from = paper + QPointF(g.left, p.rect.top() - 6);
-                painter->drawLine(from, from + QPointF(g.textWidth / 3, 0));
-                painter->restore();
+                const double y = box.top() - kNoteSeparatorGap / 2;
+                painter->drawLine(QPointF(box.left(), y), QPointF(box.left() + box.width() / 3, y));
+                separated = true;
             }
-            if (auto copy = filled(p.text, k + 1, count, options.fieldNames))
-                draw(painter, copy.get(), paper + p.rect.topLeft(), g.textWidth, p.maxHeight);
+            previous = p.kind;
+            // A part being edited in place is shown by its editor.
+            if (p.source == options.edited && k == options.editedPage) {
+                painter->restore();
+                continue;
+            }
+            painter->translate(box.topLeft());
+            p.shown->drawContents(painter, QRectF(0, 0, box.width(), box.height()));
+            if (p.cut) {
+                // The part goes on beyond its room: an ellipsis at the end of what is shown.
+                painter->setPen(QColor(0x80, 0x80, 0x80));
+                painter->drawText(QRectF(0, 0, box.width(), box.height()), Qt::AlignRight | Qt::AlignBottom,
+                                  QStringLiteral("\u2026"));
+            }
+            painter->restore();
         }
     }
 }

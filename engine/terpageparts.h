@@ -1,7 +1,9 @@
 // Headers, footers and notes on the pages of the page view and of print. They are documents of
-// their own beside the body (DocumentParts) and are painted into the page margins: the header
-// from the top edge, the footer up from the bottom edge, the notes after the body's last line.
-// Where each is painted is decided in placedParts alone.
+// their own beside the body (DocumentParts) and are painted around the body's text: the header
+// from the top edge, the footer up from the bottom edge, the footnotes at the foot of the text
+// area of the page that holds their reference mark (the body breaks above them, see TerNotes),
+// the endnotes after the body's last line.
+// Where each is painted is decided in partsOnPage alone.
 #pragma once
 
 #include "tereditor.h"
@@ -38,6 +40,40 @@ std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page,
 // Fills in a part's page fields (or their names) for a page (1-based) of pageCount pages, in
 // the part itself.
 void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames = false);
+
+// A note's text as shown: a copy whose own number (the characters that refer to the note itself)
+// shows the given number; null when the document has no such note.
+std::unique_ptr<QTextDocument> noteOfNumber(const QTextDocument* body, int id, int number);
+
+// The space between the body's text and the footnotes, with the separator line in its middle.
+inline constexpr double kNoteSeparatorGap = 12;
+// The height the footnotes of a page take at the foot of its text area (textHeight high), their
+// separator included, given each note's height; 0 without notes. Notes that do not fit into two
+// thirds of the text area are cut there.
+double footnoteRoom(const std::vector<double>& heights, double textHeight);
+
+// Where a part of the document is drawn on a page.
+struct PartPlace {
+    enum Kind { Header, Footer, Footnote, Endnote };
+    Kind kind = Header;
+    int noteId = 0;                        // a note's id
+    const QTextDocument* source = nullptr; // the part as the document keeps it
+    std::shared_ptr<QTextDocument> shown;  // what is drawn: page fields and numbers filled in
+    // The text's box in the body's layout coordinates (the first page's top left corner at 0, 0):
+    // its top left corner, the width its text is laid out to, the height of what is shown.
+    QRectF box;
+    bool cut = false; // the text goes on below what is shown
+};
+struct PageOptions {
+    bool fieldNames = false;
+    bool footnotes = true;
+    bool endnotes = true;
+};
+// Every part drawn on a page (0-based) of pageCount pages, in drawing order: header, footer,
+// footnotes from the top down, endnotes. The one place that knows where the parts go: painting
+// and hit testing both ask it.
+std::vector<PartPlace> partsOnPage(const QTextDocument* body, const TerEditor::PageRecord& page,
+                                   int pageIndex, int pageCount, const PageOptions& options = {});
 
 // What the field at a position of the editor's body shows: in the page view (and so in print)
 // a page field's value for the page it stands on, elsewhere its kept result; the field's name

@@ -6,6 +6,7 @@
 #include "layers/tertablebreaks.h"
 #include "tereditor.h"
 #include "termodel.h"
+#include "ternotes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGraphicsTextItem>
@@ -109,6 +110,8 @@ public:
             for (int pass = 0; pass < 4 && own->refresh() > 0; ++pass)
                 doc->pageCount();
         }
+        // The footnotes' room on each page, as the page view keeps it.
+        TerNotes::attach(pages.get())->settle();
         m_pages = std::move(pages);
         m_revision = m_source->bodyModel()->revision();
         m_key = key;

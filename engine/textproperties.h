@@ -98,4 +98,7 @@ inline constexpr int ListStart = 0x3004;
 // pages have different ones (bool).
 inline constexpr int TitlePage = QTextFormat::UserProperty + 58;
 inline constexpr int FacingPages = QTextFormat::UserProperty + 59;
+// Block format: the paragraph's page break before it (PageBreak_AlwaysBefore) only keeps the
+// footnotes' room free on the page before (bool); it is layout, never saved (see TerNotes).
+inline constexpr int NoteRoomBreak = QTextFormat::UserProperty + 120;
 } // namespace TerProperty

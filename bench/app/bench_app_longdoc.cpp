@@ -15,7 +15,8 @@
 // carry names), and the correction list is looked at every 50 ms to see it grow.
 //
 // Options: "--rtf" opens the long document as RTF (written by the engine from the text);
-// "--pages N" changes its length; "--quiet-pass" types nothing during the pass.
+// "--pages N" changes its length; "--quiet-pass" types nothing during the pass; "--footnotes N"
+// (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them.
 #include "app/benchkeys.h"
 #include "app/mainframe.h"
 #include "app/tavrinapp.h"
@@ -41,6 +42,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -285,6 +287,7 @@ int main(int argc, char** argv) {
     bool rtf = false;
     bool quietPass = false;
     int pages = 1500;
+    int footnoteEvery = 0;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rtf") == 0)
@@ -293,6 +296,8 @@ int main(int argc, char** argv) {
             quietPass = true;
         else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc)
             pages = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--footnotes") == 0 && i + 1 < argc)
+            footnoteEvery = std::max(0, std::atoi(argv[++i]));
         else
             rest.push_back(argv[i]);
     }
@@ -353,7 +358,25 @@ int main(int argc, char** argv) {
         QFile in(longPath);
         if (!in.open(QIODevice::ReadOnly) || !TerSetDocumentBuffer(&writer, in.readAll(), "", 1)) return 0;
         TerSetSaveFormat(&writer, TER_FORMAT_RTF);
-        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&writer);
+        std::optional<QByteArray> bytes = TerGetDocumentBuffer(&writer);
+        if (bytes && footnoteEvery > 0) {
+            // A note with an automatic number at the end of every Nth paragraph.
+            const QByteArray note = "{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Eine Anmerkung zu "
+                                    "diesem Absatz, die eine Zeile lang ist.\\par}";
+            QByteArray withNotes;
+            int paragraph = 0;
+            qsizetype from = 0;
+            for (qsizetype at = bytes->indexOf("\\par", from); at >= 0; at = bytes->indexOf("\\par", from)) {
+                const char next = at + 4 < bytes->size() ? bytes->at(at + 4) : ' ';
+                withNotes += bytes->mid(from, at - from);
+                if (!std::isalpha(static_cast<unsigned char>(next)) && ++paragraph % footnoteEvery == 0)
+                    withNotes += note;
+                withNotes += "\\par";
+                from = at + 4;
+            }
+            withNotes += bytes->mid(from);
+            bytes = withNotes;
+        }
         longPath = files.filePath("lang.rtf");
         QFile out(longPath);
         if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) < 0) return 0;
@@ -453,8 +476,10 @@ int main(int argc, char** argv) {
     std::printf("Typing in a long document: key press until every event it caused is processed; wall\n");
     std::printf("time in ms. Main frame offscreen, word bars and correction list open, dictionary %s.\n",
                 qPrintable(dictPath));
-    std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n\n",
+    std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n",
                 rtf ? "RTF" : "text", longBytes / 1e6, paragraphs, characters, pageCount, openMs);
+    if (footnoteEvery > 0) std::printf("A footnote in every %d. paragraph.\n", footnoteEvery);
+    std::printf("\n");
     std::printf("%-34s %5s %8s %8s %8s | %6s | target p50 < 8, p95 < 16\n", "where", "keys", "p50", "p95",
                 "max", "ratio");
     const double controlP95 = Summarize(control).p95;

@@ -48,6 +48,11 @@ struct Extractor {
     Paragraph paragraph(const QTextBlock& block) {
         Paragraph p;
         p.format = withoutObjectProperties(block.blockFormat()).toBlockFormat();
+        // A page break kept for the footnotes' room is layout of this page view, not the text's.
+        if (p.format.boolProperty(TerProperty::NoteRoomBreak)) {
+            p.format.clearProperty(TerProperty::NoteRoomBreak);
+            p.format.setPageBreakPolicy(p.format.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        }
         // The first block of a cell or frame and the block after a table report the format of the
         // marker before them (the cell's or the frame's) as theirs: that one belongs to the structure.
         const QTextCharFormat mark = block.charFormat();

@@ -808,6 +808,13 @@ QByteArray Writer::run() {
         if (r.intProperty(TerProperty::PageOrientation) == 2) word("landscape");
         if (r.boolProperty(TerProperty::FacingPages)) word("facingp");
         if (r.boolProperty(TerProperty::TitlePage)) word("titlepg");
+        // Endnotes go after the text, numbered 1, 2, 3 as the engine shows them; without this,
+        // readers take their own default (often i, ii, iii).
+        if (std::any_of(m_.notes.begin(), m_.notes.end(),
+                        [](const FormatModel::Note& n) { return n.endnote; })) {
+            word("aenddoc");
+            word("aftnnar");
+        }
         out_.append('\n');
     }
     static const char* const kPartWords[DocumentParts::kKindCount] = {

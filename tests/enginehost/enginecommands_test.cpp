@@ -103,8 +103,9 @@ TEST_F(EngineCommandTest, CopyThroughTheClipboardIdBehavesLikeTheEditMenusCopy) 
 
 TEST_F(EngineCommandTest, UnavailableCommandsAreDisabledAndDoNothing) {
     load("alpha");
-    // The next change of a text without changes and the unnamed commands have no meaning here.
-    for (int nID : {53791, 53610, 53693, 53783}) {
+    // The next change of a text without changes, drawings and the unnamed commands have no meaning
+    // here.
+    for (int nID : {53791, 53610, 53693, 53726}) {
         SCOPED_TRACE(nID);
         EXPECT_FALSE(State(nID).enabled);
         const QByteArray before = engineBytes();

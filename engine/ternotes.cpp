@@ -1,0 +1,635 @@
+#include "ternotes.h"
+
+#include "formats/documentparts.h"
+#include "tercodec.h"
+#include "tercommands.h"
+#include "tereditor.h"
+#include "termodel.h"
+#include "terpageparts.h"
+#include "textproperties.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+
+namespace {
+
+bool isNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+TerNotes::TerNotes(TerEditor* editor, QTextDocument* body)
+    : QObject(body), m_editor(editor), m_body(body), m_settleTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("terNotes"));
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(0);
+    connect(m_settleTimer, &QTimer::timeout, this, &TerNotes::settle);
+    connect(body, &QTextDocument::contentsChange, this, &TerNotes::onContentsChange);
+    // A layout that changes without an edit (page view on, page setup, fonts) may move marks to
+    // other pages.
+    connect(body->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (m_settling) return;
+        // A new page size, new margins or a new font move every page; Qt laying out more of a
+        // long text, or an edit's lines, do not by themselves.
+        if (geometry() != m_geometry) m_changedFrom = 0;
+        if (!m_marks.empty() || !m_breaks.empty() || m_dirty) scheduleSettle();
+    });
+    connect(editor->model(), &TerModel::aboutToNotify, this, [this] { settle(); });
+}
+
+QString TerNotes::geometry() const {
+    const QTextFrameFormat root = m_body->rootFrame()->frameFormat();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(m_body->pageSize().width())
+        .arg(m_body->pageSize().height())
+        .arg(root.leftMargin())
+        .arg(root.rightMargin())
+        .arg(root.topMargin())
+        .arg(root.bottomMargin())
+        .arg(m_body->defaultFont().key());
+}
+
+TerNotes* TerNotes::attach(TerEditor* editor) {
+    if (!editor) return nullptr;
+    if (TerNotes* n = of(editor->document())) return n;
+    return new TerNotes(editor, editor->document());
+}
+
+TerNotes* TerNotes::of(const QTextDocument* body) {
+    return body ? body->findChild<TerNotes*>(QStringLiteral("terNotes"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+void TerNotes::scheduleSettle() {
+    if (!m_settleTimer->isActive()) m_settleTimer->start();
+}
+
+void TerNotes::onContentsChange(int from, int removed, int added) {
+    // Settling follows its own edits.
+    if (m_settling) return;
+    m_changedFrom = std::min(m_changedFrom, from);
+    // A removal that took a mark away empties its cursor.
+    if (removed > 0)
+        for (const Tracked& t : m_trackedMarks)
+            if (t.cursor.selectionEnd() - t.cursor.selectionStart() != t.length) m_dirty = true;
+    // What came in (typed, pasted, brought back by undo, formatted anew) may hold marks or breaks.
+    if (added > 0 && !m_dirty) {
+        const DocumentParts* parts = DocumentParts::of(m_body);
+        const bool notes = parts && !parts->notes().empty();
+        const int to = from + added;
+        for (QTextBlock b = m_body->findBlock(from); b.isValid() && b.position() <= to && !m_dirty;
+             b = b.next()) {
+            if (b.position() >= from && b.blockFormat().boolProperty(TerProperty::NoteRoomBreak))
+                m_dirty = true;
+            if (!notes) continue;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (f.position() >= to) break;
+                if (f.position() + f.length() <= from) continue;
+                if (f.charFormat().intProperty(TerProperty::NoteReference) > 0) {
+                    m_dirty = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (m_dirty || !m_marks.empty() || !m_breaks.empty()) scheduleSettle();
+}
+
+void TerNotes::rescan() {
+    m_dirty = false;
+    m_marks.clear();
+    m_numbers.clear();
+    m_trackedMarks.clear();
+    m_breaks.clear();
+    const DocumentParts* parts = DocumentParts::of(m_body);
+    const bool notes = parts && !parts->notes().empty();
+    std::set<int> seen;
+    int footnotes = 0, endnotes = 0;
+    for (QTextBlock b = m_body->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) {
+            QTextCursor c(m_body);
+            c.setPosition(b.position());
+            m_breaks.push_back(c);
+        }
+        if (!notes) continue;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int id = f.charFormat().intProperty(TerProperty::NoteReference);
+            if (id <= 0) continue;
+            const DocumentParts::Note* note = parts->note(id);
+            if (!note || !note->text) continue;
+            QTextCursor c(m_body);
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            m_trackedMarks.push_back({c, f.length()});
+            Mark m{id, f.position(), f.length(), note->endnote, 0};
+            if (!seen.insert(id).second) {
+                // A second mark of the same note (copied text) shows the same number.
+                auto known = m_numbers.find(id);
+                m.number = known != m_numbers.end() && isNumber(f.text()) ? known->second : 0;
+                continue;
+            }
+            if (isNumber(f.text())) {
+                m.number = note->endnote ? ++endnotes : ++footnotes;
+                m_numbers[id] = m.number;
+            }
+            m_marks.push_back(m);
+        }
+    }
+}
+
+const std::vector<TerNotes::Mark>& TerNotes::marks() {
+    if (m_dirty && !m_settling) rescan();
+    return m_marks;
+}
+
+int TerNotes::numberOf(int id) {
+    marks();
+    auto it = m_numbers.find(id);
+    return it == m_numbers.end() ? 0 : it->second;
+}
+
+int TerNotes::noteAt(int position) {
+    for (const Mark& m : marks())
+        if (position >= m.position && position <= m.position + m.length - (m.length > 0 ? 1 : 0)) return m.id;
+    return 0;
+}
+
+template <typename F> bool TerNotes::layoutEdit(F&& edit) {
+    QTextDocument* doc = m_body;
+    // After an undo the text is one that had its numbers and breaks: a new edit here would end
+    // the redo steps.
+    if (doc->isRedoAvailable()) return false;
+    const bool untouched = doc->availableUndoSteps() == 0;
+    const bool wasModified = doc->isModified();
+    TerModel::Silent silent(m_editor->model());
+    QTextCursor c(doc);
+    if (untouched)
+        c.beginEditBlock();
+    else
+        c.joinPreviousEditBlock();
+    edit(c);
+    c.endEditBlock();
+    // A loaded text gets its numbers and breaks as part of how it starts.
+    if (untouched) doc->clearUndoRedoStacks();
+    doc->setModified(wasModified);
+    return true;
+}
+
+bool TerNotes::renumber() {
+    // The notes' own numbers follow the body's, outside undo (the note texts keep none).
+    if (DocumentParts* parts = DocumentParts::of(m_body)) {
+        for (const DocumentParts::Note& n : parts->notes()) {
+            auto it = m_numbers.find(n.id);
+            if (!n.text || it == m_numbers.end()) continue;
+            const QString shown = QString::number(it->second);
+            std::vector<std::pair<int, int>> runs;
+            for (QTextBlock b = n.text->begin(); b.isValid(); b = b.next())
+                for (auto f = b.begin(); !f.atEnd(); ++f)
+                    if (f.fragment().charFormat().intProperty(TerProperty::NoteReference) == n.id &&
+                        isNumber(f.fragment().text()) && f.fragment().text() != shown)
+                        runs.emplace_back(f.fragment().position(), f.fragment().length());
+            for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+                QTextCursor c(n.text);
+                c.setPosition(r->first);
+                c.setPosition(r->first + r->second, QTextCursor::KeepAnchor);
+                c.insertText(shown, c.charFormat());
+            }
+        }
+    }
+    struct Change {
+        int position, length;
+        QString text;
+    };
+    std::vector<Change> changes;
+    for (const Tracked& t : m_trackedMarks) {
+        const QTextCursor& c = t.cursor;
+        const QString text = c.selectedText();
+        const int id = QTextCursor(c).charFormat().intProperty(TerProperty::NoteReference);
+        auto it = m_numbers.find(id);
+        if (!isNumber(text) || it == m_numbers.end()) continue;
+        const QString shown = QString::number(it->second);
+        if (text != shown)
+            changes.push_back({c.selectionStart(), c.selectionEnd() - c.selectionStart(), shown});
+    }
+    if (changes.empty()) return false;
+    return layoutEdit([&](QTextCursor& c) {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+            c.setPosition(it->position + 1);
+            const QTextCharFormat f = c.charFormat();
+            c.setPosition(it->position);
+            c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+            c.insertText(it->text, f);
+        }
+    });
+}
+
+double TerNotes::noteHeight(int id, double width) {
+    const DocumentParts* parts = DocumentParts::of(m_body);
+    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
+    if (!note || !note->text) return 0;
+    const int number = numberOf(id);
+    Height& h = m_heights[id];
+    if (h.revision == note->text->revision() && h.number == number && h.width == width) return h.height;
+    auto shown = TerPageParts::noteOfNumber(m_body, id, number);
+    shown->setTextWidth(width);
+    h = {note->text->revision(), number, width, shown->size().height()};
+    return h.height;
+}
+
+void TerNotes::setRoomBreak(int blockPosition, bool on) {
+    // A format changes no position: the breaks are followed here, without a look at the text.
+    m_breaks.erase(std::remove_if(m_breaks.begin(), m_breaks.end(),
+                                  [&](const QTextCursor& c) { return c.position() == blockPosition; }),
+                   m_breaks.end());
+    if (on) {
+        QTextCursor c(m_body);
+        c.setPosition(blockPosition);
+        m_breaks.push_back(c);
+    }
+    layoutEdit([&](QTextCursor& c) {
+        c.setPosition(blockPosition);
+        QTextBlockFormat f = c.blockFormat();
+        if (on) {
+            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            f.setProperty(TerProperty::NoteRoomBreak, true);
+        } else {
+            f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+            f.clearProperty(TerProperty::NoteRoomBreak);
+        }
+        c.setBlockFormat(f);
+    });
+}
+
+bool TerNotes::reflow() {
+    // Only a layout in pages has a foot to keep free.
+    const double pageH = m_body->pageSize().height();
+    if (pageH <= 0) return false;
+    if (m_body->isRedoAvailable()) {
+        // Undo brought back a text with the breaks it had; the next edit looks at every page.
+        m_changedFrom = 0;
+        return false;
+    }
+    if (m_dirty) rescan();
+    const QTextFrameFormat root = m_body->rootFrame()->frameFormat();
+    const double top = root.topMargin(), bottom = root.bottomMargin();
+    const double width = std::max(m_body->pageSize().width() - root.leftMargin() - root.rightMargin(), 20.0);
+    const double textHeight = std::max(pageH - top - bottom, 20.0);
+    QAbstractTextDocumentLayout* layout = m_body->documentLayout();
+    std::vector<Mark> feet;
+    for (const Mark& m : m_marks)
+        if (!m.endnote) feet.push_back(m);
+    auto pageOfPosition = [&](int pos) {
+        const QTextBlock b = m_body->findBlock(pos);
+        if (!b.isValid() || !b.layout()) return -1;
+        double y = layout->blockBoundingRect(b).top();
+        const QTextLine line = b.layout()->lineForTextPosition(pos - b.position());
+        if (line.isValid()) y += line.y();
+        return int(std::floor(y / pageH));
+    };
+    // The page on which the text before a room break ends; -1 for no room break there any more.
+    auto pageBefore = [&](int breakPosition) {
+        const QTextBlock b = m_body->findBlock(breakPosition);
+        if (!b.isValid() || b.position() != breakPosition || !b.previous().isValid() ||
+            !b.blockFormat().boolProperty(TerProperty::NoteRoomBreak))
+            return -1;
+        const double end = layout->blockBoundingRect(b.previous()).bottom();
+        return int(std::floor(std::max(end - 0.5, 0.0) / pageH));
+    };
+    auto roomFor = [&](const std::vector<int>& ids) {
+        std::vector<double> heights;
+        for (int id : ids)
+            heights.push_back(noteHeight(id, width));
+        return TerPageParts::footnoteRoom(heights, textHeight);
+    };
+    // A paragraph's height as its lines give it, wherever it stands.
+    auto heightOf = [](const QTextBlock& b) {
+        double h = b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
+        for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
+            h += b.layout()->lineAt(i).height();
+        return h;
+    };
+    auto marksIn = [&](const QTextBlock& b, std::vector<int>* ids) {
+        auto it = std::lower_bound(feet.begin(), feet.end(), b.position(),
+                                   [](const Mark& m, int pos) { return m.position < pos; });
+        for (; it != feet.end() && it->position < b.position() + b.length(); ++it)
+            ids->push_back(it->id);
+    };
+    // The paragraph before which page k's text has to end to leave its footnotes their room (a
+    // paragraph of the next page when the page's text fits); -1 when no room break helps.
+    auto wantedBreak = [&](int k) {
+        const double textTop = k * pageH + top, textBottom = (k + 1) * pageH - bottom;
+        const QTextBlock first = TerEditor::firstBlockReaching(m_body, textTop + 0.5);
+        std::vector<int> ids;
+        double end = textTop;
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            const QRectF r = layout->blockBoundingRect(b);
+            const bool movable = b != first && r.top() > textTop + 0.5 && b.previous().isValid() &&
+                                 m_body->frameAt(b.position()) == m_body->rootFrame();
+            std::vector<int> with = ids;
+            marksIn(b, &with);
+            if (r.top() >= textBottom - 0.5) {
+                // The next page's first paragraph: would it fit here, with its notes?
+                if (!b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) return -1;
+                const bool fits = end + heightOf(b) <= textBottom - roomFor(with) + 0.5;
+                return fits ? -1 : b.position();
+            }
+            if (!with.empty() && r.top() + heightOf(b) > textBottom - roomFor(with) + 0.5)
+                return movable ? b.position() : -1;
+            ids = std::move(with);
+            end = r.bottom();
+        }
+        return -1;
+    };
+    std::vector<int> breaks;
+    for (const QTextCursor& c : m_breaks)
+        breaks.push_back(c.position());
+    std::sort(breaks.begin(), breaks.end());
+    // One sweep down the pages that hold footnote marks or end before a room break: a page is
+    // settled before the next is looked at, and a change on it moves only what follows, which
+    // is laid out anew when the sweep gets there. Its cost grows with the notes and the text of
+    // the pages it looks at, and with the text after the first page it changes.
+    // Pages above the first change stay as they were: the sweep starts a page before it. Below
+    // the change it stops at the first page that starts where it started after the last sweep
+    // (the same paragraph, as far down): from there on the text and its layout are as they were.
+    m_geometry = geometry();
+    if (m_changedFrom <= 0) m_pageStarts.clear();
+    const int firstPage =
+        m_changedFrom <= 0
+            ? 0
+            : std::max(0, pageOfPosition(std::min(m_changedFrom, std::max(0, m_body->characterCount() - 1))) -
+                              1);
+    m_changedFrom = INT_MAX;
+    auto pageStart = [&](int k) {
+        const QTextBlock b = TerEditor::firstBlockReaching(m_body, k * pageH + top + 0.5);
+        return std::make_pair(b.isValid() ? b.fragmentIndex() : -1,
+                              b.isValid() ? layout->blockBoundingRect(b).top() - k * pageH : 0.0);
+    };
+    const int startPosition =
+        firstPage > 0 ? TerEditor::firstBlockReaching(m_body, firstPage * pageH).position() : 0;
+    bool edited = false;
+    size_t mi = std::lower_bound(feet.begin(), feet.end(), startPosition,
+                                 [](const Mark& m, int pos) { return m.position < pos; }) -
+                feet.begin();
+    size_t bi = std::lower_bound(breaks.begin(), breaks.end(), startPosition) - breaks.begin();
+    const size_t limit = 4 * (feet.size() + breaks.size()) + 16;
+    for (size_t step = 0; step < limit; ++step) {
+        while (bi < breaks.size() && pageBefore(breaks[bi]) < 0)
+            breaks.erase(breaks.begin() + bi);
+        int k = INT_MAX;
+        if (mi < feet.size()) k = pageOfPosition(feet[mi].position);
+        if (bi < breaks.size()) k = std::min(k, pageBefore(breaks[bi]));
+        if (k == INT_MAX) break;
+        size_t mEnd = mi;
+        while (mEnd < feet.size() && pageOfPosition(feet[mEnd].position) <= k)
+            ++mEnd;
+        size_t bEnd = bi;
+        while (bEnd < breaks.size() && pageBefore(breaks[bEnd]) <= k)
+            ++bEnd;
+        const int wanted = k >= 0 ? wantedBreak(k) : -1;
+        bool changed = false;
+        for (size_t j = bEnd; j-- > bi;) {
+            if (breaks[j] == wanted) continue;
+            setRoomBreak(breaks[j], false);
+            breaks.erase(breaks.begin() + j);
+            changed = true;
+        }
+        if (wanted >= 0 && !std::binary_search(breaks.begin(), breaks.end(), wanted)) {
+            setRoomBreak(wanted, true);
+            breaks.insert(std::lower_bound(breaks.begin(), breaks.end(), wanted), wanted);
+            changed = true;
+        }
+        if (changed) {
+            edited = true;
+            continue; // page k once more, as it is laid out now
+        }
+        mi = mEnd;
+        bi = bEnd;
+        if (k < 0) continue;
+        const auto next = pageStart(k + 1);
+        auto known = m_pageStarts.find(k + 1);
+        const bool same = known != m_pageStarts.end() && known->second.first == next.first &&
+                          std::abs(known->second.second - next.second) < 0.01;
+        m_pageStarts[k + 1] = next;
+        if (same && k > firstPage + 1) break;
+    }
+    return edited;
+}
+
+void TerNotes::settle() {
+    if (m_settling) return;
+    m_settleTimer->stop();
+    m_settling = true;
+    if (m_dirty) rescan();
+    if (renumber()) rescan();
+    // A redo step ahead means the text is one undo brought back, with the breaks it had.
+    if (!m_body->isRedoAvailable() && (!m_marks.empty() || !m_breaks.empty())) {
+        if (m_marks.empty()) {
+            // Without notes no room is kept.
+            std::vector<int> positions;
+            for (const QTextCursor& c : m_breaks)
+                if (c.block().blockFormat().boolProperty(TerProperty::NoteRoomBreak))
+                    positions.push_back(c.block().position());
+            for (int position : positions)
+                setRoomBreak(position, false);
+            m_breaks.clear();
+        } else {
+            reflow();
+        }
+        if (m_dirty) rescan();
+    }
+    m_settling = false;
+}
+
+bool TerNotes::handles(int cmd) {
+    return cmd == TER_CMD_INSERT_FOOTNOTE || cmd == TER_CMD_INSERT_ENDNOTE || cmd == TER_CMD_SHOW_FOOTNOTES ||
+           cmd == TER_CMD_SHOW_ENDNOTES;
+}
+
+bool TerNotes::available(int cmd) {
+    switch (cmd) {
+    case TER_CMD_INSERT_FOOTNOTE:
+    case TER_CMD_INSERT_ENDNOTE: {
+        if (m_editor->isHeaderFooterEditing()) return false;
+        const QTextCursor c = m_editor->textCursor();
+        return !m_editor->editRefused(c.selectionEnd(), c.selectionEnd());
+    }
+    case TER_CMD_SHOW_FOOTNOTES:
+    case TER_CMD_SHOW_ENDNOTES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TerNotes::checked(int cmd) const {
+    if (cmd == TER_CMD_SHOW_FOOTNOTES) return m_showFootnotes;
+    if (cmd == TER_CMD_SHOW_ENDNOTES) return m_showEndnotes;
+    return false;
+}
+
+bool TerNotes::run(int cmd) {
+    switch (cmd) {
+    case TER_CMD_INSERT_FOOTNOTE:
+    case TER_CMD_INSERT_ENDNOTE:
+        return insertNote(cmd == TER_CMD_INSERT_ENDNOTE) > 0;
+    case TER_CMD_SHOW_FOOTNOTES:
+        m_showFootnotes = !m_showFootnotes;
+        break;
+    case TER_CMD_SHOW_ENDNOTES:
+        m_showEndnotes = !m_showEndnotes;
+        break;
+    default:
+        return false;
+    }
+    m_editor->viewport()->update();
+    return true;
+}
+
+int TerNotes::insertNote(bool endnote) {
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(c.selectionEnd());
+    if (m_editor->editRefused(c.position(), c.position())) return 0;
+    DocumentParts* parts = DocumentParts::attach(m_body);
+    int id = 1;
+    for (const DocumentParts::Note& n : parts->notes())
+        id = std::max(id, n.id + 1);
+    // Numbers in the body tell which ids are in use as well (a note dropped by a damaged file).
+    for (const Mark& m : marks())
+        id = std::max(id, m.id + 1);
+    QTextCharFormat mark = c.charFormat();
+    mark.clearProperty(TerProperty::FieldInstruction);
+    mark.clearProperty(TerProperty::Protected);
+    mark.clearProperty(TerProperty::Hidden);
+    mark.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    mark.setProperty(TerProperty::NoteReference, id);
+    // The note's text starts with its own number, as the writer sees it at the foot of the page.
+    QTextDocument* text = parts->createNote(id, endnote);
+    QTextCursor t(text);
+    QTextCharFormat own;
+    own.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    own.setProperty(TerProperty::NoteReference, id);
+    t.insertText(QStringLiteral("1"), own);
+    t.insertText(QStringLiteral(" "), QTextCharFormat());
+    // Its number: one more than the notes of its kind before it; the later ones follow when the
+    // step settles.
+    int number = 1;
+    for (const Mark& m : marks())
+        if (m.endnote == endnote && m.number > 0 && m.position < c.position()) ++number;
+    c.insertText(QString::number(number), mark);
+    m_dirty = true;
+    settle();
+    // What is typed next is the writer's own text again.
+    QTextCursor caret = m_editor->textCursor();
+    caret.setPosition(c.position());
+    QTextCharFormat after = mark;
+    after.clearProperty(TerProperty::NoteReference);
+    after.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    caret.setCharFormat(after);
+    m_editor->setTextCursor(caret, true);
+    return id;
+}
+
+bool TerNotes::setNoteText(int id, const QString& text) {
+    DocumentParts* parts = DocumentParts::of(m_body);
+    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
+    if (!note || !note->text) return false;
+    QTextCursor c(note->text);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    // Keep the note's own number and the blank after it.
+    QTextCursor start(note->text);
+    const QTextBlock first = note->text->begin();
+    for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().intProperty(TerProperty::NoteReference) != id) break;
+        start.setPosition(f.position() + f.length());
+        if (note->text->characterAt(start.position()) == QLatin1Char(' '))
+            start.movePosition(QTextCursor::Right);
+    }
+    start.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat plain;
+    start.insertText(text, plain);
+    // The notes' heights changed: so may the room they need, on any page.
+    m_changedFrom = 0;
+    scheduleSettle();
+    if (m_editor) m_editor->viewport()->update();
+    return true;
+}
+
+QString TerNotes::noteText(int id) {
+    const DocumentParts* parts = DocumentParts::of(m_body);
+    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
+    if (!note || !note->text) return {};
+    QTextCursor start(note->text);
+    const QTextBlock first = note->text->begin();
+    for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().intProperty(TerProperty::NoteReference) != id) break;
+        start.setPosition(f.position() + f.length());
+        if (note->text->characterAt(start.position()) == QLatin1Char(' '))
+            start.movePosition(QTextCursor::Right);
+    }
+    start.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return start.selectedText();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const TerNotes::Mark* nthMark(TerEditor* h, bool endnotes, int index) {
+    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    if (!notes || index < 0) return nullptr;
+    for (const TerNotes::Mark& m : notes->marks())
+        if (m.endnote == endnotes && index-- == 0) return &m;
+    return nullptr;
+}
+
+} // namespace
+
+int TerGetNoteCount(TerEditor* h, bool endnotes) {
+    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    if (!notes) return 0;
+    const auto& marks = notes->marks();
+    return int(std::count_if(marks.begin(), marks.end(),
+                             [&](const TerNotes::Mark& m) { return m.endnote == endnotes; }));
+}
+
+int TerGetNoteMarkPosition(TerEditor* h, bool endnotes, int index) {
+    const TerNotes::Mark* m = nthMark(h, endnotes, index);
+    return m ? m->position : -1;
+}
+
+bool TerGetNoteText(TerEditor* h, int markPosition, std::string* text) {
+    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    const int id = notes ? notes->noteAt(markPosition) : 0;
+    if (id <= 0) return false;
+    if (text) {
+        QString t = notes->noteText(id);
+        t.replace(QChar::ParagraphSeparator, QChar(13));
+        *text = TerCodec::toCp1252(t);
+    }
+    return true;
+}
+
+bool TerSetNoteText(TerEditor* h, int markPosition, const std::string& text) {
+    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    const int id = notes ? notes->noteAt(markPosition) : 0;
+    if (id <= 0) return false;
+    QString t = TerCodec::fromCp1252(text);
+    t.replace(QChar(13), QChar::ParagraphSeparator);
+    return notes->setNoteText(id, t);
+}
