@@ -6,6 +6,7 @@
 #include "tereditor.h"
 #include "termodel.h"
 #include "terpageparts.h"
+#include "terpartedit.h"
 #include "textproperties.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -46,7 +47,7 @@ TerNotes::TerNotes(TerEditor* editor, QTextDocument* body)
         if (geometry() != m_geometry) m_changedFrom = 0;
         if (!m_marks.empty() || !m_breaks.empty() || m_dirty) scheduleSettle();
     });
-    connect(editor->model(), &TerModel::aboutToNotify, this, [this] { settle(); });
+    connect(editor->bodyModel(), &TerModel::aboutToNotify, this, [this] { settle(); });
 }
 
 QString TerNotes::geometry() const {
@@ -63,8 +64,9 @@ QString TerNotes::geometry() const {
 
 TerNotes* TerNotes::attach(TerEditor* editor) {
     if (!editor) return nullptr;
-    if (TerNotes* n = of(editor->document())) return n;
-    return new TerNotes(editor, editor->document());
+    // Notes belong to the body, also while a header or a note is edited in place.
+    if (TerNotes* n = of(editor->bodyDocument())) return n;
+    return new TerNotes(editor, editor->bodyDocument());
 }
 
 TerNotes* TerNotes::of(const QTextDocument* body) {
@@ -175,7 +177,7 @@ template <typename F> bool TerNotes::layoutEdit(F&& edit) {
     if (doc->isRedoAvailable()) return false;
     const bool untouched = doc->availableUndoSteps() == 0;
     const bool wasModified = doc->isModified();
-    TerModel::Silent silent(m_editor->model());
+    TerModel::Silent silent(m_editor->bodyModel());
     QTextCursor c(doc);
     if (untouched)
         c.beginEditBlock();
@@ -463,7 +465,7 @@ bool TerNotes::available(int cmd) {
     switch (cmd) {
     case TER_CMD_INSERT_FOOTNOTE:
     case TER_CMD_INSERT_ENDNOTE: {
-        if (m_editor->isHeaderFooterEditing()) return false;
+        if (m_editor->partEdit()->active()) return false;
         const QTextCursor c = m_editor->textCursor();
         return !m_editor->editRefused(c.selectionEnd(), c.selectionEnd());
     }
@@ -500,6 +502,8 @@ bool TerNotes::run(int cmd) {
 }
 
 int TerNotes::insertNote(bool endnote) {
+    // A note's mark stands in the body's text, not in a part edited in place.
+    if (m_editor->partEdit()->active()) return 0;
     QTextCursor c = m_editor->textCursor();
     c.setPosition(c.selectionEnd());
     if (m_editor->editRefused(c.position(), c.position())) return 0;
@@ -591,7 +595,7 @@ QString TerNotes::noteText(int id) {
 namespace {
 
 const TerNotes::Mark* nthMark(TerEditor* h, bool endnotes, int index) {
-    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    TerNotes* notes = h ? TerNotes::of(h->bodyDocument()) : nullptr;
     if (!notes || index < 0) return nullptr;
     for (const TerNotes::Mark& m : notes->marks())
         if (m.endnote == endnotes && index-- == 0) return &m;
@@ -601,7 +605,7 @@ const TerNotes::Mark* nthMark(TerEditor* h, bool endnotes, int index) {
 } // namespace
 
 int TerGetNoteCount(TerEditor* h, bool endnotes) {
-    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    TerNotes* notes = h ? TerNotes::of(h->bodyDocument()) : nullptr;
     if (!notes) return 0;
     const auto& marks = notes->marks();
     return int(std::count_if(marks.begin(), marks.end(),
@@ -614,7 +618,7 @@ int TerGetNoteMarkPosition(TerEditor* h, bool endnotes, int index) {
 }
 
 bool TerGetNoteText(TerEditor* h, int markPosition, std::string* text) {
-    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    TerNotes* notes = h ? TerNotes::of(h->bodyDocument()) : nullptr;
     const int id = notes ? notes->noteAt(markPosition) : 0;
     if (id <= 0) return false;
     if (text) {
@@ -626,7 +630,7 @@ bool TerGetNoteText(TerEditor* h, int markPosition, std::string* text) {
 }
 
 bool TerSetNoteText(TerEditor* h, int markPosition, const std::string& text) {
-    TerNotes* notes = h ? TerNotes::of(h->document()) : nullptr;
+    TerNotes* notes = h ? TerNotes::of(h->bodyDocument()) : nullptr;
     const int id = notes ? notes->noteAt(markPosition) : 0;
     if (id <= 0) return false;
     QString t = TerCodec::fromCp1252(text);
