@@ -433,6 +433,21 @@ bool partAt(const QTextDocument* body, const TerEditor::PageRecord& record, int 
     return true;
 }
 
+namespace {
+
+// Draws a part at width with its top left corner at topLeft, at most maxHeight of it; its height.
+double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double width, double maxHeight) {
+    part->setTextWidth(width);
+    const double h = part->size().height();
+    painter->save();
+    painter->translate(topLeft);
+    part->drawContents(painter, QRectF(0, 0, width, std::min(h, maxHeight)));
+    painter->restore();
+    return h;
+}
+
+} // namespace
+
 double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames) {
     const int count = std::max(1, body ? body->pageCount() : 1);
     auto part = footer ? footerOfPage(body, 1, count, fieldNames) : headerOfPage(body, 1, count, fieldNames);

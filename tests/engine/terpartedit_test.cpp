@@ -12,6 +12,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 
+#include <algorithm>
+
 #include "formats/documentparts.h"
 #include "layers/terspell.h"
 #include "terapi.h"
@@ -380,14 +382,47 @@ TEST(TerPartEdit, TheHeaderIsCheckedForSpellingAsTheBodyIs) {
     EXPECT_EQ(TerGetSpellErrorPos(&w.e), 5);
     ASSERT_TRUE(TerSetCaretPos(&w.e, 1, -1, false));
     EXPECT_EQ(TerGetSpellErrorPos(&w.e), -1);
-    bool marked = false;
-    for (const QTextLayout::FormatRange& r : w.e.document()->begin().layout()->formats())
-        marked =
-            marked || (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline && r.start == 5);
-    EXPECT_TRUE(marked);
+    // The header's own check underlines its word.
+    const std::vector<std::pair<int, int>> marks = w.e.editSpell()->marksIn(w.e.document()->begin());
+    EXPECT_NE(std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.first == 5; }),
+              marks.end());
     terinput::key(&w.e, Qt::Key_Escape);
     ASSERT_TRUE(TerSetCaretPos(&w.e, 7, -1, false));
     EXPECT_EQ(TerGetSpellErrorPos(&w.e), 6);
+    TerSetSpellCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The marks of the header being edited are drawn under its own words, and the body's marks stay
+// under the body's: each item paints the check of the text it shows.
+TEST(TerPartEdit, EachTextShowsItsOwnSpellingMarks) {
+    TerSetSpellCallbacks(letterParse, nullptr, nullptr, knowsAllButOne, nullptr, nullptr, nullptr);
+    PageWindow w("{\\rtf1\\pard Fehlr Brief\\par}");
+    ASSERT_TRUE(terinput::showActive(&w.e));
+    TerSetFlags3(&w.e, true, TerEditor::kAutoSpellBit);
+    ASSERT_TRUE(TerExecuteCommand(&w.e, TER_CMD_EDIT_HEADER_FOOTER));
+    ASSERT_TRUE(TerInsertTextAt(&w.e, "Kopf Fehlr", -1, -1, true));
+    ASSERT_TRUE(TerSetCaretPos(&w.e, 0, -1, false));
+    for (int i = 0; i < 100000 && w.e.editSpell()->pending(); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    const QImage shot = w.e.viewport()->grab().toImage();
+    // Red pixels below the header's characters from..to.
+    auto redBelow = [&](int from, int to) {
+        QPoint a, b;
+        int h = 0;
+        EXPECT_TRUE(w.e.positionToClient(from, &a, &h, nullptr));
+        EXPECT_TRUE(w.e.positionToClient(to, &b, nullptr, nullptr));
+        const qreal ratio = shot.devicePixelRatio();
+        int n = 0;
+        for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
+            for (int x = a.x(); x < b.x(); ++x) {
+                const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redBelow(5, 10), 0);
+    EXPECT_EQ(redBelow(0, 4), 0);
     TerSetSpellCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
