@@ -136,8 +136,10 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateSceneRect(); });
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { checkInsertedRun(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        m_pageCounter.noteChange(position, removed, added);
+        checkInsertedRun(position, added);
+    });
     if (QClipboard* cb = QGuiApplication::clipboard()) {
         auto refresh = [this, cb] {
             const QMimeData* md = cb->mimeData();
