@@ -511,8 +511,9 @@ void TerEditor::pageNumbers(int* count, int* current) {
         return;
     }
     PageNumbers& n = m_pageNumbers;
-    // Counting walks every paragraph: when that is costly and the text keeps changing it is done
-    // at most every half second; the numbers in between are the last ones counted.
+    // A count after an edit starts at the edited paragraph and is cheap. One that was costly (a
+    // document with tables counts all its paragraphs) is repeated at most every half second while
+    // the text keeps changing; the numbers in between are the last ones counted.
     if (!m_pageClock.isValid()) m_pageClock.start();
     const qint64 now = m_pageClock.elapsed();
     const bool hideHidden = !m_spell->showHidden();
@@ -1221,6 +1222,8 @@ bool TerEditor::documentBuffer(QByteArray* out) const {
 
 void TerEditor::setDefaultFont(const QFont& font, QColor color) {
     document()->setDefaultFont(font);
+    // Another font makes other lines: the pages are counted anew at the next look.
+    m_pageNumbers = PageNumbers();
     m_item->setDefaultTextColor(color);
     bumpState();
 }
