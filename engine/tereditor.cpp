@@ -142,8 +142,10 @@ TerEditor::TerEditor(unsigned style, QWidget* parent)
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateSceneRect(); });
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { checkInsertedRun(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        m_pageCounter.noteChange(position, removed, added);
+        checkInsertedRun(position, added);
+    });
     if (QClipboard* cb = QGuiApplication::clipboard()) {
         auto refresh = [this, cb] {
             const QMimeData* md = cb->mimeData();
@@ -595,8 +597,9 @@ void TerEditor::pageNumbers(int* count, int* current) {
         return;
     }
     PageNumbers& n = m_pageNumbers;
-    // Counting walks every paragraph: when that is costly and the text keeps changing it is done
-    // at most every half second; the numbers in between are the last ones counted.
+    // A count after an edit starts at the edited paragraph and is cheap. One that was costly (a
+    // document with tables counts all its paragraphs) is repeated at most every half second while
+    // the text keeps changing; the numbers in between are the last ones counted.
     if (!m_pageClock.isValid()) m_pageClock.start();
     const qint64 now = m_pageClock.elapsed();
     const bool hideHidden = !m_spell->showHidden();
@@ -1329,6 +1332,8 @@ bool TerEditor::documentBuffer(QByteArray* out) const {
 
 void TerEditor::setDefaultFont(const QFont& font, QColor color) {
     bodyDocument()->setDefaultFont(font);
+    // Another font makes other lines: the pages are counted anew at the next look.
+    m_pageNumbers = PageNumbers();
     m_bodyItem->setDefaultTextColor(color);
     m_item->setDefaultTextColor(color);
     bumpState();

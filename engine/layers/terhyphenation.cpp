@@ -93,10 +93,14 @@ TerHyphenation::TerHyphenation(TerEditor* editor) : QObject(editor), m_editor(ed
     connect(editor->bodyDocument(), &QTextDocument::contentsChange, this, &TerHyphenation::onContentsChange);
     connect(editor->bodyDocument()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
             [this] { onLayoutUpdate(); });
-    // Qt's lazy layout of the text below the window reports only the document's new size.
+    // Qt's lazy layout of the text below the window reports only the document's new size. An
+    // edit reports its size as well, before its update: the size alone must not use up the range
+    // the edit told, or every key would start the passes over the whole document again.
     connect(editor->bodyDocument()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] {
-                if (m_enabled && m_firstUnlaid >= 0) onLayoutUpdate();
+                if (!m_enabled || m_firstUnlaid < 0) return;
+                takeUpUnlaid();
+                scheduleRefresh();
             });
     // A pending pass runs before the window paints, so that a paragraph just laid out by Qt is
     // never shown with Qt's lines for a moment (typing would make the line ends flicker).
@@ -190,16 +194,19 @@ void TerHyphenation::onContentsChange(int from, int removed, int added) {
 
 void TerHyphenation::onLayoutUpdate() {
     if (!m_enabled) return;
-    if (m_firstUnlaid >= 0) {
-        m_sweepBlock = m_sweepBlock < 0 ? m_firstUnlaid : std::min(m_sweepBlock, m_firstUnlaid);
-        m_firstUnlaid = -1;
-        m_sweepTimer.start();
-    }
+    takeUpUnlaid();
     // In the page view Qt lays out again every paragraph that crosses a page end, wherever the
     // edit was; a change nobody told about may have touched any paragraph.
     if (!m_notedForUpdate || m_editor->bodyDocument()->pageSize().height() > 0) requestSweep();
     m_notedForUpdate = false;
     scheduleRefresh();
+}
+
+void TerHyphenation::takeUpUnlaid() {
+    if (m_firstUnlaid < 0) return;
+    m_sweepBlock = m_sweepBlock < 0 ? m_firstUnlaid : std::min(m_sweepBlock, m_firstUnlaid);
+    m_firstUnlaid = -1;
+    m_sweepTimer.start();
 }
 
 void TerHyphenation::requestSweep() {

@@ -99,6 +99,8 @@ private:
     // Continues the passes over the whole document for about budgetMs.
     void sweepSlice(qint64 budgetMs);
     void requestSweep();
+    // The passes go on from the first paragraph they met before Qt had laid it out.
+    void takeUpUnlaid();
     // Hyphenates the listed paragraphs where Qt laid them out anew (both rounds of refresh).
     // With deferMove, a paragraph that changed its height does not move the ones below it at
     // once: the passes over the whole document move them once, when they end or when the

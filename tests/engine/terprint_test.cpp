@@ -59,6 +59,24 @@ TEST(TerPrint, HiddenTextTakesNoRoomInThePageCountWhileItIsNotShown) {
     EXPECT_EQ(Pages(&hidden), visiblePages);
 }
 
+TEST(TerPrint, PageCountFollowsTheDefaultFontWithoutAnEdit) {
+    TerEditor e(0x000F);
+    QByteArray text;
+    for (int i = 0; i < 120; ++i)
+        text += "Ein Absatz mit etwas Text, damit mehrere Seiten entstehen und weitergehen.\n";
+    load(&e, text);
+    ASSERT_TRUE(TerSetDefaultFont(&e, QStringLiteral("Arial"), 10, 0, 0, true));
+    const int small = Pages(&e);
+    // The font the view sets after opening a document: the count follows at the next look.
+    ASSERT_TRUE(TerSetDefaultFont(&e, QStringLiteral("Arial"), 20, 0, 0, true));
+    const int large = Pages(&e);
+    EXPECT_GT(large, small);
+    TerEditor fresh(0x000F);
+    load(&fresh, text);
+    ASSERT_TRUE(TerSetDefaultFont(&fresh, QStringLiteral("Arial"), 20, 0, 0, true));
+    EXPECT_EQ(Pages(&fresh), large);
+}
+
 TEST(TerPrint, PageSetupCallsKeepTheSidesWithTheOrientation) {
     TerEditor e;
     ASSERT_TRUE(TerSetPaperSize(&e, TER_SECTION_ALL, 11, 0, 0, false)); // A5
