@@ -547,25 +547,31 @@ int TerNotes::insertNote(bool endnote) {
     return id;
 }
 
-bool TerNotes::setNoteText(int id, const QString& text) {
-    DocumentParts* parts = DocumentParts::of(m_body);
-    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
-    if (!note || !note->text) return false;
-    QTextCursor c(note->text);
-    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    // Keep the note's own number and the blank after it.
-    QTextCursor start(note->text);
-    const QTextBlock first = note->text->begin();
+namespace {
+
+// A cursor from the end of a note's own number (and the blank after it) to the end of its text:
+// what the writer wrote into the note.
+QTextCursor writtenText(QTextDocument* text, int id) {
+    QTextCursor start(text);
+    const QTextBlock first = text->begin();
     for (auto it = first.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (f.charFormat().intProperty(TerProperty::NoteReference) != id) break;
         start.setPosition(f.position() + f.length());
-        if (note->text->characterAt(start.position()) == QLatin1Char(' '))
-            start.movePosition(QTextCursor::Right);
+        if (text->characterAt(start.position()) == QLatin1Char(' ')) start.movePosition(QTextCursor::Right);
     }
     start.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    QTextCharFormat plain;
-    start.insertText(text, plain);
+    return start;
+}
+
+} // namespace
+
+bool TerNotes::setNoteText(int id, const QString& text) {
+    DocumentParts* parts = DocumentParts::of(m_body);
+    const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
+    if (!note || !note->text) return false;
+    // Keep the note's own number and the blank after it.
+    writtenText(note->text, id).insertText(text, QTextCharFormat());
     // The notes' heights changed: so may the room they need, on any page.
     m_changedFrom = 0;
     scheduleSettle();
@@ -577,17 +583,7 @@ QString TerNotes::noteText(int id) {
     const DocumentParts* parts = DocumentParts::of(m_body);
     const DocumentParts::Note* note = parts ? parts->note(id) : nullptr;
     if (!note || !note->text) return {};
-    QTextCursor start(note->text);
-    const QTextBlock first = note->text->begin();
-    for (auto it = first.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (f.charFormat().intProperty(TerProperty::NoteReference) != id) break;
-        start.setPosition(f.position() + f.length());
-        if (note->text->characterAt(start.position()) == QLatin1Char(' '))
-            start.movePosition(QTextCursor::Right);
-    }
-    start.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    return start.selectedText();
+    return writtenText(note->text, id).selectedText();
 }
 
 // ---------------------------------------------------------------------------------------------

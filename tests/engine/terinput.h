@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -65,6 +67,23 @@ inline bool settleSpelling(TerEditor& e) {
     while (e.spell()->pending() && t.elapsed() < 10000)
         QApplication::processEvents();
     return !e.spell()->pending();
+}
+
+// Red pixels of a shot of the editor's viewport below the text from..to (positions of the text the
+// editor edits now): where the spelling marks are drawn.
+inline int redInkBelow(const TerEditor& e, const QImage& shot, int from, int to) {
+    QPoint a, b;
+    int h = 0;
+    if (!e.positionToClient(from, &a, &h, nullptr) || !e.positionToClient(to, &b, nullptr, nullptr))
+        return -1;
+    const qreal ratio = shot.devicePixelRatio();
+    int n = 0;
+    for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
+        for (int x = a.x(); x < b.x(); ++x) {
+            const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
+        }
+    return n;
 }
 
 } // namespace terinput

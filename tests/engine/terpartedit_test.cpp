@@ -406,23 +406,9 @@ TEST(TerPartEdit, EachTextShowsItsOwnSpellingMarks) {
         QApplication::processEvents();
     QApplication::processEvents();
     const QImage shot = w.e.viewport()->grab().toImage();
-    // Red pixels below the header's characters from..to.
-    auto redBelow = [&](int from, int to) {
-        QPoint a, b;
-        int h = 0;
-        EXPECT_TRUE(w.e.positionToClient(from, &a, &h, nullptr));
-        EXPECT_TRUE(w.e.positionToClient(to, &b, nullptr, nullptr));
-        const qreal ratio = shot.devicePixelRatio();
-        int n = 0;
-        for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
-            for (int x = a.x(); x < b.x(); ++x) {
-                const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
-                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
-            }
-        return n;
-    };
-    EXPECT_GT(redBelow(5, 10), 0);
-    EXPECT_EQ(redBelow(0, 4), 0);
+    // Red ink below the header's "Fehlr", none below its "Kopf".
+    EXPECT_GT(terinput::redInkBelow(w.e, shot, 5, 10), 0);
+    EXPECT_EQ(terinput::redInkBelow(w.e, shot, 0, 4), 0);
     TerSetSpellCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "terinput.h"
 #include "termodel.h"
 #include "tertrack.h"
+#include "trackmarks.h"
 
 namespace {
 
@@ -28,26 +29,7 @@ const QDateTime kTime(QDate(2026, 12, 15), QTime(9, 30));
 // The text with its changes: [+author:text] inserted, [-author:text] deleted, "|" between
 // paragraphs.
 QString marks(const QTextDocument* doc) {
-    QString out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (b != doc->begin()) out += "|";
-        QString tag, run;
-        auto flush = [&] {
-            out += tag.isEmpty() ? run : "[" + tag + ":" + run + "]";
-            run.clear();
-        };
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            QString t;
-            if (RevisionMarks::isInserted(f)) t += "+" + RevisionMarks::insertAuthor(f);
-            if (RevisionMarks::isDeleted(f)) t += "-" + RevisionMarks::deleteAuthor(f);
-            if (t != tag) flush();
-            tag = t;
-            run += it.fragment().text();
-        }
-        flush();
-    }
-    return out;
+    return trackmarks::marks(doc);
 }
 
 struct Tracked {

@@ -1,6 +1,7 @@
 // Tracked changes through the formats: RTF (\revised, \deleted, their authors and times and the
 // author table) and the native format (a flag that older readers refuse), both ways, and RTF
 // that LibreOffice wrote.
+#include "engine/trackmarks.h"
 #include "formats/nativeformat.h"
 #include "formats/revisionmarks.h"
 #include "formats/rtfreader.h"
@@ -17,34 +18,7 @@ namespace {
 
 // The text with its changes: [+author@time:text] inserted, [-author@time:text] deleted.
 QString marks(const QTextDocument* doc) {
-    QString out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (b != doc->begin()) out += "|";
-        QString tag, run;
-        auto flush = [&] {
-            out += tag.isEmpty() ? run : "[" + tag + ":" + run + "]";
-            run.clear();
-        };
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            QString t;
-            auto when = [](int packed) {
-                const QDateTime d = RevisionMarks::unpackTime(packed);
-                return d.isValid() ? "@" + d.toString("yyyy-MM-dd hh:mm") : QString();
-            };
-            if (RevisionMarks::isInserted(f))
-                t += "+" + RevisionMarks::insertAuthor(f) +
-                     when(f.intProperty(TerProperty::RevisionInsertTime));
-            if (RevisionMarks::isDeleted(f))
-                t += "-" + RevisionMarks::deleteAuthor(f) +
-                     when(f.intProperty(TerProperty::RevisionDeleteTime));
-            if (t != tag) flush();
-            tag = t;
-            run += it.fragment().text();
-        }
-        flush();
-    }
-    return out;
+    return trackmarks::marks(doc, true);
 }
 
 const int kMarch5 = RevisionMarks::packTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));

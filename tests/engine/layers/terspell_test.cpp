@@ -753,22 +753,8 @@ TEST(TerSpell, MarksArePaintedOverTheTextWithoutLayingItOutAgain) {
 
     // Red ink below "Teh", none below "alpha" before it.
     const QImage shot = e.viewport()->grab().toImage();
-    auto redBelow = [&](int from, int to) {
-        QPoint a, b;
-        int h = 0;
-        EXPECT_TRUE(e.positionToClient(from, &a, &h, nullptr));
-        EXPECT_TRUE(e.positionToClient(to, &b, nullptr, nullptr));
-        const qreal ratio = shot.devicePixelRatio();
-        int n = 0;
-        for (int y = a.y() + h / 2; y <= a.y() + h + 2; ++y)
-            for (int x = a.x(); x < b.x(); ++x) {
-                const QColor c = shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio)));
-                if (c.red() > 150 && c.green() < 110 && c.blue() < 110) ++n;
-            }
-        return n;
-    };
-    EXPECT_GT(redBelow(6, 9), 0);
-    EXPECT_EQ(redBelow(0, 5), 0);
+    EXPECT_GT(terinput::redInkBelow(e, shot, 6, 9), 0);
+    EXPECT_EQ(terinput::redInkBelow(e, shot, 0, 5), 0);
     // Switched off, the marks go at once.
     TerSetFlags3(&e, false, 0x100);
     QApplication::processEvents();
