@@ -524,6 +524,8 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     painter->save();
     painter->setPen(QPen(QColor(Qt::black), 0));
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        // A paragraph Qt has not laid out yet has no box to draw.
+        if (!b.layout() || b.layout()->lineCount() == 0) continue;
         const QRectF r = layout->blockBoundingRect(b);
         if (r.top() > itemRect.bottom()) break;
         const int bits = bordersOf(b);

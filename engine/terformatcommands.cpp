@@ -780,9 +780,12 @@ bool deleteCells(TerEditor* h) {
 void paintCharDecorations(const QTextDocument* doc, QPainter* p, const QRectF& rect, bool marks) {
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
+        // A paragraph Qt has not laid out shows nothing, and its place is only where Qt's layout
+        // stopped: asking for it would cost as much as a painted paragraph, for all of them.
+        if (!b.layout() || b.layout()->lineCount() == 0) continue;
         const QRectF br = layout->blockBoundingRect(b);
         if (br.top() > rect.bottom()) break;
-        if (br.bottom() < rect.top() || !b.layout()) continue;
+        if (br.bottom() < rect.top()) continue;
         const QTextLayout* tl = b.layout();
         // The parts of [from, to) on each line of the block.
         auto onLines = [&](int from, int to, auto draw) {

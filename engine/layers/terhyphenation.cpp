@@ -300,8 +300,21 @@ int TerHyphenation::refreshChanged() {
     // What the window shows is never left with Qt's lines, whatever the passes have reached.
     const QRectF shown =
         m_editor->bodyItem()->mapFromScene(m_editor->mapToScene(m_editor->viewport()->rect())).boundingRect();
+    // Paragraphs Qt has not laid out have no place of their own: all of them lie where its layout
+    // stopped, maybe inside the window. The first of them tells where the passes take up Qt's
+    // layout; the others are passed over without asking for their place.
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    bool unlaidSeen = false;
     for (QTextBlock b = TerEditor::firstBlockReaching(doc, shown.top()); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l || l->lineCount() == 0) {
+            if (!unlaidSeen && b.length() > 0) {
+                unlaidSeen = true;
+                m_firstUnlaid =
+                    m_firstUnlaid < 0 ? b.blockNumber() : std::min(m_firstUnlaid, b.blockNumber());
+            }
+            continue;
+        }
         if (layout->blockBoundingRect(b).top() > shown.bottom()) break;
         blocks.push_back(b);
     }
@@ -649,9 +662,11 @@ void TerHyphenation::paint(QPainter* painter, const QRectF& sceneRect) const {
                                    : 96.0;
     painter->save();
     for (QTextBlock b = TerEditor::firstBlockReaching(doc, itemRect.top()); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        // A paragraph without lines shows nothing; its place is where Qt's layout stopped.
+        if (!layout || layout->lineCount() == 0) continue;
         const QRectF r = docLayout->blockBoundingRect(b);
         if (r.top() > itemRect.bottom()) break;
-        const QTextLayout* layout = b.layout();
         const auto it = m_stamps.constFind(layout);
         if (!shows(b, it) || it->hyphenLines.empty()) continue;
         const QPointF origin = r.topLeft() - layout->boundingRect().topLeft();
