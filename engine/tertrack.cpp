@@ -232,7 +232,6 @@ void TerTrack::keyPress(TerEditor* editor, QKeyEvent* e, const std::function<voi
         def();
         return;
     }
-    QTextDocument* doc = m_model->document();
     QTextCursor c = editor->textCursor();
     const bool sel = c.hasSelection();
     const int p = c.position();
@@ -324,14 +323,24 @@ void TerTrack::keyPress(TerEditor* editor, QKeyEvent* e, const std::function<voi
         editor->setTextCursor(t, true);
         return;
     }
+    typeMarked(editor, [&] {
+        def();
+        return true;
+    });
+}
+
+bool TerTrack::typeMarked(TerEditor* editor, const std::function<bool()>& insert) {
+    // What the insertion adds ends at the caret it leaves.
     prepareTyping(editor);
+    QTextDocument* doc = m_model->document();
     const int before = doc->characterCount();
-    def();
+    const bool done = insert();
     const int added = doc->characterCount() - before;
     if (added > 0) {
         const int caret = editor->textCursor().position();
         markInserted(caret - added, caret);
     }
+    return done;
 }
 
 void TerTrack::inputMethod(TerEditor* editor, const std::function<void()>& def) {
@@ -339,20 +348,15 @@ void TerTrack::inputMethod(TerEditor* editor, const std::function<void()>& def) 
         def();
         return;
     }
-    QTextDocument* doc = m_model->document();
     QTextCursor c = editor->textCursor();
     if (c.hasSelection()) {
         c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
         editor->setTextCursor(c, false);
     }
-    prepareTyping(editor);
-    const int before = doc->characterCount();
-    def();
-    const int added = doc->characterCount() - before;
-    if (added > 0) {
-        const int caret = editor->textCursor().position();
-        markInserted(caret - added, caret);
-    }
+    typeMarked(editor, [&] {
+        def();
+        return true;
+    });
 }
 
 void TerTrack::drop(TerEditor* editor, QDropEvent* e, const std::function<void()>& def) {
@@ -389,7 +393,6 @@ void TerTrack::drop(TerEditor* editor, QDropEvent* e, const std::function<void()
 
 bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& run) {
     if (!m_on) return run();
-    QTextDocument* doc = m_model->document();
     QTextCursor c = editor->textCursor();
     switch (cmd) {
     case TER_CMD_CUT:
@@ -418,15 +421,7 @@ bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& 
         // Formatting, tables, the switches and the decisions on changes are no insertions.
         return run();
     }
-    prepareTyping(editor);
-    const int before = doc->characterCount();
-    const bool done = run();
-    const int added = doc->characterCount() - before;
-    if (added > 0) {
-        const int caret = editor->textCursor().position();
-        markInserted(caret - added, caret);
-    }
-    return done;
+    return typeMarked(editor, run);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,6 +99,8 @@ public:
 private:
     explicit TerTrack(TerModel* model);
     void prepareTyping(TerEditor* editor);
+    // Runs an insertion at the caret as a tracked one: what it adds is marked as inserted.
+    bool typeMarked(TerEditor* editor, const std::function<bool()>& insert);
     bool deletedAt(int pos) const;
 
     TerModel* m_model;
