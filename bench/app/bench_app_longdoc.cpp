@@ -18,6 +18,7 @@
 // "--pages N" changes its length; "--quiet-pass" types nothing during the pass; "--footnotes N"
 // (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them.
 #include "app/benchkeys.h"
+#include "app/benchprogram.h"
 #include "app/mainframe.h"
 #include "app/tavrinapp.h"
 #include "app/tavrindocument.h"
@@ -301,34 +302,12 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    QTemporaryDir profileDir;
-    Profile::setFileName(profileDir.filePath("profile.ini"));
-
-    const QString dictFolder = FindDictFolder(static_cast<int>(rest.size()), rest.data());
-    const QString dictPath = QDir(dictFolder).filePath(QStringLiteral("deutsch.dic"));
-    if (dictFolder.isEmpty() || !QFileInfo(dictPath).isFile()) {
-        std::printf(
-            "German default dictionary not found (build/release/app/Dict/deutsch.dic): nothing measured\n");
-        return 0;
-    }
-    QTemporaryDir programDir;
-    QDir(programDir.path()).mkdir("Dict");
-    QFile::link(dictPath, QDir(programDir.filePath("Dict")).filePath(QStringLiteral("deutsch.dic")));
-    SetProgramFolder(programDir.path());
-
-    CTavrinApp app;
-    if (!app.InitInstance({"tavrin-desk", "-nologo"})) {
-        std::printf("the main frame could not be created\n");
-        return 0;
-    }
-    auto* frame = qobject_cast<CMainFrame*>(app.m_pMainWnd.data());
-    CTavrinDocument* doc = frame->GetEditorDocument();
-    if (!WaitFor([&] { return !doc->m_strDictionaryPath.empty() && !frame->IsSelectingDictionary(); },
-                 120000) ||
-        !doc->m_pWords) {
-        std::printf("%s could not be loaded: nothing measured\n", qPrintable(dictPath));
-        return 0;
-    }
+    BenchProgram program;
+    if (!program.start(static_cast<int>(rest.size()), rest.data())) return 0;
+    CMainFrame* frame = program.frame;
+    CTavrinDocument* doc = program.doc;
+    const QString& dictPath = program.dictPath;
+    CTavrinApp& app = *program.app;
     for (int id :
          {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS, ID_PANE_CORRECTION})
         frame->GetPane(id)->show();

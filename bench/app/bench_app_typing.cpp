@@ -11,6 +11,7 @@
 // engine window with the editor's settings and no assistant, the peer of the ratios. Prints the
 // median, 95th percentile and maximum of wall time per key class with the target beside it.
 #include "app/benchkeys.h"
+#include "app/benchprogram.h"
 #include "app/mainframe.h"
 #include "app/tavrinapp.h"
 #include "app/tavrindocument.h"
@@ -296,35 +297,11 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication qtApp(argc, argv);
     DropPlatformNotices();
-    QTemporaryDir profileDir;
-    Profile::setFileName(profileDir.filePath("profile.ini"));
-
-    const QString dictFolder = FindDictFolder(argc, argv);
-    const QString dictPath = QDir(dictFolder).filePath(QStringLiteral("deutsch.dic"));
-    if (dictFolder.isEmpty() || !QFileInfo(dictPath).isFile()) {
-        std::printf(
-            "German default dictionary not found (build/release/app/Dict/deutsch.dic): nothing measured\n");
-        return 0;
-    }
-    // Only the German dictionary in the program's "Dict" folder, so the start-up selects it.
-    QTemporaryDir programDir;
-    QDir(programDir.path()).mkdir("Dict");
-    QFile::link(dictPath, QDir(programDir.filePath("Dict")).filePath(QStringLiteral("deutsch.dic")));
-    SetProgramFolder(programDir.path());
-
-    CTavrinApp app;
-    if (!app.InitInstance({"tavrin-desk", "-nologo"})) {
-        std::printf("the main frame could not be created\n");
-        return 0;
-    }
-    auto* frame = qobject_cast<CMainFrame*>(app.m_pMainWnd.data());
-    CTavrinDocument* doc = frame->GetEditorDocument();
-    if (!WaitFor([&] { return !doc->m_strDictionaryPath.empty() && !frame->IsSelectingDictionary(); },
-                 120000) ||
-        !doc->m_pWords) {
-        std::printf("%s could not be loaded: nothing measured\n", qPrintable(dictPath));
-        return 0;
-    }
+    BenchProgram program;
+    if (!program.start(argc, argv)) return 0;
+    CMainFrame* frame = program.frame;
+    CTavrinDocument* doc = program.doc;
+    const QString& dictPath = program.dictPath;
     for (int id : {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS})
         frame->GetPane(id)->show();
     Settle(200);
