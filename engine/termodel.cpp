@@ -10,6 +10,7 @@
 
 #include "formats/picturedata.h"
 #include "tercodec.h"
+#include "terdocumentlayout.h"
 #include "tertrack.h"
 #include "textproperties.h"
 
@@ -18,7 +19,11 @@ TerModel::TerModel(QObject* parent) : TerModel(nullptr, parent) {}
 TerModel::TerModel(QTextDocument* doc, QObject* parent)
     : QObject(parent), m_doc(doc ? doc : new QTextDocument(this)) {
     // Qt reports content changes only once a layout exists; the model needs them from the start.
-    m_doc->documentLayout();
+    // A text of the model's own is laid out by the engine's layout, which keeps long texts quick.
+    if (!doc)
+        m_doc->setDocumentLayout(new TerDocumentLayout(m_doc));
+    else
+        m_doc->documentLayout();
     // Paragraphs run left to right. Left to Qt, the direction of every paragraph would be found
     // from its text, and Qt asks for it of every paragraph below an edit whenever it moves them.
     QTextOption option = m_doc->defaultTextOption();

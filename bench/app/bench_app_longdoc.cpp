@@ -16,7 +16,8 @@
 //
 // Options: "--rtf" opens the long document as RTF (written by the engine from the text);
 // "--pages N" changes its length; "--quiet-pass" types nothing during the pass; "--footnotes N"
-// (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them.
+// (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them;
+// "--window W H" sizes the main frame (1280 x 900 unless given).
 #include "app/benchkeys.h"
 #include "app/benchprogram.h"
 #include "app/mainframe.h"
@@ -289,6 +290,7 @@ int main(int argc, char** argv) {
     bool quietPass = false;
     int pages = 1500;
     int footnoteEvery = 0;
+    int windowWidth = 1280, windowHeight = 900;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rtf") == 0)
@@ -297,7 +299,10 @@ int main(int argc, char** argv) {
             quietPass = true;
         else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc)
             pages = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--footnotes") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--window") == 0 && i + 2 < argc) {
+            windowWidth = std::max(200, std::atoi(argv[++i]));
+            windowHeight = std::max(200, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--footnotes") == 0 && i + 1 < argc)
             footnoteEvery = std::max(0, std::atoi(argv[++i]));
         else
             rest.push_back(argv[i]);
@@ -311,6 +316,9 @@ int main(int argc, char** argv) {
     for (int id :
          {ID_PANE_PRECEDING_WORDS, ID_PANE_FOLLOWING_WORDS, ID_PANE_SIMILAR_WORDS, ID_PANE_CORRECTION})
         frame->GetPane(id)->show();
+    // A window as a writer has it on a desktop: offscreen the frame starts so small that, with the
+    // bars and the list docked, the text would be a column of a few words.
+    frame->resize(windowWidth, windowHeight);
     Settle(200);
     CTavrinView* view = frame->m_pEditorView;
     TerEditor* h = view->GetEngineWindow();
@@ -453,8 +461,9 @@ int main(int argc, char** argv) {
     refresh.run([&] { return SpellingIdle(view, frame); }, {}, 600000);
 
     std::printf("Typing in a long document: key press until every event it caused is processed; wall\n");
-    std::printf("time in ms. Main frame offscreen, word bars and correction list open, dictionary %s.\n",
-                qPrintable(dictPath));
+    std::printf("time in ms. Main frame offscreen at %dx%d (text window %dx%d), word bars and correction list\n",
+                frame->width(), frame->height(), h->width(), h->height());
+    std::printf("open, dictionary %s.\n", qPrintable(dictPath));
     std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n",
                 rtf ? "RTF" : "text", longBytes / 1e6, paragraphs, characters, pageCount, openMs);
     if (footnoteEvery > 0) std::printf("A footnote in every %d. paragraph.\n", footnoteEvery);

@@ -17,6 +17,7 @@
 
 #include "terapi.h"
 #include "tercodec.h"
+#include "terdocumentlayout.h"
 #include "tereditor.h"
 #include "textproperties.h"
 
@@ -194,6 +195,13 @@ void TerHyphenation::onContentsChange(int from, int removed, int added) {
 
 void TerHyphenation::onLayoutUpdate() {
     if (!m_enabled) return;
+    // A paragraph laid out again in its own line boxes moved nothing: the told range is all.
+    if (const auto* own = dynamic_cast<const TerDocumentLayout*>(m_editor->bodyDocument()->documentLayout());
+        own && own->updatingInPlace() && m_notedForUpdate) {
+        m_notedForUpdate = false;
+        scheduleRefresh();
+        return;
+    }
     takeUpUnlaid();
     // In the page view Qt lays out again every paragraph that crosses a page end, wherever the
     // edit was; a change nobody told about may have touched any paragraph.
