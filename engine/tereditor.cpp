@@ -19,6 +19,7 @@
 #include <QTextOption>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 
 #include "layers/terhyphenation.h"
 #include "layers/terruler.h"
@@ -451,7 +452,11 @@ void TerEditor::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->save();
     painter->resetTransform();
     const QColor border = m_pageShadow.darker(140);
-    for (int k = 0; k < pages; ++k) {
+    // Only the pages the painted part reaches, and one on either side for their shadows: a long
+    // text has thousands.
+    const int firstPage = std::clamp(int(std::floor((rect.top() - item.top()) / pageH)) - 1, 0, pages - 1);
+    const int lastPage = std::clamp(int(std::floor((rect.bottom() - item.top()) / pageH)) + 1, 0, pages - 1);
+    for (int k = firstPage; k <= lastPage; ++k) {
         // Pages follow each other without a gap in the layout; the text never reaches into the
         // margins at a page joint, so the joint shows a band of workspace.
         QRectF page(item.left(), item.top() + k * pageH, pageW, pageH);

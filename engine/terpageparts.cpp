@@ -192,9 +192,8 @@ void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& s
     const QTextDocument* doc = editor->bodyDocument();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const QRectF rect = sceneRect.translated(-editor->bodyItem()->pos());
-    const int first = layout->hitTest(rect.topLeft(), Qt::FuzzyHit);
-    if (first < 0) return;
-    for (QTextBlock b = doc->findBlock(first); b.isValid(); b = b.next()) {
+    // Qt's hit test would walk every paragraph below a point in a margin.
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
         if (layout->blockBoundingRect(b).top() > rect.bottom()) break;
         forFieldsOf(b, [&](const BodyField& f) {
             paintField(editor, painter, b, f);

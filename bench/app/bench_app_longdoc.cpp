@@ -17,7 +17,8 @@
 // Options: "--rtf" opens the long document as RTF (written by the engine from the text);
 // "--pages N" changes its length; "--quiet-pass" types nothing during the pass; "--footnotes N"
 // (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them;
-// "--window W H" sizes the main frame (1280 x 900 unless given).
+// "--window W H" sizes the main frame (1280 x 900 unless given); "--page-view" shows the
+// documents in the page layout instead of the view the program starts with.
 #include "app/benchkeys.h"
 #include "app/benchprogram.h"
 #include "app/mainframe.h"
@@ -291,12 +292,15 @@ int main(int argc, char** argv) {
     int pages = 1500;
     int footnoteEvery = 0;
     int windowWidth = 1280, windowHeight = 900;
+    bool pageView = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rtf") == 0)
             rtf = true;
         else if (std::strcmp(argv[i], "--quiet-pass") == 0)
             quietPass = true;
+        else if (std::strcmp(argv[i], "--page-view") == 0)
+            pageView = true;
         else if (std::strcmp(argv[i], "--pages") == 0 && i + 1 < argc)
             pages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--window") == 0 && i + 2 < argc) {
@@ -322,6 +326,7 @@ int main(int argc, char** argv) {
     Settle(200);
     CTavrinView* view = frame->m_pEditorView;
     TerEditor* h = view->GetEngineWindow();
+    if (pageView) view->OnViewPageLayout();
     if (!frame->m_pErrorView || frame->IsPaneClosed(ID_PANE_CORRECTION)) {
         std::printf("the correction list could not be opened: nothing measured\n");
         return 0;
@@ -463,7 +468,7 @@ int main(int argc, char** argv) {
     std::printf("Typing in a long document: key press until every event it caused is processed; wall\n");
     std::printf("time in ms. Main frame offscreen at %dx%d (text window %dx%d), word bars and correction list\n",
                 frame->width(), frame->height(), h->width(), h->height());
-    std::printf("open, dictionary %s.\n", qPrintable(dictPath));
+    std::printf("open, %s, dictionary %s.\n", h->pageMode() ? "page view" : "draft view", qPrintable(dictPath));
     std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n",
                 rtf ? "RTF" : "text", longBytes / 1e6, paragraphs, characters, pageCount, openMs);
     if (footnoteEvery > 0) std::printf("A footnote in every %d. paragraph.\n", footnoteEvery);
