@@ -27,6 +27,7 @@
 #include "engine/layers/terhyphenation.h"
 #include "engine/layers/terspell.h"
 #include "engine/terapi.h"
+#include "engine/terdocumentlayout.h"
 #include "engine/tereditor.h"
 #include "panes/errorlistmodel.h"
 #include "panes/errorview.h"
@@ -411,12 +412,16 @@ int main(int argc, char** argv) {
     qint64 nextSample = 0, firstRowsMs = -1;
     int lastRows = ErrorRows(frame);
     long rowSteps = 0;
+    // When the text is laid out whole: it is laid out in slices between events after opening.
+    const auto* layout = dynamic_cast<const TerDocumentLayout*>(h->document()->documentLayout());
+    qint64 laidOutMs = layout && layout->complete() ? 0 : -1;
     LoopProbe pass;
     Lateness passLateness;
     passLateness.start();
     qtApp.recording = true;
     pass.run([&] { return SpellingIdle(view, frame); },
              [&](qint64 now) {
+                 if (laidOutMs < 0 && layout && layout->complete()) laidOutMs = now;
                  if (now >= nextSample) {
                      nextSample = now + 50;
                      const int rows = ErrorRows(frame);
@@ -466,9 +471,11 @@ int main(int argc, char** argv) {
     refresh.run([&] { return SpellingIdle(view, frame); }, {}, 600000);
 
     std::printf("Typing in a long document: key press until every event it caused is processed; wall\n");
-    std::printf("time in ms. Main frame offscreen at %dx%d (text window %dx%d), word bars and correction list\n",
-                frame->width(), frame->height(), h->width(), h->height());
-    std::printf("open, %s, dictionary %s.\n", h->pageMode() ? "page view" : "draft view", qPrintable(dictPath));
+    std::printf(
+        "time in ms. Main frame offscreen at %dx%d (text window %dx%d), word bars and correction list\n",
+        frame->width(), frame->height(), h->width(), h->height());
+    std::printf("open, %s, dictionary %s.\n", h->pageMode() ? "page view" : "draft view",
+                qPrintable(dictPath));
     std::printf("Long document: %s, %.1f MB, %d paragraphs, %d characters, %d pages; opened in %.0f ms.\n",
                 rtf ? "RTF" : "text", longBytes / 1e6, paragraphs, characters, pageCount, openMs);
     if (footnoteEvery > 0) std::printf("A footnote in every %d. paragraph.\n", footnoteEvery);
@@ -482,6 +489,8 @@ int main(int argc, char** argv) {
     PrintRow("long document, at the end", atEnd, controlP95);
     PrintRow("at its start during the pass", duringPass, controlP95);
     std::printf("(ratio = p95 / p95 of the control)\n\n");
+    std::printf("Laid out whole %lld ms after opening%s.\n", static_cast<long long>(laidOutMs),
+                laidOutMs < 0 ? " (not during the spelling pass)" : "");
     std::printf("Spelling pass after opening: %.0f ms%s, %ld keys typed meanwhile; the loop was held\n",
                 pass.elapsedMs, pass.timedOut ? " (not finished: timed out)" : "", typedDuring);
     std::printf("  at most %.1f ms (target < 50), %ld times over 16 ms, %ld times over 50 ms;\n",
