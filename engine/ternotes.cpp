@@ -86,6 +86,15 @@ void TerNotes::onContentsChange(int from, int removed, int added) {
     if (removed > 0)
         for (const Tracked& t : m_trackedMarks)
             if (t.cursor.selectionEnd() - t.cursor.selectionStart() != t.length) m_dirty = true;
+    // An edit at or in a mark may change the number it shows.
+    if (!m_renumberDue) {
+        const int to = from + std::max(removed, added);
+        for (const Tracked& t : m_trackedMarks)
+            if (from <= t.cursor.selectionEnd() && to >= t.cursor.selectionStart()) {
+                m_renumberDue = true;
+                break;
+            }
+    }
     // What came in (typed, pasted, brought back by undo, formatted anew) may hold marks or breaks.
     if (added > 0 && !m_dirty) {
         const DocumentParts* parts = DocumentParts::of(m_body);
@@ -112,6 +121,7 @@ void TerNotes::onContentsChange(int from, int removed, int added) {
 
 void TerNotes::rescan() {
     m_dirty = false;
+    m_renumberDue = true;
     m_marks.clear();
     m_numbers.clear();
     m_trackedMarks.clear();
@@ -189,6 +199,15 @@ template <typename F> bool TerNotes::layoutEdit(F&& edit) {
     if (untouched) doc->clearUndoRedoStacks();
     doc->setModified(wasModified);
     return true;
+}
+
+quint64 TerNotes::noteRevisions() const {
+    // Revisions only grow: any change of a note's text changes the sum.
+    quint64 sum = 0;
+    if (const DocumentParts* parts = DocumentParts::of(m_body))
+        for (const DocumentParts::Note& n : parts->notes())
+            sum += (n.text ? quint64(n.text->revision()) : 0) + 1;
+    return sum;
 }
 
 bool TerNotes::renumber() {
@@ -436,7 +455,12 @@ void TerNotes::settle() {
     m_settleTimer->stop();
     m_settling = true;
     if (m_dirty) rescan();
-    if (renumber()) rescan();
+    if (m_renumberDue || noteRevisions() != m_renumberedRevisions) {
+        const bool changed = renumber();
+        m_renumberDue = false;
+        m_renumberedRevisions = noteRevisions();
+        if (changed) rescan();
+    }
     // A redo step ahead means the text is one undo brought back, with the breaks it had.
     if (!m_body->isRedoAvailable() && (!m_marks.empty() || !m_breaks.empty())) {
         if (m_marks.empty()) {

@@ -84,6 +84,8 @@ private:
     void onContentsChange(int from, int removed, int added);
     void rescan();
     bool renumber();
+    // What the numbers shown depend on beside the numbering: the notes' own texts.
+    quint64 noteRevisions() const;
     bool reflow();
     // Runs edits of numbers and room breaks as part of the last undo step, silently.
     template <typename F> bool layoutEdit(F&& edit);
@@ -96,6 +98,11 @@ private:
     QTextDocument* m_body;
     QTimer* m_settleTimer;
     bool m_dirty = true;
+    // The shown numbers may differ from the numbering: it changed, or an edit touched a mark or a
+    // note's text, since they were last brought in line. Looking at every mark and note on each
+    // key costs more than the key in a text with thousands of notes.
+    bool m_renumberDue = true;
+    quint64 m_renumberedRevisions = 0;
     bool m_settling = false;
     bool m_showFootnotes = true;
     bool m_showEndnotes = true;

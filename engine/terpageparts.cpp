@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -287,7 +288,17 @@ std::vector<PartPlace> partsOnPage(const QTextDocument* body, const TerEditor::P
     if (options.footnotes) {
         std::vector<PartPlace> feet;
         std::vector<double> heights;
-        for (const TerNotes::Mark& m : notes->marks()) {
+        // The marks stand in text order: only those from the paragraph that reaches the page's
+        // top to the one that starts below it are looked at (a long text has thousands).
+        const std::vector<TerNotes::Mark>& marks = notes->marks();
+        const QTextBlock firstBlock = TerEditor::firstBlockReaching(body, paperTop);
+        const QTextBlock lastBlock = TerEditor::firstBlockReaching(body, paperTop + pageH);
+        const int fromPos = firstBlock.isValid() ? firstBlock.position() : 0;
+        const int toPos = lastBlock.isValid() ? lastBlock.position() + lastBlock.length() : INT_MAX;
+        auto first = std::lower_bound(marks.begin(), marks.end(), fromPos,
+                                      [](const TerNotes::Mark& m, int pos) { return m.position < pos; });
+        for (auto mark = first; mark != marks.end() && mark->position < toPos; ++mark) {
+            const TerNotes::Mark& m = *mark;
             if (m.endnote) continue;
             const QTextBlock b = body->findBlock(m.position);
             if (!b.isValid() || !b.layout()) continue;
