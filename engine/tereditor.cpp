@@ -1141,7 +1141,19 @@ void TerEditor::dropEvent(QDropEvent* e) {
 
 bool TerEditor::linkAt(QPoint client, QString* target, int* pos) const {
     const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
-    const int hit = document()->documentLayout()->hitTest(itemPt, Qt::ExactHit);
+    // Asked on every move of the mouse: Qt's hit test would walk every later paragraph of a long
+    // text for a point that lies in none (a margin, the space between paragraphs).
+    const QTextDocument* doc = document();
+    const QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    bool inside = false;
+    for (QTextBlock b = firstBlockReaching(doc, itemPt.y()); b.isValid() && !inside; b = b.next()) {
+        if (!b.layout() || b.layout()->lineCount() == 0) continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() > itemPt.y()) break;
+        inside = r.contains(itemPt);
+    }
+    if (!inside) return false;
+    const int hit = layout->hitTest(itemPt, Qt::ExactHit);
     if (hit < 0) return false;
     for (int p : {hit, hit - 1}) {
         QTextCharFormat f;
