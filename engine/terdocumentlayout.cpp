@@ -135,9 +135,11 @@ void TerDocumentLayout::documentChanged(int from, int oldLength, int length) {
     if (whole) m_sliceEnd = 0;
     if (!whole && !complete() && !doc->pageSize().isNull()) {
         // Qt would lay out the edit and move every paragraph after it, those it never laid out as
-        // well: without lines, they would all stay at one place. Widened up to where its layout
-        // had got, and a little further, the edit makes Qt lay all of them out; when the rest of
-        // the text costs less, it is laid out first.
+        // well: without lines, they would all stay at one place. Whichever costs least: widened
+        // up to where its layout had got, and a little further, the edit makes Qt lay all of them
+        // out; or the rest of the text is laid out first; or the layout starts again from the
+        // top, as after loading, and the slices lay out the text down to the edit again (an edit
+        // near the top right after opening a long text costs next to nothing this way).
         const int bound = laidOutBound();
         const int end = std::min(docLength, std::max(bound, from + length) + kWidenMargin);
         if (tooTall(end)) {
@@ -145,7 +147,13 @@ void TerDocumentLayout::documentChanged(int from, int oldLength, int length) {
             QTextDocumentLayout::documentChanged(from, oldLength, length);
             return;
         }
-        if (end - from <= docLength - bound || tooTall(docLength)) {
+        const int widen = end - from, finish = docLength - bound, restart = from + length + kWidenMargin;
+        if (restart <= widen && (restart <= finish || tooTall(docLength))) {
+            m_sliceEnd = 0;
+            QTextDocumentLayout::documentChanged(0, 0, docLength);
+            return;
+        }
+        if (widen <= finish || tooTall(docLength)) {
             const int more = std::max(0, end - (from + length));
             QTextDocumentLayout::documentChanged(from, oldLength + more, length + more);
             return;
