@@ -92,7 +92,7 @@ bool TerDocumentLayout::layoutSlice(qint64 budgetMs) {
         m_sliceEnd = to;
         QElapsedTimer step;
         step.start();
-        blockBoundingRect(doc->findBlock(m_sliceEnd));
+        QTextDocumentLayout::blockBoundingRect(doc->findBlock(m_sliceEnd));
         const qint64 us = step.nsecsElapsed() / 1000;
         if (us < 1000)
             m_sliceChars = std::min(kMaxSliceChars, m_sliceChars * 2);
