@@ -128,7 +128,15 @@ public:
         qint64 lastEnd = -1;
         connect(&timer, &QTimer::timeout, &loop, [&] {
             const qint64 now = clock.nsecsElapsed();
-            if (lastEnd >= 0) gaps.push_back(static_cast<double>(now - lastEnd) / 1e6);
+            if (lastEnd >= 0) {
+                // The loop is free hundreds of thousands of times a second: short gaps are only
+                // counted, or the probe's own list, copied as it grows, would hold the loop.
+                const double gap = static_cast<double>(now - lastEnd) / 1e6;
+                if (gap < kKeptGapMs)
+                    ++shortGaps;
+                else
+                    gaps.push_back(gap);
+            }
             if (done() || clock.elapsed() > timeoutMs) {
                 timedOut = !done();
                 loop.quit();
@@ -141,7 +149,9 @@ public:
         loop.exec();
         elapsedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
-    std::vector<double> gaps;
+    static constexpr double kKeptGapMs = 1;
+    std::vector<double> gaps; // the gaps of kKeptGapMs or more
+    long shortGaps = 0;
     double elapsedMs = 0;
     bool timedOut = false;
 
@@ -222,9 +232,9 @@ private:
 };
 
 // How many values fall into each of the steps of an event loop's holds.
-void PrintHistogram(const char* label, const std::vector<double>& ms) {
+void PrintHistogram(const char* label, const std::vector<double>& ms, long shortOnes = 0) {
     const double bounds[] = {4, 8, 16, 33, 50, 100, 200};
-    long counts[std::size(bounds) + 1] = {};
+    long counts[std::size(bounds) + 1] = {shortOnes};
     for (double v : ms)
         ++counts[std::upper_bound(std::begin(bounds), std::end(bounds), v) - std::begin(bounds)];
     std::printf("  %s:", label);
@@ -506,7 +516,7 @@ int main(int argc, char** argv) {
                     : *std::max_element(passLateness.late.begin(), passLateness.late.end()),
                 static_cast<long>(std::count_if(passLateness.late.begin(), passLateness.late.end(),
                                                 [](double v) { return v > 50; })));
-    PrintHistogram("holds (ms)", pass.gaps);
+    PrintHistogram("holds (ms)", pass.gaps, pass.shortGaps);
     PrintHistogram("lateness (ms)", passLateness.late);
     std::printf("  events that took %.0f ms or more, by receiver and event type:\n",
                 TimedApplication::kLongMs);
