@@ -292,3 +292,20 @@ inline constexpr int kTerCommandNumbers[] = {
     TER_CMD_REJECT_ALL_CHANGES,
     TER_CMD_INDENT_RIGHT_LESS,
 };
+
+// Commands that write text over the selection or at the caret (tracked as insertions, refused on
+// protected text).
+constexpr bool TerCommandWritesAtCaret(int cmd) {
+    switch (cmd) {
+    case TER_CMD_PASTE:
+    case TER_CMD_PAGE_BREAK:
+    case TER_CMD_INSERT_NONBREAKING_SPACE:
+    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
+    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
+    case TER_CMD_INSERT_PAGE_NUMBER:
+    case TER_CMD_INSERT_PAGE_COUNT:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1504,22 +1504,7 @@ int TerEditor::commandEnable(int cmd) {
     }
     // What writes over the selection or at the caret is unavailable where it would touch
     // protected text.
-    if (on && s.editBlocked) {
-        switch (cmd) {
-        case TER_CMD_CUT:
-        case TER_CMD_PASTE:
-        case TER_CMD_PAGE_BREAK:
-        case TER_CMD_INSERT_NONBREAKING_SPACE:
-        case TER_CMD_INSERT_NONBREAKING_HYPHEN:
-        case TER_CMD_INSERT_OPTIONAL_HYPHEN:
-        case TER_CMD_INSERT_PAGE_NUMBER:
-        case TER_CMD_INSERT_PAGE_COUNT:
-            on = false;
-            break;
-        default:
-            break;
-        }
-    }
+    if (on && s.editBlocked && (cmd == TER_CMD_CUT || TerCommandWritesAtCaret(cmd))) on = false;
     return on ? 0 : 1;
 }
 

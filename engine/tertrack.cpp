@@ -394,6 +394,13 @@ void TerTrack::drop(TerEditor* editor, QDropEvent* e, const std::function<void()
 bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& run) {
     if (!m_on) return run();
     QTextCursor c = editor->textCursor();
+    if (TerCommandWritesAtCaret(cmd)) {
+        if (c.hasSelection()) {
+            c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
+            editor->setTextCursor(c, false);
+        }
+        return typeMarked(editor, run);
+    }
     switch (cmd) {
     case TER_CMD_CUT:
         if (!c.hasSelection()) return false;
@@ -401,18 +408,6 @@ bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& 
         c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
         editor->setTextCursor(c, true);
         return true;
-    case TER_CMD_PASTE:
-    case TER_CMD_PAGE_BREAK:
-    case TER_CMD_INSERT_NONBREAKING_SPACE:
-    case TER_CMD_INSERT_NONBREAKING_HYPHEN:
-    case TER_CMD_INSERT_OPTIONAL_HYPHEN:
-    case TER_CMD_INSERT_PAGE_NUMBER:
-    case TER_CMD_INSERT_PAGE_COUNT:
-        if (c.hasSelection()) {
-            c.setPosition(removeRange(c.selectionStart(), c.selectionEnd()));
-            editor->setTextCursor(c, false);
-        }
-        break;
     case TER_CMD_INSERT_DATE_TIME:
     case TER_CMD_PASTE_SPECIAL:
     case TER_CMD_INSERT_PICTURE:

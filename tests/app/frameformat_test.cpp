@@ -76,6 +76,14 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // Closes the frame without saving and ends the program, as a restart begins.
+    void quit(CMainFrame* frame) {
+        boxes.answers = {IDNO};
+        frame->close();
+        settle();
+        app.reset();
+        settle();
+    }
     TerEditor* h(CMainFrame* frame) { return frame->m_pEditorView->GetEngineWindow(); }
     // Two paragraphs of text, the caret at the start of the first.
     void write(CMainFrame* frame, const std::string& text = "Erste Zeile\rZweite Zeile") {
@@ -791,11 +799,7 @@ TEST_F(FrameFormatTest, CustomizedShortcutsAndBarsAreSavedAndRestored) {
     EXPECT_EQ(settings->shortcut(), QKeySequence("Ctrl+Alt+E"));
     EXPECT_TRUE(frame->m_pStandardBar->actions().contains(settings));
     EXPECT_EQ(frame->m_pStandardBar->iconSize(), QSize(32, 32));
-    boxes.answers = {IDNO};
-    frame->close();
-    settle();
-    app.reset();
-    settle();
+    quit(frame);
     EXPECT_EQ(Profile::getString("CommandBars-Shortcuts", QString::number(ID_SETTINGS)), "Ctrl+Alt+E");
 
     CMainFrame* again = start();
@@ -887,11 +891,7 @@ TEST_F(FrameFormatTest, ToolbarButtonsAreMovedAndRemovedKeptAfterRestartAndReset
     // The formatting bar is untouched.
     const std::vector<int> formatDefaults = barIds(frame->m_pFormatBar);
 
-    boxes.answers = {IDNO};
-    frame->close();
-    settle();
-    app.reset();
-    settle();
+    quit(frame);
 
     frame = start();
     ASSERT_NE(frame, nullptr);
@@ -917,11 +917,7 @@ TEST_F(FrameFormatTest, ToolbarButtonsAreMovedAndRemovedKeptAfterRestartAndReset
     EXPECT_EQ(barIds(frame->m_pStandardBar), defaults);
     ASSERT_FALSE(zoom.isNull());
     EXPECT_EQ(zoom->parentWidget(), frame->m_pStandardBar);
-    boxes.answers = {IDNO};
-    frame->close();
-    settle();
-    app.reset();
-    settle();
+    quit(frame);
     frame = start();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(barIds(frame->m_pStandardBar), defaults);
@@ -958,11 +954,7 @@ TEST_F(FrameFormatTest, StoredToolbarButtonsAreCheckedWhenRead) {
         } else {
             EXPECT_EQ(ids.size(), c.head.size());
         }
-        boxes.answers = {IDNO};
-        frame->close();
-        settle();
-        app.reset();
-        settle();
+        quit(frame);
         // What was read is written back in the new form only.
         EXPECT_FALSE(Profile::contains("CommandBars-Controls", QString::number(IDR_MAINFRAME)));
     }

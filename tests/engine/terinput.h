@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "layers/terspell.h"
 #include "tereditor.h"
@@ -45,6 +49,27 @@ inline void doubleClick(QWidget* viewport, QPoint at) {
     click(viewport, at);
     mouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
     mouse(viewport, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// Drops plain text on the viewport at a point, as a drag from another program would.
+inline void dropText(QWidget* viewport, QPoint at, const QString& text) {
+    QMimeData md;
+    md.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+}
+
+// Dark pixels in the rows top..bottom (bottom excluded) of an image.
+inline int darkPixels(const QImage& img, int top, int bottom) {
+    int ink = 0;
+    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) ++ink;
+    return ink;
 }
 
 // Shows a window and waits until it is the active one.

@@ -35,14 +35,7 @@ TEST(TerPageParts, PageFieldsShowThePageTheyArePrintedOn) {
     EXPECT_EQ(TerPageParts::footerOfPage(e.document(), 1, 1)->toPlainText(), "Seite 1 von 1");
 }
 
-// Dark pixels in a band of a painted page.
-int inkIn(const QImage& img, int top, int bottom) {
-    int ink = 0;
-    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) ++ink;
-    return ink;
-}
+using terinput::darkPixels;
 
 QImage paintedPage(const QByteArray& rtf) {
     TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
@@ -59,10 +52,10 @@ TEST(TerPageParts, HeaderAndFooterArePaintedIntoThePageMargins) {
     const QImage with = paintedPage(kFooterFields);
     const QImage without = paintedPage("{\\rtf1\\pard Text\\par}");
     const int top = 1417 / 15, bottom = (16838 - 1134) / 15;
-    EXPECT_GT(inkIn(with, 0, top), 0);
-    EXPECT_EQ(inkIn(without, 0, top), 0);
-    EXPECT_GT(inkIn(with, bottom, with.height()), 0);
-    EXPECT_EQ(inkIn(without, bottom, without.height()), 0);
+    EXPECT_GT(darkPixels(with, 0, top), 0);
+    EXPECT_EQ(darkPixels(without, 0, top), 0);
+    EXPECT_GT(darkPixels(with, bottom, with.height()), 0);
+    EXPECT_EQ(darkPixels(without, bottom, without.height()), 0);
 }
 
 TEST(TerPageParts, NotesArePaintedAfterTheBody) {
@@ -70,7 +63,7 @@ TEST(TerPageParts, NotesArePaintedAfterTheBody) {
         "{\\rtf1\\pard Text{\\super\\chftn}{\\footnote \\pard Anmerkung mit etwas Text\\par}\\par}");
     const QImage without = paintedPage("{\\rtf1\\pard Text{\\super 1}\\par}");
     const int top = 1417 / 15 + 40, bottom = (16838 - 1134) / 15;
-    EXPECT_GT(inkIn(with, top, bottom), inkIn(without, top, bottom));
+    EXPECT_GT(darkPixels(with, top, bottom), darkPixels(without, top, bottom));
 }
 
 TEST(TerPageParts, PartsAddNoLines) {

@@ -279,14 +279,7 @@ TEST(TerPartEdit, EditedPartsSurviveSavingAndLoading) {
     }
 }
 
-// Dark pixels in a band of an image.
-int inkIn(const QImage& img, int top, int bottom) {
-    int ink = 0;
-    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) ++ink;
-    return ink;
-}
+using terinput::darkPixels;
 
 TEST(TerPartEdit, TheViewsWithoutPagesShowHeaderAndFooterWhenAsked) {
     const QByteArray rtf = "{\\rtf1{\\header \\pard KOPF KOPF KOPF\\par}{\\footer \\pard FUSS FUSS\\par}"
@@ -312,9 +305,9 @@ TEST(TerPartEdit, TheViewsWithoutPagesShowHeaderAndFooterWhenAsked) {
     const QPointF movedTop = e.bodyItem()->mapToScene(
         e.bodyDocument()->documentLayout()->blockBoundingRect(e.bodyDocument()->begin()).topLeft());
     EXPECT_GT(movedTop.y(), textTop.y() + 10);
-    EXPECT_GT(inkIn(with, 0, 200), inkIn(without, 0, 200) + 50);
+    EXPECT_GT(darkPixels(with, 0, 200), darkPixels(without, 0, 200) + 50);
     ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_HEADER_FOOTER));
-    EXPECT_EQ(inkIn(shown(), 0, 200), inkIn(without, 0, 200));
+    EXPECT_EQ(darkPixels(shown(), 0, 200), darkPixels(without, 0, 200));
     // The page view and print show them on every page whatever the switch says.
     PageWindow w(rtf);
     EXPECT_EQ(TerGetCommandCheck(&w.e, TER_CMD_SHOW_HEADER_FOOTER), 0);
@@ -324,8 +317,8 @@ TEST(TerPartEdit, TheViewsWithoutPagesShowHeaderAndFooterWhenAsked) {
     QPainter p(&page);
     TerPaintPage(&w.e, &p, 0);
     p.end();
-    EXPECT_GT(inkIn(page, 0, r.topTwips / 15), 0);
-    EXPECT_GT(inkIn(page, (r.heightTwips - r.bottomTwips) / 15, page.height()), 0);
+    EXPECT_GT(darkPixels(page, 0, r.topTwips / 15), 0);
+    EXPECT_GT(darkPixels(page, (r.heightTwips - r.bottomTwips) / 15, page.height()), 0);
 }
 
 TEST(TerPartEdit, ANotesTextIsEditedInPlace) {

@@ -66,16 +66,7 @@ void commit(TerEditor& e, const QString& text) {
     QApplication::sendEvent(&e, &ev);
 }
 void drop(ShownEditor& s, int pos) {
-    QMimeData md;
-    md.setText("zz");
-    const QPoint p = s.at(pos);
-    QWidget* vp = s.e.viewport();
-    QDragEnterEvent enter(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &enter);
-    QDragMoveEvent move(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &move);
-    QDropEvent dropped(QPointF(p), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &dropped);
+    terinput::dropText(s.e.viewport(), s.at(pos), "zz");
 }
 
 } // namespace

@@ -172,16 +172,7 @@ TEST(TerTrack, EditsAreKeptAsChanges) {
              QPoint p;
              int h = 0;
              ASSERT_TRUE(t.e.positionToClient(4, &p, &h, nullptr));
-             p += QPoint(0, h / 2);
-             QMimeData md;
-             md.setText("zz");
-             QWidget* vp = t.e.viewport();
-             QDragEnterEvent enter(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(vp, &enter);
-             QDragMoveEvent move(p, Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(vp, &move);
-             QDropEvent dropped(QPointF(p), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(vp, &dropped);
+             terinput::dropText(t.e.viewport(), p + QPoint(0, h / 2), "zz");
          },
          "Das [+Anna:zz]Haus ist alt", -1},
         {"the API replaces", [](Tracked& t) { TerReplaceRange(&t.e, "Hof", 0, 4, 7, false); },
