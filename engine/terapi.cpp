@@ -10,6 +10,7 @@
 #include "tercodec.h"
 #include "termodel.h"
 #include "terpartedit.h"
+#include "terreading.h"
 #include "textproperties.h"
 
 namespace {
@@ -226,6 +227,18 @@ bool TerSetSwitch(TerEditor* h, int on) {
     return true;
 }
 
+bool TerIsEditingPart(TerEditor* h) {
+    return h && h->partEdit()->active();
+}
+
+TerBodyReading::TerBodyReading(TerEditor* h) : m_h(h) {
+    if (m_h) m_h->partEdit()->beginBodyReading();
+}
+
+TerBodyReading::~TerBodyReading() {
+    if (m_h) m_h->partEdit()->endBodyReading();
+}
+
 int TerGetCommandEnable(TerEditor* h, int cmd) {
     return h ? h->commandEnable(cmd) : 1;
 }
@@ -272,6 +285,10 @@ bool TerGetState(TerEditor* h, TerStateRecord& state) {
     state[TER_STATE_CURRENT_PAGE] = current + 1;
     state[TER_STATE_PAGE_COUNT] = count;
     return true;
+}
+
+int TerGetTextLength(TerEditor* h) {
+    return h ? h->model()->endPosition() : -1;
 }
 
 int TerGetLineNumber(TerEditor* h) {
@@ -465,6 +482,8 @@ int TerGetFontAttribute(TerEditor* h, int fontId, int attribute) {
                                     : TER_COLOR_AUTOMATIC);
     case TER_ATTR_PROTECTED:
         return f.boolProperty(TerProperty::Protected) ? 1 : 0;
+    case TER_ATTR_DELETED:
+        return RevisionMarks::isDeleted(f) ? 1 : 0;
     default:
         return 0;
     }

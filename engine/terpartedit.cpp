@@ -130,6 +130,25 @@ bool TerPartEdit::enterHeaderFooter(bool footer) {
     return enter(p, page);
 }
 
+void TerPartEdit::beginBodyReading() {
+    if (m_bodyReadings++ > 0) return;
+    m_readingModel = m_editor->m_model;
+    m_readingItem = m_editor->m_item;
+    m_editor->m_model = m_editor->m_bodyModel;
+    m_editor->m_item = m_editor->m_bodyItem;
+    // Command states read meanwhile are the body's.
+    m_editor->bumpState();
+}
+
+void TerPartEdit::endBodyReading() {
+    if (m_bodyReadings <= 0 || --m_bodyReadings > 0) return;
+    m_editor->m_model = m_readingModel;
+    m_editor->m_item = m_readingItem;
+    m_readingModel = nullptr;
+    m_readingItem = nullptr;
+    m_editor->bumpState();
+}
+
 void TerPartEdit::leave(bool restoreView) {
     stop(restoreView, true);
 }

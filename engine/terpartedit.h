@@ -58,6 +58,11 @@ public:
     // Marks the part being edited on the screen.
     void paint(QPainter* painter, const QRectF& sceneRect) const;
 
+    // Turns the window's text to the body for a while, for readers that belong to the body
+    // (TerBodyReading); nested calls count. The part stays edited and keeps the focus.
+    void beginBodyReading();
+    void endBodyReading();
+
     // Header and footer commands: show, edit, first-page header and footer in and out.
     static bool ownsCommand(int cmd);
     bool enabled(int cmd) const;
@@ -78,6 +83,10 @@ private:
 
     TerEditor* m_editor;
     TerModel* m_model = nullptr;
+    // The window's text put aside while the body is read, and how deep the readings are nested.
+    TerModel* m_readingModel = nullptr;
+    TerTextItem* m_readingItem = nullptr;
+    int m_bodyReadings = 0;
     TerTextItem* m_item = nullptr;
     TerSpell* m_spell = nullptr;
     QPointer<QTextDocument> m_doc;

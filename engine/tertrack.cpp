@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/revisionmarks.h"
+#include "tercodec.h"
 #include "tercommands.h"
 #include "tereditor.h"
 #include "termodel.h"
@@ -190,8 +191,67 @@ void TerTrack::markInserted(int from, int to) {
     }
 }
 
+bool TerTrack::replaceLetters(int start, int end, const std::string& bytes) {
+    if (end <= start || static_cast<int>(bytes.size()) != end - start) return false;
+    const QTextDocument* doc = m_model->document();
+    const std::string old = m_model->bytesOfRange(start, end);
+    if (old.size() != bytes.size()) return false;
+    auto oldAt = [&](int pos) { return static_cast<unsigned char>(old[static_cast<size_t>(pos - start)]); };
+    auto newAt = [&](int pos) { return static_cast<unsigned char>(bytes[static_cast<size_t>(pos - start)]); };
+    struct Run {
+        int pos = 0;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    bool letters = true;
+    for (QTextBlock b = doc->findBlock(start); letters && b.isValid() && b.position() < end; b = b.next()) {
+        const int sep = b.position() + b.length() - 1;
+        if (sep >= start && sep < end && oldAt(sep) != newAt(sep)) letters = false;
+    }
+    forPieces(doc, start, end, [&](const Piece& p) {
+        if (!letters) return;
+        for (int pos = p.pos; pos < p.pos + p.len; ++pos) {
+            const unsigned char nb = newAt(pos), ob = oldAt(pos);
+            if (nb == ob) continue;
+            // Another letter, deleted text, a structure code, an object, a note's mark or a
+            // field: more than the case of a letter would change.
+            if (RevisionMarks::isDeleted(p.format) || p.format.hasProperty(TerProperty::NoteReference) ||
+                p.format.hasProperty(TerProperty::FieldInstruction) || ob < 32 || nb < 32 ||
+                TerCodec::fromByte(nb).toLower() != TerCodec::fromByte(ob).toLower()) {
+                letters = false;
+                return;
+            }
+            if (!runs.empty() && runs.back().pos + runs.back().text.size() == pos &&
+                runs.back().format == p.format) {
+                runs.back().text.append(TerCodec::fromByte(nb));
+            } else {
+                runs.push_back({pos, QString(TerCodec::fromByte(nb)), p.format});
+            }
+        }
+    });
+    if (!letters) return false;
+    if (runs.empty()) return true;
+    QTextCursor c(m_model->document());
+    c.setPosition(start);
+    m_model->beginApiStep(c);
+    // From the end, so that each change leaves the places of those before it as they are.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        QTextCharFormat f = it->format;
+        adjustNewText(m_model, &f);
+        c.setPosition(it->pos);
+        c.insertText(it->text, f);
+        const int n = static_cast<int>(it->text.size());
+        removeRange(it->pos + n, it->pos + 2 * n);
+    }
+    c.setPosition(start);
+    m_model->endApiStep(c);
+    return true;
+}
+
 bool TerTrack::replaceRange(int start, int end, const std::string& bytes) {
     TerModel::Batch batch(m_model);
+    if (replaceLetters(start, end, bytes)) return true;
     QTextCursor c(m_model->document());
     c.setPosition(start);
     m_model->beginApiStep(c);

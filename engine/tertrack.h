@@ -101,6 +101,11 @@ private:
     void prepareTyping(TerEditor* editor);
     // Runs an insertion at the caret as a tracked one: what it adds is marked as inserted.
     bool typeMarked(TerEditor* editor, const std::function<bool()>& insert);
+    // A replacement of the same length that changes only the case of letters (the case
+    // commands): each stretch of changed letters becomes a change of its own, in its own format;
+    // the text in between, deleted text included, stays as it is. False (nothing done) for any
+    // other.
+    bool replaceLetters(int start, int end, const std::string& bytes);
     bool deletedAt(int pos) const;
 
     TerModel* m_model;

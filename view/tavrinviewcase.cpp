@@ -8,6 +8,7 @@
 
 #include "engine/formats/cp1252.h"
 #include "engine/terapi.h"
+#include "engine/terreading.h"
 #include "platform/commandtable.h"
 
 #include <algorithm>
@@ -101,19 +102,53 @@ void CTavrinView::ChangeCaseAtCaret(int nType) {
     // The lines around the range, each as the engine gives it, back to back. The buffer grows as
     // needed, so a selection of any length lies in it whole.
     std::string buffer;
+    std::vector<int> fonts; // one font id per byte of the buffer, -1 where the engine gave none
     const int nLineEnd = std::min(v[TER_STATE_LINE_COUNT], nLastLine + 3);
     for (int nLine = nFirstLine; nLine < nLineEnd; ++nLine) {
         std::string line;
-        const int nRead = TerGetLineTextAndFonts(h, nLine, &line, nullptr);
+        std::vector<int> lineFonts;
+        const int nRead = TerGetLineTextAndFonts(h, nLine, &line, &lineFonts);
         if (nRead < 0) break;
-        if (!line.empty() && static_cast<unsigned char>(line.back()) == kOptionalHyphen) line.pop_back();
+        lineFonts.resize(line.size(), -1);
+        if (!line.empty() && static_cast<unsigned char>(line.back()) == kOptionalHyphen) {
+            line.pop_back();
+            lineFonts.pop_back();
+        }
         buffer += line;
+        fonts.insert(fonts.end(), lineFonts.begin(), lineFonts.end());
     }
-    const int nLength = static_cast<int>(buffer.size());
-    auto at = [&buffer](int i) { return static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]); };
 
-    int s = std::clamp(nRangeStart - nWindowStart, 0, nLength);
-    int e = std::clamp(nRangeEnd - nWindowStart, 0, nLength);
+    // Text deleted as a tracked change is no part of the words as they now read: the words are
+    // found and converted in the live text alone, and the deleted text stays as it is.
+    std::vector<int> liveToBuffer; // index of each live character in the buffer
+    std::string live;
+    {
+        std::vector<std::pair<int, bool>> deletedById;
+        auto isDeleted = [&](int id) {
+            if (id < 0) return false;
+            for (const auto& [known, deleted] : deletedById)
+                if (known == id) return deleted;
+            const bool deleted = TerGetFontAttribute(h, id, TER_ATTR_DELETED) == 1;
+            deletedById.emplace_back(id, deleted);
+            return deleted;
+        };
+        for (std::size_t k = 0; k < buffer.size(); ++k) {
+            if (isDeleted(fonts[k])) continue;
+            live.push_back(buffer[k]);
+            liveToBuffer.push_back(static_cast<int>(k));
+        }
+    }
+    const int nLength = static_cast<int>(live.size());
+    auto at = [&live](int i) { return static_cast<unsigned char>(live[static_cast<std::size_t>(i)]); };
+    // The live characters before a buffer index.
+    auto liveIndex = [&liveToBuffer](int k) {
+        return static_cast<int>(std::lower_bound(liveToBuffer.begin(), liveToBuffer.end(), k) -
+                                liveToBuffer.begin());
+    };
+
+    const int nBufferLength = static_cast<int>(buffer.size());
+    int s = liveIndex(std::clamp(nRangeStart - nWindowStart, 0, nBufferLength));
+    int e = liveIndex(std::clamp(nRangeEnd - nWindowStart, 0, nBufferLength));
     // One blank at each end of a selection is not part of it.
     if (e > s) {
         if (at(e - 1) == ' ') --e;
@@ -145,64 +180,122 @@ void CTavrinView::ChangeCaseAtCaret(int nType) {
     std::string converted;
     switch (nType) {
     case 0:
-        converted = buffer.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
+        converted = live.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
         CapitalizeWords(converted);
         break;
     case 1:
-        converted = buffer.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
+        converted = live.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
         MakeLowerWord(converted);
         break;
     case 2:
-        converted = buffer.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
+        converted = live.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
         MakeUpperWord(converted);
         break;
     case 3: {
         CTavrinDoc* pDoc = GetTavrinDoc();
         if (!pDoc) return;
-        converted = buffer.substr(0, static_cast<std::size_t>(nEnd));
+        converted = live.substr(0, static_cast<std::size_t>(nEnd));
         pDoc->AdjustCase(converted, nStart);
         break;
     }
     default:
         return;
     }
-    // Automatic case leaves out the optional hyphens of the range. They are kept in place for
-    // the replacement and removed afterwards one by one, so that the replacement has the
-    // length of the original.
-    std::vector<int> hyphens; // absolute positions, ascending
-    if (nType == 3) {
-        std::string aligned;
+
+    // The new text of the whole stretch of the buffer the words cover, as long as the old one:
+    // deleted text in between as it was, and, for automatic case, which leaves out the optional
+    // hyphens of the range, the hyphens in place (they are removed afterwards one by one).
+    const int nFirst = liveToBuffer[static_cast<std::size_t>(nStart)];
+    const int nLast = liveToBuffer[static_cast<std::size_t>(nEnd - 1)];
+    std::string replacement;
+    std::vector<bool> dropHyphen(static_cast<std::size_t>(nLast - nFirst + 1), false);
+    {
         std::size_t k = 0;
-        for (int p = nStart; p < nEnd; ++p) {
-            if (at(p) == kOptionalHyphen) {
-                aligned.push_back(static_cast<char>(kOptionalHyphen));
-                hyphens.push_back(nWindowStart + p);
+        bool fits = true;
+        for (int p = nFirst; p <= nLast && fits; ++p) {
+            const auto b = static_cast<unsigned char>(buffer[static_cast<std::size_t>(p)]);
+            if (!std::binary_search(liveToBuffer.begin(), liveToBuffer.end(), p)) {
+                replacement.push_back(static_cast<char>(b));
+            } else if (nType == 3 && b == kOptionalHyphen) {
+                replacement.push_back(static_cast<char>(b));
+                dropHyphen[static_cast<std::size_t>(p - nFirst)] = true;
             } else if (k < converted.size()) {
-                aligned.push_back(converted[k++]);
+                replacement.push_back(converted[k++]);
+            } else {
+                fits = false;
             }
         }
-        if (k == converted.size() && aligned.size() == static_cast<std::size_t>(nEnd - nStart))
-            converted = std::move(aligned);
-        else
-            hyphens.clear();
+        if (!fits || k != converted.size()) {
+            // A conversion that changed the length (it kept the hyphens after all, or wrote
+            // more letters) replaces the range as a whole, where no deleted text lies in it.
+            if (nLast - nFirst + 1 != nEnd - nStart) return;
+            replacement = converted;
+            std::fill(dropHyphen.begin(), dropHyphen.end(), false);
+        }
     }
 
-    // The converted text has the length of the original: the engine changes only the letters
-    // and keeps every character's format, the paragraphs and the tables around them.
-    if (!TerReplaceRange(h, converted, 0, nWindowStart + nStart, nWindowStart + nEnd - 1, hyphens.empty()))
-        return;
-    for (std::size_t i = hyphens.size(); i-- > 0;)
-        TerReplaceRange(h, std::string(), 0, hyphens[i], hyphens[i], i == 0);
-    // The caret and the selection's other end move back by the hyphens removed before them.
-    auto shifted = [&hyphens](int pos) {
-        return pos -
-               static_cast<int>(std::lower_bound(hyphens.begin(), hyphens.end(), pos) - hyphens.begin());
+    // The replacement goes to the engine as one range, which keeps every character's format, the
+    // paragraphs and the tables around them, and with tracking on marks only the letters it
+    // changes. Optional hyphens to remove make it a series of changes from the end of the range
+    // to its start, so that each leaves the places of those before it as they are: each stretch
+    // of changed letters and each hyphen. The growth each change brings moves the caret and the
+    // selection's other end behind it.
+    struct Edit {
+        int from, to; // buffer indices, to exclusive
+        bool hyphen;
     };
+    std::vector<Edit> edits;
+    if (std::find(dropHyphen.begin(), dropHyphen.end(), true) != dropHyphen.end()) {
+        for (int p = nLast; p >= nFirst;) {
+            const std::size_t r = static_cast<std::size_t>(p - nFirst);
+            if (dropHyphen[r]) {
+                edits.push_back({p, p + 1, true});
+                --p;
+                continue;
+            }
+            if (replacement[r] == buffer[static_cast<std::size_t>(p)]) {
+                --p;
+                continue;
+            }
+            int q = p; // the stretch is [q, p]
+            while (q > nFirst) {
+                const std::size_t rq = static_cast<std::size_t>(q - 1 - nFirst);
+                if (dropHyphen[rq] || replacement[rq] == buffer[static_cast<std::size_t>(q - 1)]) break;
+                --q;
+            }
+            edits.push_back({q, p + 1, false});
+            p = q - 1;
+        }
+    } else {
+        edits.push_back({nFirst, nLast + 1, false});
+    }
+    std::vector<std::pair<int, int>> growth; // (old end of a change, how much the text grew there)
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        const Edit& ed = edits[n];
+        const bool last = n + 1 == edits.size();
+        const int before = TerGetTextLength(h);
+        std::string text;
+        if (ed.hyphen)
+            text.clear();
+        else if (ed.from == nFirst && ed.to == nLast + 1)
+            text = replacement;
+        else
+            text = replacement.substr(static_cast<std::size_t>(ed.from - nFirst),
+                                      static_cast<std::size_t>(ed.to - ed.from));
+        if (!TerReplaceRange(h, text, 0, nWindowStart + ed.from, nWindowStart + ed.to - 1, last)) return;
+        growth.emplace_back(nWindowStart + ed.to, TerGetTextLength(h) - before);
+    }
     if (nCaretPos < 0) return;
+    auto moved = [&growth](int pos) {
+        int shifted = pos;
+        for (const auto& [end, grown] : growth)
+            if (pos >= end) shifted += grown;
+        return shifted;
+    };
     if (bSelection && nAnchorPos >= 0)
-        TerSelectRange(h, shifted(nAnchorPos), -1, shifted(nCaretPos), -1, true);
+        TerSelectRange(h, moved(nAnchorPos), -1, moved(nCaretPos), -1, true);
     else
-        TerSetCaretPos(h, shifted(nCaretPos), -1, true);
+        TerSetCaretPos(h, moved(nCaretPos), -1, true);
 }
 
 void CTavrinView::PassSelectionToTaskPanel() {

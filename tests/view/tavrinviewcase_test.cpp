@@ -1,5 +1,8 @@
 // The case commands on the words at the caret or in the selection, and the hand-over of the
 // selected text to the find fields of the task panel.
+#include "engine/trackmarks.h"
+#include "terreading.h"
+#include "tertrack.h"
 #include "viewfixture.h"
 
 #include <QTextFrame>
@@ -305,4 +308,138 @@ TEST_F(ViewTest, SelectionGoesToTheTaskPanelWithoutItsBlanks) {
     ASSERT_FALSE(panelFrame->passed.isEmpty());
     EXPECT_EQ(panelFrame->passed.back(), QStringLiteral("Haus"));
     panelFrame.reset();
+}
+
+namespace {
+
+struct TrackedCaseCase {
+    const char* name;
+    // '|' marks the caret, '[' and ']' a selection, '{' and '}' text deleted as a change before.
+    const char* text;
+    int type;
+    bool tracking;
+    // The text afterwards with its changes spelled out by author "A".
+    const char* expected;
+};
+
+void PrintTo(const TrackedCaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrackedCaseTest : public ViewTest, public ::testing::WithParamInterface<TrackedCaseCase> {
+protected:
+    void Load(const std::string& marked, bool tracking) {
+        std::string plain;
+        int caret = -1, selBegin = -1, selEnd = -1;
+        std::vector<std::pair<int, int>> deleted;
+        for (char ch : marked) {
+            const int at = static_cast<int>(plain.size());
+            if (ch == '|')
+                caret = at;
+            else if (ch == '[')
+                selBegin = at;
+            else if (ch == ']')
+                selEnd = at;
+            else if (ch == '{')
+                deleted.push_back({at, -1});
+            else if (ch == '}')
+                deleted.back().second = at;
+            else
+                plain.push_back(ch);
+        }
+        TerTrack* track = TerTrack::of(h()->model());
+        track->setAuthor(QStringLiteral("A"));
+        track->setOn(false);
+        ASSERT_TRUE(TerInsertTextAt(h(), plain, 0, 0, true));
+        track->setOn(true);
+        for (auto it = deleted.rbegin(); it != deleted.rend(); ++it)
+            ASSERT_TRUE(TerReplaceRange(h(), "", 0, it->first, it->second - 1, true));
+        track->setOn(tracking);
+        if (selBegin >= 0)
+            ASSERT_TRUE(TerSelectRange(h(), selBegin, -1, selEnd, -1, true));
+        else
+            ASSERT_TRUE(TerSetCaretPos(h(), caret, -1, true));
+    }
+    QString Marks() const { return trackmarks::marks(h()->document()); }
+};
+
+} // namespace
+
+TEST_P(TrackedCaseTest, Table) {
+    const TrackedCaseCase& c = GetParam();
+    Load(c.text, c.tracking);
+    view->ChangeCaseAtCaret(c.type);
+    EXPECT_EQ(Marks(), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, TrackedCaseTest,
+    ::testing::Values(
+        TrackedCaseCase{"OffChangesInPlace", "ha|llo", 2, false, "HALLO"},
+        TrackedCaseCase{"OnMarksTheWholeWord", "ha|llo", 2, true, "[+A:HALLO][-A:hallo]"},
+        TrackedCaseCase{"OnMarksOnlyTheChangedLetters", "Ha|llo welt", 2, true, "H[+A:ALLO][-A:allo] welt"},
+        TrackedCaseCase{"OnCapitaliseMarksOneLetter", "das |haus", 0, true, "das [+A:H][-A:h]aus"},
+        TrackedCaseCase{"OnNothingToChange", "Hal|lo", 0, true, "Hallo"},
+        TrackedCaseCase{"OnSelectionOfTwoWords", "[eins Zwei]", 2, true,
+                        "[+A:EINS][-A:eins] Z[+A:WEI][-A:wei]"},
+        TrackedCaseCase{"OnDeletedTextInsideTheWordStays", "ha{xy}l|lo", 2, true,
+                        "[+A:HA][-A:haxy][+A:LLO][-A:llo]"},
+        TrackedCaseCase{"OffDeletedTextInsideTheWordStays", "ha{xy}l|lo", 2, false, "HA[-A:xy]LLO"},
+        TrackedCaseCase{"OnStruckOutWordBeforeACompletionStaysDeleted", "{Haus}hausboot|", 0, true,
+                        "[-A:Haus][+A:H][-A:h]ausboot"},
+        TrackedCaseCase{"OffStruckOutWordBeforeACompletionStaysDeleted", "{Haus}hausboot|", 0, false,
+                        "[-A:Haus]Hausboot"},
+        TrackedCaseCase{"OnDeletedTextJoinsTheWordsAroundIt", "das{alte}|haus", 2, true,
+                        "[+A:DAS][-A:dasalte][+A:HAUS][-A:haus]"},
+        TrackedCaseCase{"OnCaretInDeletedTextTakesTheLiveWordAroundIt", "ab {w|ort} cd", 2, true,
+                        "ab [-A:wort] cd"},
+        TrackedCaseCase{"OnOverParagraphs", "e[ins\rzw]ei", 2, true,
+                        "[+A:EINS][-A:eins]|[+A:ZWEI][-A:zwei]"}),
+    [](const ::testing::TestParamInfo<TrackedCaseCase>& info) { return std::string(info.param.name); });
+
+// Converting a tracked conversion again gives the letters once: the first conversion's
+// letters are the writer's own insertion and go for real, the text before them stays deleted.
+TEST_F(ViewTest, CaseCommandsWithTrackingNeverDoubleTheWord) {
+    TerTrack* track = TerTrack::of(h()->model());
+    track->setAuthor(QStringLiteral("A"));
+    ASSERT_TRUE(TerInsertTextAt(h(), "hallo", 0, 0, true));
+    track->setOn(true);
+    TerSetCaretPos(h(), 2, -1, true);
+    view->OnUpperCase();
+    EXPECT_EQ(trackmarks::marks(h()->document()), "[+A:HALLO][-A:hallo]");
+    view->OnLowerCase();
+    EXPECT_EQ(trackmarks::marks(h()->document()), "[+A:hallo][-A:hallo]");
+    view->OnCapitalize();
+    EXPECT_EQ(trackmarks::marks(h()->document()), "[+A:Hallo][-A:hallo]");
+    // Rejecting everything gives the text as it was.
+    ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_REJECT_ALL_CHANGES));
+    EXPECT_EQ(Text(), "hallo");
+}
+
+// Each converted letter keeps its own format, with tracking on and off, after Select All.
+TEST_F(ViewTest, CaseCommandsAfterSelectAllKeepEachLettersFormat) {
+    for (bool tracking : {false, true}) {
+        SCOPED_TRACE(tracking);
+        view->NewDocument();
+        TerTrack* track = TerTrack::of(h()->model());
+        track->setOn(false);
+        ASSERT_TRUE(TerInsertTextAt(h(), "eins zwei drei", 0, 0, true));
+        TerSelectRange(h(), 5, -1, 9, -1, true);
+        ASSERT_TRUE(TerSetCharStyle(h(), TER_STYLE_BOLD, true, true));
+        track->setOn(tracking);
+        ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_SELECT_ALL));
+        view->OnUpperCase();
+        // Every live character: bold exactly where "zwei" stood.
+        QString live, bold;
+        for (QTextBlock b = h()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (RevisionMarks::isDeleted(f)) continue;
+                live += it.fragment().text();
+                bold += QString(it.fragment().length(), f.fontWeight() == QFont::Bold ? u'B' : u'.');
+            }
+        EXPECT_EQ(live, "EINS ZWEI DREI");
+        EXPECT_EQ(bold, ".....BBBB.....");
+        track->setOn(false);
+    }
 }
