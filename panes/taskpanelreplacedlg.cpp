@@ -3,6 +3,7 @@
 #include "engine/formats/cp1252.h"
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
+#include "engine/terreading.h"
 #include "enginehost/terview.h"
 #include "platform/runners.h"
 #include "platform/stringtable.h"
@@ -140,7 +141,6 @@ void CTaskPanelReplaceDlg::Replace(bool bBackward) {
     TerEditor* h = pView ? pView->GetEngineWindow() : nullptr;
     if (!h) return;
     const int nFind = static_cast<int>(strFind.size());
-    const int nReplace = static_cast<int>(strReplace.size());
 
     QWidget* owner = window();
     if (QWidget* top = pView->window()) owner = top;
@@ -205,17 +205,21 @@ void CTaskPanelReplaceDlg::Replace(bool bBackward) {
                 }
             }
             std::string unused;
+            const int nLengthBefore = TerGetTextLength(h);
             if (TerSearchReplace(h, unused, strReplace, TER_SEARCH_REPLACE, r, r + nFind - 1) < 0) {
                 // The engine refused (protected text): the occurrence stays and is not counted.
                 p = bBackward ? r - nFind : r + nFind;
                 continue;
             }
             ++nReplaced;
+            // What the text behind the occurrence moved by: the new text less the old one, or,
+            // with tracked changes, the new text alone, since the old one stays as deleted text.
+            const int nGrowth = TerGetTextLength(h) - nLengthBefore;
             if (!bBackward && r < nWrap)
-                nWrap = std::max(r + nReplace, nWrap + nReplace - nFind);
+                nWrap = std::max(r + nFind + nGrowth, nWrap + nGrowth);
             else if (bBackward && r <= nWrap)
-                nWrap = std::max(nWrap + nReplace - nFind, r + nReplace - 1);
-            p = bBackward ? r - nFind : r + nReplace;
+                nWrap = std::max(nWrap + nGrowth, r + nFind + nGrowth - 1);
+            p = bBackward ? r - nFind : r + nFind + nGrowth;
         }
     }
 

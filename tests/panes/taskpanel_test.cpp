@@ -5,6 +5,7 @@
 #include "engine/terapi.h"
 #include "engine/tercommands.h"
 #include "engine/tereditor.h"
+#include "engine/terreading.h"
 #include "enginehost/terview.h"
 #include "platform/profile.h"
 #include "platform/recentfilelist.h"
@@ -624,6 +625,101 @@ TEST_F(TaskPanelTest, ReplaceAllFromAnyPlaceChangesEachOccurrenceOnce) {
         EXPECT_EQ(messages.asked.front(), count
                                               ? QStringLiteral("Es wurden %1 Textstellen ersetzt.").arg(count)
                                               : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+    }
+}
+
+// The text as it now reads: without what tracked changes keep as deleted text.
+std::string LiveText(TerEditor* e) {
+    std::string live, line;
+    std::vector<int> fonts;
+    for (int i = 0; TerGetLineTextAndFonts(e, i, &line, &fonts) >= 0; ++i)
+        for (std::size_t k = 0; k < line.size(); ++k)
+            if (k >= fonts.size() || TerGetFontAttribute(e, fonts[k], TER_ATTR_DELETED) != 1) live += line[k];
+    return live;
+}
+
+TEST_F(TaskPanelTest, ReplaceAllWithTrackedChangesCountsOnlyTheLiveText) {
+    // As above, with tracking on and some words deleted as changes beforehand: the deleted words
+    // are no occurrences, and what a replacement writes is never met again, whatever the
+    // direction and the start.
+    std::mt19937 rng(815);
+    const char* words[] = {"Haus",
+                           "haus",
+                           "Maus",
+                           "Haust\xFC"
+                           "r",
+                           "x",
+                           "HAUS",
+                           "Hau",
+                           "us"};
+    const char* replacements[] = {"",
+                                  "H",
+                                  "Hof",
+                                  "Haust\xFC"
+                                  "r",
+                                  "HausHaus",
+                                  "hAuS"};
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::string> chosen;
+        std::vector<bool> deleted;
+        const int n = 1 + static_cast<int>(rng() % 10);
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            chosen.push_back(words[rng() % std::size(words)]);
+            deleted.push_back(rng() % 3 == 0);
+            if (i) text += ' ';
+            text += chosen.back();
+        }
+        const std::string repl = replacements[rng() % std::size(replacements)];
+        std::string live;
+        for (int i = 0; i < n; ++i) {
+            if (i) live += ' ';
+            if (!deleted[static_cast<std::size_t>(i)]) live += chosen[static_cast<std::size_t>(i)];
+        }
+        std::string expected;
+        int count = 0;
+        for (std::size_t i = 0; i < live.size();) {
+            std::string piece = live.substr(i, 4);
+            for (char& ch : piece)
+                ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+            if (piece == "haus") {
+                expected += repl;
+                ++count;
+                i += 4;
+            } else {
+                expected += live[i++];
+            }
+        }
+        const bool backward = rng() % 2;
+        SetText(text);
+        ASSERT_EQ(TerGetCommandCheck(h(), TER_CMD_TRACK_CHANGES), 0);
+        ASSERT_TRUE(TerExecuteCommand(h(), TER_CMD_TRACK_CHANGES));
+        // The chosen words deleted as changes, from the end so the places stay.
+        int pos = static_cast<int>(text.size());
+        for (int i = n - 1; i >= 0; --i) {
+            const int len = static_cast<int>(chosen[static_cast<std::size_t>(i)].size());
+            pos -= len;
+            if (deleted[static_cast<std::size_t>(i)]) {
+                ASSERT_TRUE(TerReplaceRange(h(), "", 0, pos, pos + len - 1, false));
+            }
+            pos -= 1;
+        }
+        ASSERT_EQ(LiveText(h()), live);
+        const int caret = static_cast<int>(rng() % (text.size() + 1));
+        SCOPED_TRACE(text + " | " + live + " | " + repl + " | " + std::to_string(caret) +
+                     (backward ? " back" : " fwd"));
+        TerSetCaretPos(h(), caret, -1, false);
+        Replace().m_editFind->setText(QStringLiteral("Haus"));
+        Replace().m_editReplace->setText(Q(repl));
+        confirm.answers = {A};
+        messages.asked.clear();
+        QTest::mouseClick(backward ? Replace().m_btnBackward : Replace().m_btnForward, Qt::LeftButton);
+        EXPECT_EQ(LiveText(h()), expected);
+        ASSERT_EQ(messages.asked.size(), 1);
+        EXPECT_EQ(messages.asked.front(), count
+                                              ? QStringLiteral("Es wurden %1 Textstellen ersetzt.").arg(count)
+                                              : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+        TerExecuteCommand(h(), TER_CMD_TRACK_CHANGES);
     }
 }
 
