@@ -1,6 +1,7 @@
 #include "errorscan.h"
 
 #include "engine/terapi.h"
+#include "engine/terreading.h"
 #include "spelling/wordcheck.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
@@ -169,6 +170,7 @@ bool CErrorScan::MayEndInsideWord(int nLine) {
 
 bool CErrorScan::IsWordAt(int nStart, int nSpan, const std::string& strWord) {
     int line = 0, col = 0;
+    TerBodyReading body(m_hWnd);
     if (!m_hWnd || nStart < 0 || nSpan < 1 || !TerPosToLineCol(m_hWnd, nStart, &line, &col)) return false;
     // Start where no word of an earlier line can reach in: then the words come out exactly as
     // a scan of the whole text cuts them.
@@ -192,6 +194,8 @@ CErrorListFill::CErrorListFill(TerEditor* hWnd, const CTavrinDoc* pDoc) : m_hWnd
 
 bool CErrorListFill::Step(long long nBudgetMs) {
     if (m_bDone) return true;
+    // The list belongs to the body, also while a header or note is edited in place.
+    TerBodyReading body(m_hWnd);
     TerStateRecord state;
     if (!TerGetState(m_hWnd, state)) {
         m_bDone = true;

@@ -4,6 +4,7 @@
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
 #include "engine/termodel.h"
+#include "engine/terreading.h"
 #include "enginehost/appprinter.h"
 #include "enginehost/terview.h"
 #include "errorchooserlist.h"
@@ -231,7 +232,7 @@ void CErrorView::RebuildList(CTerView* pView, bool bLoad, bool bInSlices) {
         if (auto* pDoc = dynamic_cast<CTavrinDoc*>(pView->GetDocument())) m_pDocument = pDoc;
         TerEditor* h = pView->GetEngineWindow();
         m_pFill = std::make_unique<CErrorListFill>(h, m_pDocument);
-        m_nFillRevision = h ? h->model()->revision() : 0;
+        m_nFillRevision = h ? h->bodyModel()->revision() : 0;
         m_nFillTop = nTop;
         m_nFillFocus = nFocus;
         m_fillShown.start();
@@ -247,8 +248,9 @@ void CErrorView::ContinueScan(long long nBudgetMs) {
     if (!m_pFill) return;
     TerEditor* h = m_pView ? m_pView->GetEngineWindow() : nullptr;
     // Rows of a text that has changed since would point beside their words; the editor's
-    // refresh after the change scans it anew.
-    if (!h || h->model()->revision() != m_nFillRevision) {
+    // refresh after the change scans it anew. The list belongs to the body: a header or note
+    // edited in place meanwhile changes nothing here.
+    if (!h || h->bodyModel()->revision() != m_nFillRevision) {
         StopScan();
         return;
     }
@@ -791,6 +793,8 @@ CTerView* CErrorView::EditorView() const {
 void CErrorView::GoToError(const QModelIndex& index) {
     const CErrorRecord* r = m_pModel->GetRecord(index);
     if (!r || !m_pView) return;
+    // The row is a place in the body: a header or note edited in place is left for it.
+    if (TerEditor* h = m_pView->GetEngineWindow(); TerIsEditingPart(h)) TerSetSwitch(h, 0);
     const int p = r->nPosition - 1;
     m_pView->SetSel(p, p + r->nChars - 1, false);
     if (IAssistantFrame* pFrame = GetAssistantFrame())
@@ -856,6 +860,8 @@ void CErrorView::ReplaceSelectedWords(const std::string& strWord, const std::str
     CTerView* pView = m_pView;
     TerEditor* h = pView ? pView->GetEngineWindow() : nullptr;
     std::vector<TextRange> ranges;
+    // The rows are places in the body: a header or note edited in place is left for them.
+    if (TerIsEditingPart(h)) TerSetSwitch(h, 0);
     if (h) {
         CErrorScan scan(h, m_pDocument);
         for (const QModelIndex& index : m_pReport->selectionModel()->selectedRows(0)) {

@@ -12,6 +12,7 @@
 #include "engine/formats/cp1252.h"
 #include "engine/terapi.h"
 #include "engine/tereditor.h"
+#include "engine/terreading.h"
 #include "platform/codepage.h"
 #include "platform/commandtable.h"
 #include "platform/document.h"
@@ -417,7 +418,8 @@ int CTavrinView::GetTextLine(int nLine, std::string& strText) {
 
 void CTavrinView::OnEditChange() {
     CTerView::OnEditChange();
-    StartErrorListTimer(1000, false);
+    // The correction list shows the body's words: a header or note edited in place leaves them.
+    if (!TerIsEditingPart(GetEngineWindow())) StartErrorListTimer(1000, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,6 +594,8 @@ void CTavrinView::timerEvent(QTimerEvent* e) {
 void CTavrinView::SelectErrorAtCaret() {
     TerEditor* h = GetEngineWindow();
     if (!h || (TerSetFlags3(h, true, 0) & TerEditor::kAutoSpellBit) == 0) return;
+    // The list's rows are places in the body, never in a header or note edited in place.
+    if (TerIsEditingPart(h)) return;
     const int pos = TerGetSpellErrorPos(h);
     if (IViewFrame* pFrame = GetViewFrame(); pos >= 0 && pFrame && pFrame->HasErrorList())
         pFrame->SelectErrorAtPosition(pos);

@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "assistant/dictfixture.h"
 #include "commandtable.h"
+#include "engine/terinput.h"
 #include "enginehost/appprinter.h"
 #include "errorlistmodel.h"
 #include "errorscan.h"
@@ -11,6 +12,7 @@
 #include "tavrindocument.h"
 #include "tavrinview.h"
 #include "terapi.h"
+#include "terreading.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -145,6 +147,60 @@ TEST_F(CorrectionTest, ThePaneFitsItsColumnsAndTakesItsChooserAlong) {
         QTest::qWait(20);
         EXPECT_FALSE(chooser->isVisible());
     }
+}
+
+// The list belongs to the body: while the header is edited in place it keeps the body's words,
+// a rebuild then scans the body, the header keeps its own marks, a row selects in the body,
+// and leaving the header brings no other rows.
+TEST_F(CorrectionTest, WhileTheHeaderIsEditedTheListKeepsTheBodysWords) {
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(GetCommandTable()->execute(ID_VIEW_CORRECTION_BAR));
+    ASSERT_NE(frame->m_pErrorView, nullptr);
+    TerEditor* h = frame->m_pEditorView->GetEngineWindow();
+    TerSetFlags3(h, true, 0x100);
+    QTest::keyClicks(h, QStringLiteral("Der Hauss ist im Gartn"));
+    const std::vector<std::string> body{"Hauss", "Gartn"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Words(frame) == body; }));
+
+    // Header editing from the command table; what is typed goes into the header.
+    ASSERT_TRUE(GetCommandTable()->execute(53677));
+    ASSERT_TRUE(TerIsEditingPart(h));
+    QTest::keyClicks(h, QStringLiteral("Kopfzeille"));
+    std::string line;
+    TerGetLineText(h, 0, &line);
+    EXPECT_EQ(line, "Kopfzeille");
+    QTest::qWait(1300);
+    EXPECT_EQ(Words(frame), body);
+    // A rebuild now, as after a dictionary change, still scans the body, and the header stays
+    // the text being edited.
+    frame->m_pErrorView->RebuildList(frame->m_pEditorView, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Words(frame) == body; }));
+    EXPECT_TRUE(TerIsEditingPart(h));
+    TerGetLineText(h, 0, &line);
+    EXPECT_EQ(line, "Kopfzeille");
+    // The header's own marks.
+    TerSetCaretPos(h, 3, -1, false);
+    ASSERT_TRUE(terinput::settleSpelling(*h));
+    EXPECT_EQ(TerGetSpellErrorPos(h), 0);
+    // The caret on the header's misspelling moves no row of the body's list.
+    const QModelIndex before = frame->m_pErrorView->GetReport()->currentIndex();
+    frame->m_pEditorView->SelectErrorAtCaret();
+    EXPECT_EQ(frame->m_pErrorView->GetReport()->currentIndex(), before);
+
+    // A row selects its word in the body, which is edited again.
+    QModelIndex row;
+    for (const QModelIndex& i : frame->m_pErrorView->GetDisplayRows())
+        if (const CErrorRecord* r = frame->m_pErrorView->GetModel()->GetRecord(i); r && r->strWord == "Hauss")
+            row = i;
+    ASSERT_TRUE(row.isValid());
+    frame->m_pErrorView->GoToError(row);
+    EXPECT_FALSE(TerIsEditingPart(h));
+    const QTextCursor c = h->textCursor();
+    EXPECT_EQ(c.selectionStart(), 4);
+    EXPECT_EQ(c.selectionEnd(), 9);
+    QTest::qWait(1300);
+    EXPECT_EQ(Words(frame), body);
 }
 
 } // namespace
