@@ -123,6 +123,9 @@ void TerDocumentLayout::documentChanged(int from, int oldLength, int length) {
     const int blocks = doc->blockCount();
     const bool sameBlocks = blocks == m_blockCount;
     m_blockCount = blocks;
+    // A change of nothing at the first paragraph changed: Qt lays out from there and moves the
+    // rest, reading each paragraph's breaks as it goes.
+    if (m_breaksOnly) oldLength = length = 0;
     // A change of nothing is a request to lay the text out again from there (the hyphenation moves
     // the paragraphs after one that got shorter this way): Qt does that.
     if (sameBlocks && (oldLength > 0 || length > 0) && relayoutInPlace(from, length)) {

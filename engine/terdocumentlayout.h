@@ -29,6 +29,10 @@ public:
     // Lays out the text after the laid-out part for about budgetMs (all of it for a negative
     // budget); true when the text is laid out whole.
     bool layoutSlice(qint64 budgetMs);
+    // While on, a change is one of page breaks alone (the footnotes' room): every paragraph keeps
+    // its lines, and Qt moves the paragraphs from the first one changed instead of laying them out
+    // again.
+    void setBreaksOnly(bool on) { m_breaksOnly = on; }
     // How many edits were laid out in place, and how many went to Qt's own layout (for tests and
     // benchmarks).
     long inPlaceCount() const { return m_inPlaceCount; }
@@ -54,6 +58,7 @@ private:
 
     int m_blockCount = 0;
     bool m_inPlace = false;
+    bool m_breaksOnly = false;
     // How far the slices asked Qt to lay out, and how much they ask for at once.
     int m_sliceEnd = 0;
     int m_sliceChars = 8000;

@@ -12,10 +12,14 @@
 // Qt's layout knows one bottom margin for every page. The footnotes' room is made by a page break
 // before the first paragraph that would run into it (a "room break", marked with
 // TerProperty::NoteRoomBreak so that it is never saved and never shown as the writer's own break).
-// Breaks are checked only on the pages that hold footnote marks and at the breaks already made,
-// so the work grows with the number of notes, not with the document. A room break is layout, not
-// text: it joins the undo step of the edit that made it necessary, so that undo and redo always
-// find numbers and breaks that fit the text they restore.
+// A room break moves every page after it, and Qt would lay all of them out again for each one.
+// So the pages are followed down as they will be: the paragraphs' lines stay as Qt made them,
+// and where a break is set or taken away the pages after it are counted anew from those lines,
+// by Qt's own rules, until they start where they started before. All breaks of one pass then go
+// to Qt in one change that moves the paragraphs without laying them out again. While Qt still lays
+// out a long text piece by piece, only its first pages are looked at; the rest once it is done.
+// A room break is layout, not text: it joins the undo step of the edit that made it necessary, so
+// that undo and redo always find numbers and breaks that fit the text they restore.
 #pragma once
 
 #include <QObject>
@@ -39,7 +43,8 @@ public:
         int position = 0;
         int length = 0;
         bool endnote = false;
-        int number = 0; // its note's number; 0 for a mark of the writer's own (not a number)
+        int number = 0;   // its note's number; 0 for a mark of the writer's own (not a number)
+        int tracked = -1; // its cursor among the tracked marks
     };
 
     // The notes of an editor's document, made with the editor and owned by its document.
@@ -47,7 +52,8 @@ public:
     // The notes of a body document; null for a document of no editor.
     static TerNotes* of(const QTextDocument* body);
 
-    // The body's reference marks of notes that exist, in text order (first mark of a note only).
+    // The body's reference marks of notes that exist, in text order (first mark of a note only),
+    // where the text holds them now: each is followed through every edit.
     const std::vector<Mark>& marks();
     // The number of a note as its mark shows it; 0 when its mark is not in the body or is one of
     // the writer's own.
@@ -72,8 +78,8 @@ public:
     bool setNoteText(int id, const QString& text);
     QString noteText(int id);
 
-    // Brings numbers and the footnotes' room up to date with the text and its layout. Runs after
-    // every edit and, for changes of layout alone, once control returns to the event loop.
+    // Brings numbers and the footnotes' room up to date with the text and its whole layout (Qt
+    // lays out what it has not yet).
     void settle();
 
     // The height of a note's text as shown (number filled in) at the given width, in layout pixels.
@@ -86,7 +92,15 @@ private:
     bool renumber();
     // What the numbers shown depend on beside the numbering: the notes' own texts.
     quint64 noteRevisions() const;
-    bool reflow();
+    // Runs after every edit and, for changes of layout alone, once control returns to the event
+    // loop: a text that Qt is still laying out gets its first pages settled, the rest once it is
+    // laid out whole.
+    void settleStep(bool whole);
+    bool reflow(bool whole);
+    // The same, a break at a time with Qt laying the text out after each: for what the counted
+    // pages did not foresee.
+    bool reflowByQt();
+    bool layoutComplete() const;
     // Runs edits of numbers and room breaks as part of the last undo step, silently.
     template <typename F> bool layoutEdit(F&& edit);
     void setRoomBreak(int blockPosition, bool on);
@@ -115,10 +129,15 @@ private:
         int length = 0;
     };
     std::vector<Tracked> m_trackedMarks;
+    // The marks' positions were taken from their cursors after the last edit.
+    bool m_positionsFresh = false;
+    int m_positionsRevision = -1;
     std::vector<QTextCursor> m_breaks;
     // The first position an edit changed since the room was last settled (INT_MAX: none), and
     // where each page's text started then (its first paragraph's fragment and its offset).
     int m_changedFrom = 0;
+    // The counted pages once differed from Qt's: breaks go one at a time until the next full pass.
+    bool m_countFailed = false;
     std::map<int, std::pair<int, double>> m_pageStarts;
     QString m_geometry;
     struct Height {

@@ -217,6 +217,7 @@ struct Shape {
     int wrap = -1;            // \shpwr, -1 not given
     int wrapSide = -1;        // \shpwrk, -1 not given
     bool relAcross = false, relDown = false; // posrelh, posrelv given: they decide over \shpbx...
+    bool inGroup = false;                    // a shape of a group: placed by relLeft ... relBottom
     bool grows = false;                      // fFitShapeToText
     bool noLine = false;                     // fLine 0, \dplinehollow
     int alignX = 0, alignY = 0;              // posh, posv
@@ -225,6 +226,14 @@ struct Shape {
     // place and size after their text. Found again by index, as its flow may grow meanwhile.
     std::vector<Item>* boxFlow = nullptr;
     size_t boxIndex = 0;
+};
+
+// A group of shapes: its own place on the page and the coordinates its shapes are given in.
+struct ShapeGroup {
+    Shape outer;
+    bool placed = false;                                  // outer is read: the group's first shape has begun
+    int left = 0, top = 0, right = 20000, bottom = 20000; // groupLeft ... groupBottom
+    size_t depth = 0;
 };
 
 struct Picture {
@@ -397,6 +406,7 @@ private:
     int pendingNote_ = 0; // the note whose reference mark \chftn just wrote
     std::map<int, QString> noteMarks_;
     Shape shape_;
+    std::vector<ShapeGroup> shapeGroups_;
     QByteArray shapePropName_, shapePropValue_; // the \sp being read
     QString levelText_;
     // The texts around old-style numbers seen, with the number they start at
@@ -503,6 +513,8 @@ void Parser::popGroup() {
         st_.para.oldStart = inner.oldStart;
     }
     stack_.pop_back();
+    while (!shapeGroups_.empty() && shapeGroups_.back().depth > stack_.size())
+        shapeGroups_.pop_back();
     while (int(fieldInst_.size()) > fields) {
         // A field that ends without having shown a result shows what it stands for.
         if (!fieldShown_.back()) fieldWithoutResult(fieldInst_.back());
@@ -1524,6 +1536,33 @@ void Parser::shapeProperty() {
         shape_.alignX = v;
     } else if (name == "posv" && v >= 0 && v <= 5) {
         shape_.alignY = v;
+    } else if (name.startsWith("group") && !shapeGroups_.empty() && !shapeGroups_.back().placed) {
+        ShapeGroup& g = shapeGroups_.back();
+        const int c = clampInt(v, -kMaxLength, kMaxLength);
+        if (name == "groupLeft") g.left = c;
+        if (name == "groupTop") g.top = c;
+        if (name == "groupRight") g.right = c;
+        if (name == "groupBottom") g.bottom = c;
+        return;
+    } else if (name.startsWith("rel") && shape_.inGroup && !shapeGroups_.empty() &&
+               shapeGroups_.back().placed) {
+        // The group's coordinates stretched onto its place on the page.
+        const ShapeGroup& g = shapeGroups_.back();
+        auto map = [](long long value, long long from, long long to, long long outerFrom, long long outerTo) {
+            if (to == from) return int(outerFrom);
+            return clampInt(outerFrom + (value - from) * (outerTo - outerFrom) / (to - from), -kMaxLength,
+                            kMaxLength);
+        };
+        if (name == "relLeft")
+            shape_.left = map(v, g.left, g.right, g.outer.left, g.outer.right);
+        else if (name == "relRight")
+            shape_.right = map(v, g.left, g.right, g.outer.left, g.outer.right);
+        else if (name == "relTop")
+            shape_.top = map(v, g.top, g.bottom, g.outer.top, g.outer.bottom);
+        else if (name == "relBottom")
+            shape_.bottom = map(v, g.top, g.bottom, g.outer.top, g.outer.bottom);
+        else
+            return;
     } else {
         return;
     }
@@ -1736,8 +1775,30 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         if (st_.dest == Dest::Normal) noteReference();
         return;
     }
-    if (w == "shp") {
-        shape_ = Shape();
+    if (w == "shp" || w == "shpgrp") {
+        // A shape of a group is placed in the group's coordinates and measured from what the
+        // group is measured from.
+        Shape inner;
+        if (!shapeGroups_.empty()) {
+            ShapeGroup& g = shapeGroups_.back();
+            if (!g.placed) {
+                g.outer = shape_;
+                g.placed = true;
+            }
+            inner.inGroup = true;
+            inner.across = g.outer.across;
+            inner.down = g.outer.down;
+            inner.relAcross = g.outer.relAcross;
+            inner.relDown = g.outer.relDown;
+            inner.wrap = g.outer.wrap;
+            inner.wrapSide = g.outer.wrapSide;
+        }
+        shape_ = inner;
+        if (w == "shpgrp" && shapeGroups_.size() < 16) {
+            ShapeGroup g;
+            g.depth = stack_.size();
+            shapeGroups_.push_back(g);
+        }
         return;
     }
     if (w == "shpinst" || w == "do") {

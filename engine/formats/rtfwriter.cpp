@@ -88,6 +88,12 @@ private:
         const QBrush b = f.brushProperty(prop);
         return b.style() == Qt::NoBrush ? QColor() : b.color();
     }
+    // A cell border without a colour of its own is read as black: a black one is written without,
+    // so that a file saved again comes out the same.
+    static QColor borderColor(const QTextFormat& f, int prop) {
+        const QColor c = brushColor(f, prop);
+        return c.isValid() && c.rgb() == QColor(Qt::black).rgb() ? QColor() : c;
+    }
 
     void word(const char* w) { out_.append('\\').append(w); }
     void word(const char* w, qint64 v) { out_.append('\\').append(w).append(QByteArray::number(v)); }
@@ -190,7 +196,7 @@ void Writer::collect(const std::vector<Item>& items) {
                 for (int prop :
                      {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellBottomBorderBrush,
                       QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellRightBorderBrush})
-                    color(brushColor(c.format, prop));
+                    color(borderColor(c.format, prop));
                 collect(c.content);
             }
             break;
@@ -455,9 +461,10 @@ void Writer::runs(const std::vector<Run>& rs) {
 void Writer::runText(const Run& r) {
     const QStringList fam = r.format.fontFamilies().toStringList();
     symbolRun_ = !fam.isEmpty() && SymbolFonts::fontOf(fam.first()) != SymbolFonts::NoSymbolFont;
-    // A note's number is written as the automatic number, which readers count themselves.
+    // A note's number is written as the automatic number, which readers count themselves; a
+    // number marked as a reference to no note is text (readers would count it as a note's).
     const int id = r.format.intProperty(TerProperty::NoteReference);
-    bool digits = id > 0 && !r.text.isEmpty();
+    bool digits = id > 0 && !r.text.isEmpty() && notes_.count(id) > 0;
     for (QChar c : r.text)
         digits = digits && c.isDigit();
     if (digits)
@@ -713,7 +720,7 @@ void Writer::table(const Table& t) {
                     word(name);
                     word("brdrs");
                     word("brdrw", std::clamp(twips(bw), 1, 75));
-                    if (const int c = color(brushColor(f, brushProp))) word("brdrcf", c);
+                    if (const int c = color(borderColor(f, brushProp))) word("brdrcf", c);
                 }
                 if (const int c = color(brushColor(f, QTextFormat::BackgroundBrush))) word("clcbpat", c);
             } else if (tableBorder > 0) {

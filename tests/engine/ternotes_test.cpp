@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "formats/documentparts.h"
 #include "terapi.h"
+#include "terdocumentlayout.h"
 #include "ternotes.h"
 #include "terpageparts.h"
 #include "terprint.h"
@@ -284,6 +290,104 @@ TEST(TerNotes, EveryPageWithFootnotesKeepsTheirRoom) {
     }
 }
 
+// The footnotes' room of a whole text is made in one change that Qt lays out once, not once per
+// page; the pages come out as when Qt lays the text out after every break.
+TEST(TerNotes, TheRoomOfAllPagesIsMadeInOneLayout) {
+    std::string rtf = "{\\rtf1\\ansi";
+    for (int i = 1; i <= 1200; ++i) {
+        rtf += "\\pard Zeile " + std::to_string(i) + " mit etwas mehr Text, damit sie die Seite f\\'fcllt";
+        if (i % 15 == 0)
+            rtf += "{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Anmerkung zu Zeile " +
+                   std::to_string(i) + (i % 45 == 0 ? "\\line mit einer zweiten Zeile" : "") + "\\par}";
+        rtf += "\\par\n";
+    }
+    rtf += "}";
+    TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray::fromStdString(rtf), "", 1));
+    auto* layout = dynamic_cast<TerDocumentLayout*>(e.document()->documentLayout());
+    ASSERT_TRUE(layout);
+    // Laid out whole first, then settled: the breaks of every page in one change.
+    e.document()->documentLayout()->documentSize();
+    const long before = layout->qtCount();
+    TerNotes::of(e.document())->settle();
+    EXPECT_LE(layout->qtCount() - before, 2);
+    const double pageH = e.pageRecord().heightTwips / 15.0;
+    const int count = e.document()->pageCount();
+    ASSERT_GE(count, 20);
+    int rooms = 0;
+    for (int page = 0; page < count; ++page) {
+        SCOPED_TRACE(page);
+        double noteTop = -1;
+        for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
+            if (p.kind == TerPageParts::PartPlace::Footnote && noteTop < 0) noteTop = p.box.top();
+        if (noteTop < 0) continue;
+        ++rooms;
+        const double last = lastLineBottomOnPage(e.document(), page, pageH);
+        EXPECT_LE(last, noteTop - TerPageParts::kNoteSeparatorGap);
+        // The body uses the page down to the notes (the last page ends where the text does).
+        if (page < count - 1) {
+            EXPECT_GT(last, noteTop - TerPageParts::kNoteSeparatorGap - 60);
+        }
+    }
+    EXPECT_GE(rooms, count - 1);
+    // What Qt's layout gives after the change is what the pages were counted to be: another pass
+    // finds nothing to change.
+    std::vector<int> breaks;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) breaks.push_back(b.position());
+    ASSERT_GE(int(breaks.size()), count / 2);
+    TerInsertTextAt(&e, "x", 0, -1, false);
+    TerReplaceRange(&e, "", 0, 0, 0, false);
+    TerNotes::of(e.document())->settle();
+    std::vector<int> again;
+    for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) again.push_back(b.position());
+    EXPECT_EQ(again, breaks);
+}
+
+// A long text that Qt lays out piece by piece gets the room of its first pages at once and the
+// rest once it is laid out whole; the event loop is never held for the whole text meanwhile.
+TEST(TerNotes, ALongTextGetsItsFirstPagesFirst) {
+    std::string rtf = "{\\rtf1\\ansi";
+    for (int i = 1; i <= 4000; ++i) {
+        rtf += "\\pard Absatz " + std::to_string(i) +
+               " mit einem Satz, der eine Zeile f\\'fcllt und weiter geht.";
+        if (i % 10 == 0) rtf += "{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Anmerkung\\par}";
+        rtf += "\\par\n";
+    }
+    rtf += "}";
+    TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+    e.resize(900, 700);
+    e.show();
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, QByteArray::fromStdString(rtf), "", 1));
+    auto* layout = dynamic_cast<TerDocumentLayout*>(e.document()->documentLayout());
+    ASSERT_TRUE(layout);
+    QCoreApplication::processEvents();
+    auto firstRoom = [&] {
+        for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+            if (b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) return b.position();
+        return -1;
+    };
+    if (!layout->complete()) {
+        EXPECT_GT(firstRoom(), 0);
+    }
+    for (int i = 0; i < 20000 && !layout->complete(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(layout->complete());
+    QCoreApplication::processEvents();
+    // Every page keeps its notes' room now.
+    const double pageH = e.pageRecord().heightTwips / 15.0;
+    const int count = e.document()->pageCount();
+    for (int page = count - 3; page < count; ++page) {
+        SCOPED_TRACE(page);
+        double noteTop = -1;
+        for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
+            if (p.kind == TerPageParts::PartPlace::Footnote && noteTop < 0) noteTop = p.box.top();
+        if (noteTop < 0) continue;
+        EXPECT_LE(lastLineBottomOnPage(e.document(), page, pageH), noteTop - TerPageParts::kNoteSeparatorGap);
+    }
+}
+
 TEST(TerNotes, PrintShowsTheFootnoteAtTheFootOfItsPage) {
     TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
     ASSERT_TRUE(TerSetDocumentBuffer(&e, "Oben\rMitte\r", "", 1));
@@ -366,6 +470,104 @@ TEST(TerNotes, NumbersOfALoadedFileFollowTheTextFootnotesAndEndnotesApart) {
     EXPECT_FALSE(e.document()->isModified());
     EXPECT_FALSE(e.document()->isUndoAvailable());
     EXPECT_EQ(noteText(&e, false, 1), "Fc");
+}
+
+// Every way of putting text before a mark in one edit moves the mark's position with it: the
+// note is found at the mark's new place and nowhere else, and undo takes both back.
+TEST(TerNotes, AnEditBeforeAMarkMovesItsPositionWithIt) {
+    const struct {
+        const char* name;
+        bool tracked;
+        std::function<bool(TerEditor*)> edit;
+        int moved; // how far the mark moves
+    } cases[] = {
+        {"insert at a position", false, [](TerEditor* e) { return TerInsertTextAt(e, "Neu ", 0, -1, false); },
+         4},
+        {"insert a paragraph", false,
+         [](TerEditor* e) { return TerInsertTextAt(e, "Absatz\r", 0, -1, false); }, 7},
+        {"replace a shorter word", false,
+         [](TerEditor* e) { return TerReplaceRange(e, "Einhundert", 0, 0, 3, false); }, 6},
+        {"delete a word", false, [](TerEditor* e) { return TerReplaceRange(e, "", 0, 0, 4, false); }, -5},
+        {"paste", false,
+         [](TerEditor* e) {
+             QApplication::clipboard()->setText(QStringLiteral("Eingef\u00fcgt\nund mehr "));
+             TerSetCaretPos(e, 0, -1, false);
+             return TerExecuteCommand(e, TER_CMD_PASTE);
+         },
+         19},
+        {"tracked insertion", true, [](TerEditor* e) { return TerInsertTextAt(e, "Neu ", 0, -1, false); }, 4},
+        {"tracked deletion keeps the text", true,
+         [](TerEditor* e) { return TerReplaceRange(e, "", 0, 0, 4, false); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerEditor e;
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, "Eins Zwei Drei", "", 1));
+        noteAfter(&e, "Zwei", false, "Zur Zwei");
+        noteAfter(&e, "Drei", true, "Zur Drei");
+        QCoreApplication::processEvents();
+        const int foot = TerGetNoteMarkPosition(&e, false, 0);
+        const int end = TerGetNoteMarkPosition(&e, true, 0);
+        ASSERT_EQ(foot, positionOf(&e, "Zwei") + 4);
+        if (c.tracked) {
+            ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_TRACK_CHANGES));
+        }
+        // The edit is a step of its own.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.edit(&e));
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, false, 0), foot + c.moved);
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, true, 0), end + c.moved);
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, false, 0), positionOf(&e, "Zwei") + 4);
+        EXPECT_EQ(noteText(&e, false, 0), "Zur Zwei");
+        EXPECT_EQ(noteText(&e, true, 0), "Zur Drei");
+        std::string text;
+        if (c.moved != 0) {
+            EXPECT_FALSE(TerGetNoteText(&e, foot, &text) && text == "Zur Zwei");
+        }
+        EXPECT_TRUE(TerSetNoteText(&e, TerGetNoteMarkPosition(&e, false, 0), "Neu zur Zwei"));
+        EXPECT_EQ(noteText(&e, false, 0), "Neu zur Zwei");
+        if (c.tracked) {
+            ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_TRACK_CHANGES));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_UNDO));
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, false, 0), foot);
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, true, 0), end);
+        EXPECT_TRUE(TerGetNoteText(&e, foot, &text));
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REDO));
+        EXPECT_EQ(TerGetNoteMarkPosition(&e, false, 0), foot + c.moved);
+    }
+    QApplication::clipboard()->clear();
+}
+
+// Paragraphs pasted before a note's mark take the mark to a later page, and its note with it.
+TEST(TerNotes, AFootnoteFollowsItsMarkToTheNextPage) {
+    TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+    ASSERT_TRUE(TerSetDocumentBuffer(&e, "Oben\rMitte\r", "", 1));
+    noteAfter(&e, "Mitte", false, "Die Anmerkung");
+    QCoreApplication::processEvents();
+    QString many;
+    for (int i = 0; i < 80; ++i)
+        many += QStringLiteral("Ein eingef\u00fcgter Absatz.\n");
+    QApplication::clipboard()->setText(many);
+    TerSetCaretPos(&e, 0, -1, false);
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PASTE));
+    TerNotes::of(e.document())->settle();
+    const int count = e.document()->pageCount();
+    ASSERT_GE(count, 2);
+    const double pageH = e.pageRecord().heightTwips / 15.0;
+    const int mark = TerGetNoteMarkPosition(&e, false, 0);
+    ASSERT_EQ(mark, positionOf(&e, "Mitte") + 5);
+    const QTextBlock b = e.document()->findBlock(mark);
+    const int markPage = int(e.document()->documentLayout()->blockBoundingRect(b).top() / pageH);
+    EXPECT_GE(markPage, 1);
+    for (int page = 0; page < count; ++page) {
+        bool foot = false;
+        for (const auto& p : TerPageParts::partsOnPage(e.document(), e.pageRecord(), page, count))
+            foot = foot || p.kind == TerPageParts::PartPlace::Footnote;
+        EXPECT_EQ(foot, page == markPage) << page;
+    }
+    QApplication::clipboard()->clear();
 }
 
 } // namespace

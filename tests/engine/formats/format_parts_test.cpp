@@ -252,6 +252,32 @@ TEST(FormatParts, ANoteWhoseReferenceIsDeletedGoesWithIt) {
     EXPECT_EQ(bodyWithMarks(&back), "A B[1]|");
 }
 
+// A note number outside any note (a reference with no note after it) is text with the number it
+// showed: readers would count an automatic number as a note's and show another one.
+TEST(FormatParts, AStrayNoteNumberKeepsItsNumber) {
+    QTextDocument doc;
+    load(&doc, "{\\rtf1 X{\\super\\chftn}{\\footnote \\pard N1\\par} Y{\\super\\chftn} Z{\\super\\chftn}"
+               "{\\footnote \\pard N3\\par}\\par}");
+    ASSERT_EQ(DocumentParts::of(&doc)->notes().size(), 2u);
+    EXPECT_EQ(plain(&doc), "X1 Y2 Z3");
+    QByteArray first;
+    ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Rtf, &first));
+    EXPECT_EQ(first.count("\\chftn"), 2) << first.constData();
+    QTextDocument back;
+    load(&back, first);
+    EXPECT_EQ(bodyWithMarks(&back), "X[1] Y2 Z[2]|");
+    ASSERT_EQ(DocumentParts::of(&back)->notes().size(), 2u);
+    // Saved again, the file stays as it was.
+    QByteArray second;
+    ASSERT_TRUE(DocumentFormats::save(&back, DocumentFormats::Rtf, &second));
+    QTextDocument again;
+    load(&again, second);
+    QByteArray third;
+    ASSERT_TRUE(DocumentFormats::save(&again, DocumentFormats::Rtf, &third));
+    EXPECT_EQ(third, second);
+    EXPECT_EQ(bodyWithMarks(&again), "X[1] Y2 Z[2]|");
+}
+
 // A note may be referred to from a header or from another note's text; both savers keep it, and a
 // note's own number is written as the automatic number, so other readers do not show it twice.
 TEST(FormatParts, NotesInHeadersAndInNotesAreKept) {

@@ -352,6 +352,40 @@ TEST(RtfFormat, Tables) {
     EXPECT_TRUE(nested.toPlainText().contains("n1\nn2\ny")) << nested.toPlainText().toStdString();
 }
 
+// A file read and saved, read again and saved again, comes out the same: cell borders without a
+// colour stay without one, coloured ones keep theirs.
+TEST(RtfFormat, TableBordersSavedTwiceStayTheSame) {
+    const struct {
+        const char* name;
+        const char* rtf;
+        bool coloured;
+    } cases[] = {
+        {"borders of the row",
+         "{\\rtf1 \\trowd\\trbrdrt\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\cellx1000"
+         "\\cellx2000\\intbl a\\cell b\\cell\\row\\pard nach\\par}",
+         false},
+        {"cell borders without a colour",
+         "{\\rtf1 \\trowd\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\cellx1000\\clbrdrb\\brdrs"
+         "\\brdrw20\\cellx2000\\intbl a\\cell b\\cell\\row\\pard nach\\par}",
+         false},
+        {"cell borders in colour",
+         "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\trowd\\clbrdrt\\brdrs\\brdrw10\\brdrcf1"
+         "\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard nach\\par}",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        load(&doc, c.rtf);
+        const QByteArray first = RtfWriter::write(&doc);
+        QTextDocument back;
+        load(&back, first);
+        const QByteArray second = RtfWriter::write(&back);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(second.contains("\\brdrcf"), c.coloured) << second.constData();
+    }
+}
+
 QByteArray pngBytes(const QImage& img, const char* format = "PNG") {
     QByteArray bytes;
     QBuffer buf(&bytes);

@@ -221,3 +221,56 @@ TEST(FormatTextBoxes, ATextBoxInATableCellStaysInTheCell) {
 }
 
 } // namespace
+
+namespace {
+
+// A text box inside a group of shapes takes its place from the group: the group's coordinates
+// stretched onto the group's own place, measured from what the group is measured from.
+TEST(FormatTextBoxes, ATextBoxInAShapeGroupIsPlacedByTheGroup) {
+    const QByteArray rtf =
+        "{\\rtf1\\pard "
+        "A{\\shpgrp{\\*\\shpinst\\shpleft1000\\shptop2000\\shpright5000\\shpbottom4000\\shpbxpage"
+        "\\shpbypage{\\sp{\\sn groupLeft}{\\sv 0}}{\\sp{\\sn groupTop}{\\sv 0}}{\\sp{\\sn groupRight}{\\sv "
+        "400}}"
+        "{\\sp{\\sn groupBottom}{\\sv 200}}"
+        "{\\shp{\\*\\shpinst{\\sp{\\sn relLeft}{\\sv 100}}{\\sp{\\sn relTop}{\\sv 50}}{\\sp{\\sn relRight}"
+        "{\\sv 300}}{\\sp{\\sn relBottom}{\\sv 150}}{\\shptxt \\pard Box\\par}}}"
+        "{\\shp{\\*\\shpinst{\\sp{\\sn relLeft}{\\sv 0}}{\\sp{\\sn relTop}{\\sv 0}}{\\sp{\\sn relRight}"
+        "{\\sv 400}}{\\sp{\\sn relBottom}{\\sv 200}}{\\shptxt \\pard Ganz\\par}}}}}\\par}";
+    QTextDocument doc;
+    load(&doc, rtf);
+    const std::vector<QTextFrameFormat> read = allBoxes(doc.rootFrame());
+    ASSERT_EQ(read.size(), 2u);
+    const struct {
+        int left, top, width, height;
+    } expected[] = {{2000, 2500, 2000, 1000}, {1000, 2000, 4000, 2000}};
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].intProperty(TextBoxLeft), expected[i].left);
+        EXPECT_EQ(read[i].intProperty(TextBoxTop), expected[i].top);
+        EXPECT_EQ(read[i].intProperty(TextBoxWidth), expected[i].width);
+        EXPECT_EQ(read[i].intProperty(TextBoxHeight), expected[i].height);
+        EXPECT_EQ(read[i].intProperty(TextBoxAcrossFrom), 2);
+        EXPECT_EQ(read[i].intProperty(TextBoxDownFrom), 2);
+    }
+    // Written as boxes of their own, they come back where they were.
+    QTextDocument back;
+    load(&back, save(doc, DocumentFormats::Rtf));
+    const std::vector<QTextFrameFormat> again = allBoxes(back.rootFrame());
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(savedProperties(again[i]), savedProperties(read[i])) << i;
+    // A group given without its own coordinates uses 0 to 20000.
+    QTextDocument plain;
+    load(&plain,
+         "{\\rtf1\\pard A{\\shpgrp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom2000"
+         "{\\shp{\\*\\shpinst{\\sp{\\sn relLeft}{\\sv 10000}}{\\sp{\\sn relTop}{\\sv 0}}{\\sp{\\sn relRight}"
+         "{\\sv 20000}}{\\sp{\\sn relBottom}{\\sv 5000}}{\\shptxt \\pard Box\\par}}}}}\\par}");
+    const std::vector<QTextFrameFormat> half = allBoxes(plain.rootFrame());
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_EQ(half[0].intProperty(TextBoxLeft), 1000);
+    EXPECT_EQ(half[0].intProperty(TextBoxWidth), 1000);
+    EXPECT_EQ(half[0].intProperty(TextBoxHeight), 500);
+}
+
+} // namespace
