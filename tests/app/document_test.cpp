@@ -351,6 +351,29 @@ TEST_F(DocumentTest, AWordFromTheBarInATableSavesAsNativeAndOpensAgain) {
     }
 }
 
+// Whatever a document holds, the text file saved from it opens again: a NUL from a native
+// document is written as a blank.
+TEST_F(DocumentTest, ANulSavedAsTextOpensAgainAsABlank) {
+    type(std::string("Vor\0nach", 8));
+    const QString td = dir.filePath("mitnull.td");
+    answerFileDialog(td, 1);
+    command(57604); // Speichern unter
+    ASSERT_TRUE(open(td));
+    ASSERT_EQ(text(), QString("Vor") + QChar(0) + "nach");
+
+    const QString txt = dir.filePath("mitnull.txt");
+    answerFileDialog(txt, 2);
+    command(57604);
+    EXPECT_EQ(read(txt), QByteArray("Vor nach\n"));
+    boxes.asked.clear();
+    command(57600); // Neu
+    answerFileDialog(txt, 0);
+    command(57601); // Oeffnen
+    EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.asked.join('\n').toStdString();
+    EXPECT_EQ(doc()->GetPathName(), txt);
+    EXPECT_EQ(text(), "Vor nach");
+}
+
 TEST_F(DocumentTest, OpeningOrCreatingADocumentForgetsTheIgnoredWords) {
     const QString path = write("brief.txt", "Text");
     for (const bool opening : {true, false}) {
