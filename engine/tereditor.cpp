@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/formatmodel.h"
 #include "layers/terhyphenation.h"
 #include "layers/terruler.h"
 #include "layers/tersearch.h"
@@ -1710,7 +1711,7 @@ bool TerEditor::runCommand(int cmd) {
         int count = 1, current = 0;
         pageNumbers(&count, &current);
         const bool page = cmd == TER_CMD_INSERT_PAGE_NUMBER;
-        QTextCharFormat f = c.charFormat();
+        QTextCharFormat f = FormatModel::textFormat(c.charFormat());
         f.clearProperty(TerProperty::NoteReference);
         f.setProperty(TerProperty::FieldInstruction,
                       page ? QStringLiteral("PAGE") : QStringLiteral("NUMPAGES"));

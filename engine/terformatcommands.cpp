@@ -22,6 +22,7 @@
 
 #include "dialogs/terformdialog.h"
 #include "formats/cp1252.h"
+#include "formats/formatmodel.h"
 #include "formats/picturedata.h"
 #include "layers/tersearch.h"
 #include "terapi.h"
@@ -363,7 +364,7 @@ bool insertHyperlink(TerEditor* h) {
         h->setTextCursor(c, false);
         return true;
     }
-    QTextCharFormat plain = c.charFormat();
+    QTextCharFormat plain = FormatModel::textFormat(c.charFormat());
     QTextCharFormat linked = plain;
     linked.merge(link);
     c.beginEditBlock();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "formats/formatmodel.h"
 #include "formats/picturedata.h"
 #include "tercodec.h"
 #include "terdocumentlayout.h"
@@ -250,7 +251,7 @@ bool TerModel::touchesProtected(int from, int to) const {
 }
 
 void TerModel::insertBytes(QTextCursor& cursor, const std::string& bytes) {
-    QTextCharFormat fmt = cursor.charFormat();
+    QTextCharFormat fmt = FormatModel::textFormat(cursor.charFormat());
     fmt.clearProperty(TerProperty::Protected);
     // New text is no part of a note's reference mark or of a field's result next to it either.
     fmt.clearProperty(TerProperty::NoteReference);

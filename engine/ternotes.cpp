@@ -1,6 +1,7 @@
 #include "ternotes.h"
 
 #include "formats/documentparts.h"
+#include "formats/formatmodel.h"
 #include "tercodec.h"
 #include "tercommands.h"
 #include "terdocumentlayout.h"
@@ -1043,7 +1044,7 @@ int TerNotes::insertNote(bool endnote) {
     // Numbers in the body tell which ids are in use as well (a note dropped by a damaged file).
     for (const Mark& m : marks())
         id = std::max(id, m.id + 1);
-    QTextCharFormat mark = c.charFormat();
+    QTextCharFormat mark = FormatModel::textFormat(c.charFormat());
     mark.clearProperty(TerProperty::FieldInstruction);
     mark.clearProperty(TerProperty::Protected);
     mark.clearProperty(TerProperty::Hidden);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/formatmodel.h"
 #include "formats/revisionmarks.h"
 #include "tercodec.h"
 #include "tercommands.h"
@@ -379,7 +380,7 @@ void TerTrack::keyPress(TerEditor* editor, QKeyEvent* e, const std::function<voi
         editor->setTextCursor(o, false);
         prepareTyping(editor);
         QTextCursor t = editor->textCursor();
-        t.insertText(text, t.charFormat());
+        t.insertText(text, FormatModel::textFormat(t.charFormat()));
         editor->setTextCursor(t, true);
         return;
     }

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +25,52 @@ bool writeAll(int fd, const char* data, qsizetype size) {
         done += n;
     }
     return true;
+}
+
+// A new file is written as ".<name>.tdsave-" and six letters, hidden beside the old one: the rename
+// that puts it in place stays on one file system. The mark sets our files apart from anything else
+// of a similar name, which the clean-up below must never take.
+constexpr char kTempMark[] = ".tdsave-";
+constexpr qsizetype kRandomLetters = 6;
+
+// The temporary name without its letters. A document's name near the folder's limit on a name's
+// length is cut so that the whole temporary name fits; a cut never splits a character.
+QByteArray tempPrefix(const QByteArray& folder, const QByteArray& name) {
+    long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (limit <= 0 || limit > NAME_MAX) limit = NAME_MAX;
+    const qsizetype room = qsizetype(limit) - 1 - qsizetype(sizeof(kTempMark) - 1) - kRandomLetters;
+    qsizetype n = std::clamp<qsizetype>(room, 0, name.size());
+    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
+    return '.' + name.left(n) + kTempMark;
+}
+
+bool isRandomLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A save that was killed while writing (by the file-size limit, a crash, the power) left its
+// temporary file behind. The next save of the document removes those of its own name: regular
+// files of ours that no running save holds locked. A link, a folder or another user's file of that
+// name stays, and so does every other file.
+void removeStaleTemps(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + kRandomLetters || !name.startsWith(prefix) ||
+            !std::all_of(name.end() - kRandomLetters, name.end(), isRandomLetter))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 mode_t newFileMode() {
@@ -48,10 +98,16 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes) {
     if (replacing && !S_ISREG(old.st_mode)) return false;
 
     const QFileInfo targetInfo(target);
-    QByteArray temp = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                        targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    const QByteArray prefix = tempPrefix(folder, QFile::encodeName(targetInfo.fileName()));
+    removeStaleTemps(folder, prefix);
+    QByteArray temp = folder + '/' + prefix + QByteArray(kRandomLetters, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // The lock tells another save's clean-up that this file is being written; it lasts until the
+    // file has its name, through a second descriptor that stays open past the first one's close.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
     bool ok = true;
     if (replacing) {
         // The file keeps its owner where the process may give it, and its permissions.
@@ -66,14 +122,12 @@ bool writeFileSafely(const QString& path, const QByteArray& bytes) {
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.constData(), targetName.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
-        return false;
-    }
+    if (!ok) ::unlink(temp.constData());
+    if (lock >= 0) ::close(lock);
+    if (!ok) return false;
     // The new name is on the disk once its folder is; a folder that cannot be synced does not
     // undo a complete file.
-    const int dir =
-        ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -15,7 +15,9 @@
 
 // True when every byte is on the disk under the path. A symbolic link is followed, so the file
 // it points to is replaced and the link stays; a new file gets the usual permissions, a
-// replaced one keeps its own.
+// replaced one keeps its own. The bytes go to a hidden file of the name's own pattern beside it,
+// which fits the folder's limit on a name's length whatever the name's; such files that earlier
+// saves of the name left behind when they were killed are removed.
 bool writeFileSafely(const QString& path, const QByteArray& bytes);
 
 enum class SafeReadResult {

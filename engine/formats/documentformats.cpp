@@ -72,6 +72,13 @@ bool save(const QTextDocument* doc, Format format, QByteArray* out, const TextFo
             break;
         case Text:
             bytes = TextFormat::write(doc, textStyle, &written);
+            // Control characters that code page 1252 writes as bytes no text holds make a file
+            // binary to the reader when there are many of them; in UTF-8 they are text. (A NUL,
+            // which is binary in every encoding, the text writer already wrote as a blank.)
+            if (written.encoding == TextFormat::Encoding::Windows1252 && !looksLikeText(bytes)) {
+                written.encoding = TextFormat::Encoding::Utf8;
+                bytes = TextFormat::write(doc, written, &written);
+            }
             break;
         default:
             // "As loaded" is the engine's to resolve; anything else has no writer.

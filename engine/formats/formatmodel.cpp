@@ -72,7 +72,8 @@ struct Extractor {
             if (!f.isValid()) continue;
             const QTextCharFormat cf = f.charFormat();
             if (cf.isImageFormat()) image(cf.toImageFormat().name());
-            p.runs.push_back({f.text(), withoutObjectProperties(cf).toCharFormat()});
+            for (Run& r : runsOf(f.text(), cf))
+                p.runs.push_back(std::move(r));
         }
         return p;
     }
@@ -220,6 +221,34 @@ QTextFormat withoutObjectProperties(const QTextFormat& format) {
     f.clearProperty(QTextFormat::TableCellRowSpan);
     f.clearProperty(QTextFormat::TableCellColumnSpan);
     return f;
+}
+
+QTextCharFormat textFormat(const QTextFormat& format) {
+    QTextCharFormat f = withoutObjectProperties(format).toCharFormat();
+    if (f.isImageFormat()) {
+        const QMap<int, QVariant> props = f.properties();
+        for (auto it = props.begin(); it != props.end(); ++it)
+            if (it.key() >= QTextFormat::ImageName && it.key() < QTextFormat::FullWidthSelection)
+                f.clearProperty(it.key());
+    }
+    f.clearProperty(QTextFormat::ObjectType);
+    return f;
+}
+
+std::vector<Run> runsOf(const QString& text, const QTextCharFormat& format) {
+    if (!format.isImageFormat()) return {{text, textFormat(format)}};
+    const QTextCharFormat picture = withoutObjectProperties(format).toCharFormat();
+    if (text.isEmpty()) return {{text, picture}};
+    const QTextCharFormat plain = textFormat(format);
+    std::vector<Run> out;
+    bool lastIsPicture = false;
+    for (QChar c : text) {
+        const bool isPicture = c == QChar::ObjectReplacementCharacter;
+        if (out.empty() || isPicture != lastIsPicture) out.push_back({{}, isPicture ? picture : plain});
+        out.back().text.append(c);
+        lastIsPicture = isPicture;
+    }
+    return out;
 }
 
 Document extract(const QTextDocument* doc) {

@@ -109,4 +109,13 @@ void build(const Document& model, QTextDocument* doc);
 // Removes the properties that only tie a format to one document's objects.
 QTextFormat withoutObjectProperties(const QTextFormat& format);
 
+// The format new text takes from the format beside it: a marker of the structure (a table's cell
+// or its end) and a picture lend text their look, never their object. Text that kept the object
+// would be no text to the formats: a file could not hold it.
+QTextCharFormat textFormat(const QTextFormat& format);
+
+// A fragment's text as the runs a file holds: a picture's format holds only the U+FFFC characters
+// that stand for it, and text that carries an object's format is text in that look.
+std::vector<Run> runsOf(const QString& text, const QTextCharFormat& format);
+
 } // namespace FormatModel

@@ -545,7 +545,10 @@ struct DocReader {
             good = f.isCharFormat() && obj == QTextFormat::NoObject;
             break;
         case UseRun:
-            good = f.isCharFormat() && (obj == QTextFormat::NoObject || obj == QTextFormat::ImageObject);
+            // A run may point at a cell's format (the look of text typed into an empty cell or
+            // behind a table): it is text in that look.
+            good = f.isCharFormat() && (obj == QTextFormat::NoObject || obj == QTextFormat::ImageObject ||
+                                        obj == QTextFormat::TableCellObject);
             break;
         case UseList:
             good = f.isListFormat() && obj == QTextFormat::NoObject;
@@ -592,16 +595,19 @@ struct DocReader {
                     return fail(QStringLiteral("Listennummer außerhalb der Tabelle"));
                 const quint32 runs = r.count(8);
                 for (quint32 k = 0; k < runs && r.ok(); ++k) {
-                    Run run;
-                    run.format = fmt(UseRun).toCharFormat();
-                    run.text = r.str();
+                    const QTextCharFormat format = fmt(UseRun).toCharFormat();
+                    const QString text = r.str();
                     if (!r.ok()) break;
-                    const bool image = run.format.isImageFormat();
-                    if (!textAllowed(run.text, image))
-                        return fail(QStringLiteral("unzulässiges Zeichen im Text"));
-                    if (image && !imageNames.count(run.format.toImageFormat().name()))
-                        return fail(QStringLiteral("Bild fehlt in der Bildtabelle"));
-                    p.runs.push_back(std::move(run));
+                    // A picture's run may hold letters beside the picture's characters: those are
+                    // text in its look.
+                    for (Run& run : FormatModel::runsOf(text, format)) {
+                        const bool image = run.format.isImageFormat();
+                        if (!textAllowed(run.text, image))
+                            return fail(QStringLiteral("unzulässiges Zeichen im Text"));
+                        if (image && !imageNames.count(run.format.toImageFormat().name()))
+                            return fail(QStringLiteral("Bild fehlt in der Bildtabelle"));
+                        p.runs.push_back(std::move(run));
+                    }
                 }
             } else if (kind == KindTable) {
                 item.kind = Item::TableItem;

@@ -16,7 +16,9 @@
 //
 // The reader checks every count against the bytes left, every index against its table, every
 // format's type against its use, table spans against the grid and the nesting depth; a file that
-// fails any check is refused as a whole.
+// fails any check is refused as a whole. A run's format is a character format: a plain one, a
+// picture's (its U+FFFC characters are the picture, any other character is text in its look) or a
+// table cell's (text in its look).
 #pragma once
 
 #include <QByteArray>

@@ -204,6 +204,9 @@ QByteArray write(const QTextDocument* doc, const Style& style, Style* written) {
                 } else if (c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 ||
                            c.unicode() == 0xFDD1) {
                     // Pictures and table markers have no text form.
+                } else if (c.isNull()) {
+                    // A NUL makes a file binary to every reader, this program's included.
+                    text.append(u' ');
                 } else {
                     text.append(c);
                 }

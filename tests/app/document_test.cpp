@@ -15,6 +15,8 @@
 #include "tavrindocument.h"
 #include "tavrinview.h"
 #include "terapi.h"
+#include "tereditor.h"
+#include "termodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 #include <memory>
@@ -310,6 +313,65 @@ TEST_F(DocumentTest, ATextFileKeepsItsEncodingUnlessItCannotHoldTheText) {
     EXPECT_EQ(read(path), QByteArray("Liebe \xC5\x81Gr\xC3\xBC\xC3\x9F"
                                      "e\r\n"));
     EXPECT_TRUE(frame->m_pStatusBar->GetPaneText(0).contains(QLatin1String("UTF-8")));
+}
+
+// A word that a click on a bar puts into an empty table cell, or into the empty paragraph behind
+// the table, is text like any other: the native file saved with it opens again.
+TEST_F(DocumentTest, AWordFromTheBarInATableSavesAsNativeAndOpensAgain) {
+    const struct {
+        const char* name;
+        bool behindTable;
+    } cases[] = {{"into the empty first cell", false}, {"into the paragraph behind the table", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.answers = {IDNO};
+        command(57600); // Neu
+        QTest::keyClicks(hwnd(), "Vor");
+        QTest::keyClick(hwnd(), Qt::Key_Return);
+        ASSERT_TRUE(TerInsertTable(hwnd(), 2, 2, true));
+        if (c.behindTable) {
+            ASSERT_TRUE(TerSetCaretPos(hwnd(), hwnd()->model()->endPosition(), -1, true));
+        }
+        // As the following words' bar calls it.
+        ASSERT_NE(view()->InsertWord("Wort", 1, 0, 0, 0, 1, 0, 0, 1), 0);
+        const QString written = text();
+        ASSERT_TRUE(written.contains("Wort"));
+
+        const QString path = dir.filePath(c.behindTable ? "danach.td" : "zelle.td");
+        boxes.asked.clear();
+        answerFileDialog(path, 1);
+        command(57604); // Speichern unter
+        ASSERT_EQ(formatOf(path), TER_FORMAT_NATIVE);
+        command(57600);
+        answerFileDialog(path, 0);
+        command(57601); // Oeffnen
+        EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.asked.join('\n').toStdString();
+        EXPECT_EQ(doc()->GetPathName(), path);
+        EXPECT_EQ(text(), written);
+    }
+}
+
+// Whatever a document holds, the text file saved from it opens again: a NUL from a native
+// document is written as a blank.
+TEST_F(DocumentTest, ANulSavedAsTextOpensAgainAsABlank) {
+    type(std::string("Vor\0nach", 8));
+    const QString td = dir.filePath("mitnull.td");
+    answerFileDialog(td, 1);
+    command(57604); // Speichern unter
+    ASSERT_TRUE(open(td));
+    ASSERT_EQ(text(), QString("Vor") + QChar(0) + "nach");
+
+    const QString txt = dir.filePath("mitnull.txt");
+    answerFileDialog(txt, 2);
+    command(57604);
+    EXPECT_EQ(read(txt), QByteArray("Vor nach\n"));
+    boxes.asked.clear();
+    command(57600); // Neu
+    answerFileDialog(txt, 0);
+    command(57601); // Oeffnen
+    EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.asked.join('\n').toStdString();
+    EXPECT_EQ(doc()->GetPathName(), txt);
+    EXPECT_EQ(text(), "Vor nach");
 }
 
 TEST_F(DocumentTest, OpeningOrCreatingADocumentForgetsTheIgnoredWords) {

@@ -73,9 +73,11 @@ TEST(TerLongRun, WrapsAndKeepsTheText) {
                 }
             }
         }
+        // Saved, the text is what it was, but that a NUL is written as a blank: a text file
+        // with NULs would not open again as text.
         const std::optional<QByteArray> out = TerGetDocumentBuffer(&e);
         ASSERT_TRUE(out.has_value());
-        EXPECT_EQ(*out, c.bytes);
+        EXPECT_EQ(*out, QByteArray(c.bytes).replace('\0', ' '));
     }
 }
 

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +108,97 @@ TEST(SafeFile, ASaveOntoAFullFileSystemKeepsTheOldFile) {
         EXPECT_EQ(contentsOf(dir.filePath(c.name)), c.old) << c.name;
     }
     EXPECT_EQ(entries(dir.path()), (QStringList{".filler", "brief.rtf", "gross.td", "notiz.txt"}));
+}
+
+// Names up to the file system's limit of 255 bytes save and save again; the temporary name is cut
+// to fit, never inside a character.
+TEST(SafeFile, NamesUpToTheLengthLimitSave) {
+    QTemporaryDir dir;
+    const QString umlauts = QString::fromUtf8("\xC3\xA4").repeated(127); // 254 bytes
+    const struct {
+        const char* name;
+        QString fileName;
+    } cases[] = {
+        {"247 bytes", QString(244, 'a') + ".td"},
+        {"248 bytes", QString(245, 'b') + ".td"},
+        {"255 bytes", QString(252, 'c') + ".td"},
+        {"255 bytes of two-byte letters and a dot", umlauts + "."},
+        {"254 bytes of two-byte letters", umlauts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(QFile::encodeName(c.fileName).size(), 255);
+        const QString path = dir.filePath(c.fileName);
+        ASSERT_TRUE(writeFileSafely(path, "erste Fassung"));
+        ASSERT_TRUE(writeFileSafely(path, "zweite Fassung"));
+        EXPECT_EQ(contentsOf(path), QByteArray("zweite Fassung"));
+        EXPECT_EQ(entries(dir.path()), QStringList{c.fileName});
+        QFile::remove(path);
+    }
+}
+
+// A save killed while it writes (here by the file-size limit's signal) leaves its temporary file;
+// the next save of the document removes it. Files of other names and patterns, links, folders
+// and a temporary file that a running save holds stay.
+TEST(SafeFile, TheNextSaveRemovesWhatAKilledSaveLeftBehind) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("brief.td");
+    put(path, "alter Inhalt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        writeFileSafely(path, QByteArray(1024 * 1024, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(contentsOf(path), QByteArray("alter Inhalt"));
+    QStringList left = entries(dir.path());
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    left.removeAll("brief.td");
+    ASSERT_EQ(left.size(), 1);
+    const QString stale = left.at(0);
+    EXPECT_TRUE(stale.startsWith(".brief.td.")) << stale.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath(stale)).size(), 64 * 1024);
+
+    // What must stay: near misses of the pattern, another document's file, a link, a folder.
+    const QStringList others = {".brief.td.backup",         ".brief.td.tdsave-Ab12C",
+                                ".brief.td.tdsave-Ab12Cd7", ".brief.td.tdsave-Ab_2Cd",
+                                ".brief.tdx.tdsave-Ab12Cd", "brief.td.tdsave-Ab12Cd",
+                                ".Brief.td.tdsave-Ab12Cd",  ".andere.td.tdsave-Ab12Cd"};
+    for (const QString& name : others)
+        put(dir.filePath(name), "fremd");
+    ASSERT_TRUE(QFile::link(path, dir.filePath(".brief.td.tdsave-Link00")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".brief.td.tdsave-Ordner"));
+    // One of ours that a save still writes: it holds the lock.
+    put(dir.filePath(".brief.td.tdsave-Laeuft"), "halb");
+    QFile running(dir.filePath(".brief.td.tdsave-Laeuft"));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX), 0);
+    // And one more that a killed save left, written by hand.
+    put(dir.filePath(".brief.td.tdsave-zZ09aA"), "liegengeblieben");
+
+    ASSERT_TRUE(writeFileSafely(path, "neuer Inhalt"));
+    EXPECT_EQ(contentsOf(path), QByteArray("neuer Inhalt"));
+    QStringList expected = others;
+    expected << "brief.td"
+             << ".brief.td.tdsave-Link00"
+             << ".brief.td.tdsave-Ordner"
+             << ".brief.td.tdsave-Laeuft";
+    expected.sort();
+    QStringList now = entries(dir.path());
+    now.sort();
+    EXPECT_EQ(now, expected);
+    for (const QString& name : others)
+        EXPECT_EQ(contentsOf(dir.filePath(name)), QByteArray("fremd")) << name.toStdString();
+    running.close();
 }
 
 TEST(SafeFile, ReadsOnlyRegularFilesOfBoundedSize) {

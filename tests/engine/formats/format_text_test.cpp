@@ -1,4 +1,5 @@
 #include "formats/cp1252.h"
+#include "formats/documentformats.h"
 #include "formats/textformat.h"
 
 #include <QTextBlock>
@@ -339,6 +340,50 @@ TEST(TextFormat, WhatTheEncodingCannotHoldTurnsTheFileToUtf8) {
         QTextDocument again;
         EXPECT_EQ(describe(TextFormat::read(&again, out)), describe(c.written)) << c.name;
         EXPECT_EQ(again.toPlainText(), doc.toPlainText()) << c.name;
+    }
+}
+
+// Whatever the document holds, the text file written from it reads as text again: a NUL becomes a
+// blank in every encoding, and control characters that would make a code page 1252 file binary to
+// the reader send the file to UTF-8, where they are text.
+TEST(TextFormat, WhatItWritesItReadsAsText) {
+    const QString controls = QString(QChar(0x01)) + QChar(0x02) + QChar(0x1B) + QChar(0x81);
+    const struct {
+        const char* name;
+        QByteArray opened; // the file the document came from
+        QString typed;
+        QByteArray out;
+        Encoding written;
+    } cases[] = {
+        {"NUL in a new file", QByteArray(), QString("a") + QChar(0) + "b", "a b\n", Encoding::Utf8},
+        {"NULs in a cp1252 file", "Gr\xFC\xDF\r\n", QString(QChar(0)).repeated(3), "   Gr\xFC\xDF\r\n",
+         Encoding::Windows1252},
+        {"NUL in a UTF-16 file", utf16("a\n", false), QString(QChar(0)), utf16(" a\n", false),
+         Encoding::Utf16Le},
+        {"a stray control keeps a cp1252 file", QByteArray("Gr\xFC\xDF").repeated(40) + "\r\n",
+         QString(QChar(0x1B)), "\x1B" + QByteArray("Gr\xFC\xDF").repeated(40) + "\r\n",
+         Encoding::Windows1252},
+        {"many controls turn a cp1252 file to UTF-8", "Gr\xFC\xDF\r\n", controls.repeated(5),
+         QString(controls.repeated(5) + QString::fromUtf8("Grüß\r\n")).toUtf8(), Encoding::Utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        const Style style = TextFormat::read(&doc, c.opened);
+        QTextCursor(&doc).insertText(c.typed);
+        Style written;
+        QByteArray out;
+        ASSERT_TRUE(DocumentFormats::save(&doc, DocumentFormats::Text, &out, style, &written));
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(int(written.encoding), int(c.written));
+        ASSERT_TRUE(DocumentFormats::looksLikeText(out));
+        QTextDocument again;
+        DocumentFormats::Format loaded = DocumentFormats::AsLoaded;
+        ASSERT_TRUE(DocumentFormats::load(&again, out, &loaded));
+        EXPECT_EQ(loaded, DocumentFormats::Text);
+        QString expected = doc.toPlainText();
+        expected.replace(QChar(0), QChar(' '));
+        EXPECT_EQ(again.toPlainText(), expected);
     }
 }
 
