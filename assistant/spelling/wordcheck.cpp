@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr std::int32_t kGerman = 0;
 constexpr std::int32_t kFrench = 2;
 constexpr std::int32_t kItalian = 3;
 
@@ -103,11 +104,57 @@ bool IsCompoundOfListWords(const CTavrinDoc& doc, std::string_view word, std::si
     }
 }
 
+// German joins nouns into one word, often with a linking "s", "es", "n", "en", "er" or "e"
+// between them ("Umgebungstyp", "Entwicklungsdateien", "B\xFCrost\xFChle",
+// "Anwaltskanzlei"). Such a word is correct when it splits into nouns of the list (display
+// form with a capital) of three letters or more. Only nouns are taken: short verbs, pronouns
+// and particles ("er", "in", "ab") would join with almost anything, and a slip of a common
+// word would split into them.
+constexpr std::string_view kGermanLinks[] = {"s", "es", "n", "en", "er", "e"};
+constexpr std::size_t kMinCompoundPart = 3;
+// Longer words are no compound anyone writes; the split tries every pair of positions.
+constexpr std::size_t kMaxCompoundLength = 64;
+
+bool IsNounOfTheList(const CTavrinDoc& doc, std::string_view part) {
+    const std::size_t id = FindDictWord(doc.m_pWords->m_words, part);
+    if (id >= doc.m_pWords->size() || !doc.m_pDisplayWords || id >= doc.m_pDisplayWords->size()) return false;
+    const std::string& display = doc.m_pDisplayWords->m_words[id];
+    return !display.empty() && IsUpperChar(static_cast<unsigned char>(display[0]));
+}
+
+bool IsGermanCompound(const CTavrinDoc& doc, std::string_view word) {
+    const std::size_t n = word.size();
+    if (n < 2 * kMinCompoundPart || n > kMaxCompoundLength) return false;
+    for (const char ch : word)
+        if (!IsLetter(static_cast<unsigned char>(ch))) return false;
+    // canStart[i]: a noun may begin at i, because i is 0 or one or more nouns (and a link)
+    // come before it.
+    bool canStart[kMaxCompoundLength + 1] = {};
+    canStart[0] = true;
+    for (std::size_t i = 0; i + kMinCompoundPart <= n; ++i) {
+        if (!canStart[i]) continue;
+        for (std::size_t j = i + kMinCompoundPart; j <= n; ++j) {
+            if (!IsNounOfTheList(doc, word.substr(i, j - i))) continue;
+            // A noun to the end after at least one before it: the compound is whole.
+            if (j == n) {
+                if (i > 0) return true;
+                continue;
+            }
+            canStart[j] = true;
+            for (const std::string_view link : kGermanLinks)
+                if (word.substr(j, link.size()) == link && j + link.size() < n)
+                    canStart[j + link.size()] = true;
+        }
+    }
+    return false;
+}
+
 bool IsMadeOfKnownParts(const CTavrinDoc& doc, std::string_view word);
 
 // A part of a word joined by slashes: correct on its own.
 bool IsCorrectPart(const CTavrinDoc& doc, std::string_view part) {
-    return ContainsDigit(part) || IsKnownWord(doc, part) || IsMadeOfKnownParts(doc, part);
+    return ContainsDigit(part) || IsKnownWord(doc, part) || IsMadeOfKnownParts(doc, part) ||
+           (doc.m_nLanguage == kGerman && IsGermanCompound(doc, part));
 }
 
 // The rules of IsMadeOfKnownWords. Cutting hyphens off the ends or an elided form off the
@@ -129,7 +176,10 @@ bool IsMadeOfKnownParts(const CTavrinDoc& doc, std::string_view word) {
         if (nFirst > 0 || nLast + 1 < piece.size()) {
             nTo = nFrom + nLast + 1;
             nFrom += nFirst;
-            if (digits.Within(nFrom, nTo) || IsKnownWord(doc, word.substr(nFrom, nTo - nFrom))) return true;
+            const std::string_view trimmed = word.substr(nFrom, nTo - nFrom);
+            if (digits.Within(nFrom, nTo) || IsKnownWord(doc, trimmed) ||
+                (doc.m_nLanguage == kGerman && IsGermanCompound(doc, trimmed)))
+                return true;
             continue;
         }
 
@@ -162,6 +212,31 @@ bool IsMadeOfKnownParts(const CTavrinDoc& doc, std::string_view word) {
     }
 }
 
+// An entry of the language's abbreviation list, with or without its closing '.'.
+bool IsListedAbbreviation(const CTavrinDoc& doc, std::string_view strLower) {
+    if (!doc.m_pAbbreviations || strLower.empty()) return false;
+    const auto& abbreviations = *doc.m_pAbbreviations;
+    if (abbreviations.find(strLower) != abbreviations.end()) return true;
+    return strLower.size() > 1 && strLower.back() == '.' &&
+           abbreviations.find(strLower.substr(0, strLower.size() - 1)) != abbreviations.end();
+}
+
+unsigned char FirstLetter(std::string_view s) {
+    for (const char ch : s)
+        if (IsLetter(static_cast<unsigned char>(ch))) return static_cast<unsigned char>(ch);
+    return 0;
+}
+
+// Whether word id's display form allows the word's case: a display form with a capital first
+// letter wants a capital first letter.
+bool IsWrittenInItsCase(const CTavrinDoc& doc, std::size_t id, std::string_view strWord) {
+    if (!doc.m_pDisplayWords || id >= doc.m_pDisplayWords->size()) return true;
+    const unsigned char shown = FirstLetter(doc.m_pDisplayWords->m_words[id]);
+    if (shown == 0 || !IsUpperChar(shown)) return true;
+    const unsigned char written = FirstLetter(strWord);
+    return written == 0 || IsUpperChar(written);
+}
+
 } // namespace
 
 bool HasLetterOrDigit(std::string_view strWord) {
@@ -171,14 +246,22 @@ bool HasLetterOrDigit(std::string_view strWord) {
 }
 
 bool IsKnownWord(const CTavrinDoc& doc, std::string_view strLower) {
-    if (doc.m_pWords && InWordList(doc, strLower)) return true;
-    if (!doc.m_pAbbreviations || strLower.empty()) return false;
-    const auto& abbreviations = *doc.m_pAbbreviations;
-    if (abbreviations.find(strLower) != abbreviations.end()) return true;
-    return strLower.size() > 1 && strLower.back() == '.' &&
-           abbreviations.find(strLower.substr(0, strLower.size() - 1)) != abbreviations.end();
+    return (doc.m_pWords && InWordList(doc, strLower)) || IsListedAbbreviation(doc, strLower);
+}
+
+bool IsKnownWordAsWritten(const CTavrinDoc& doc, std::string_view strLower, std::string_view strWord) {
+    if (doc.m_pWords) {
+        const std::size_t id = FindDictWord(doc.m_pWords->m_words, strLower);
+        if (id != doc.m_pWords->size() &&
+            (doc.m_nLanguage == kGerman || IsWrittenInItsCase(doc, id, strWord)))
+            return true;
+    }
+    // An abbreviation of the language's list keeps any case.
+    return IsListedAbbreviation(doc, strLower);
 }
 
 bool IsMadeOfKnownWords(const CTavrinDoc& doc, std::string_view strLower) {
-    return doc.m_pWords && IsMadeOfKnownParts(doc, strLower);
+    if (!doc.m_pWords) return false;
+    if (IsMadeOfKnownParts(doc, strLower)) return true;
+    return doc.m_nLanguage == kGerman && IsGermanCompound(doc, strLower);
 }

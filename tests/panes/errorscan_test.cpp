@@ -153,6 +153,15 @@ TEST_F(ErrorScanTest, LongTokensGetTheVerdictOfTheirRules) {
     }
 }
 
+TEST_F(ErrorScanTest, NamesWantTheirCapitalOutsideGerman) {
+    TestDict spec;
+    spec.language = 1;
+    spec.words = {"heart", "Herat"};
+    ASSERT_TRUE(m_doc.LoadDictionary(m_folder.WriteDict(spec, "english.dic")));
+    SetText("herat Herat HERAT heart");
+    EXPECT_EQ(Scan(), (std::vector<Row>{{"herat", 1, 1, 1, 5, 1}}));
+}
+
 TEST_F(ErrorScanTest, NothingToCheckAgainstGivesNoRows) {
     SetText("Teh Gartn");
     std::vector<CErrorRecord> records;
