@@ -230,12 +230,16 @@ TEST_F(SpellWords, GermanCompoundsOfNouns) {
              "er", "in", "Ei", "Hase"});
     CheckRows({
         {"Umgebungstyp Entwicklungsdateien B\xFCrost\xFChle Anwaltskanzlei", {}},
-        {"Haust\xFCr Hundehaus Tageszeit Hasenzeit hundehaus", {}}, // links "e", "es", "n"; any case
-        {"Haust\xFCrtyp Umgebungsb\xFCrost\xFChle", {}},            // three parts and more
-        {"Hausgehen Sch\xF6nhaus", {"Hausgehen", "Sch\xF6nhaus"}},  // a verb or an adjective is no part
+        {"Haust\xFCr Hundehaus Hasenzeit hundehaus", {}},          // links "e" and "n"; any case
+        {"Anwaltskanzleityp Umgebungsb\xFCrost\xFChle", {}},       // three parts
+        {"Hausgehen Sch\xF6nhaus", {"Hausgehen", "Sch\xF6nhaus"}}, // a verb or an adjective is no part
         {"Hauser Hausin Hauss Haushaus-",
          {"Hauser", "Hausin", "Hauss"}}, // no links at the end, no short words
-        {"Haustyr Umgebungxtyp Eihaus Hauseei", {"Haustyr", "Umgebungxtyp", "Eihaus", "Hauseei"}},
+        {"Tageszeit Eihaus Typhaus", {"Tageszeit", "Eihaus", "Typhaus"}}, // no short noun in front
+        {"Hausst\xFCr Hundeetyp", {"Hausst\xFCr", "Hundeetyp"}},          // a link doubles no letter
+        {"Haustyr Umgebungxtyp Hauseei", {"Haustyr", "Umgebungxtyp", "Hauseei"}},
+        {"Umgebungtyp Entwicklungendateien",
+         {"Umgebungtyp", "Entwicklungendateien"}},    // "-ung" links with "s"
         {"Hsau Zeti Hudn", {"Hsau", "Zeti", "Hudn"}}, // slips of the nouns stay slips
     });
     // Only German joins its nouns so.
