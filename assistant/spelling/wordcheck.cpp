@@ -106,8 +106,10 @@ bool IsCompoundOfListWords(const CTavrinDoc& doc, std::string_view word, std::si
 
 // German joins nouns into one word, often with a linking "s", "es", "n", "en", "er" or "e"
 // between them ("Umgebungstyp", "Entwicklungsdateien", "B\xFCrost\xFChle",
-// "Anwaltskanzlei"). Such a word is correct when it splits into nouns of the list (display
-// form with a capital): the last of three letters or more, those before it of four or more.
+// "Anwaltskanzlei"). Such a word is correct when it splits into two nouns of the list
+// (display form with a capital): the last of three letters or more, the first of four or
+// more. Splits into three or more let slips through ("Beschleunigungsfakttor" of "Fakt" and
+// "Tor", "Bytereiherfolge").
 // Only nouns are taken: short verbs, pronouns and particles ("er", "in", "ab") would join
 // with almost anything, and short nouns in front ("Bit", "Ei") would turn slips of longer
 // words into compounds. A link never doubles the letter before it: "Bundessrepublik" and
@@ -119,7 +121,7 @@ constexpr std::string_view kLinkedWithS[] = {"ung",  "heit", "keit",   "schaft",
                                              "tion", "sion", "t\xE4t", "ling"};
 constexpr std::size_t kMinLastPart = 3;
 constexpr std::size_t kMinFrontPart = 4;
-// Longer words are no compound anyone writes; the split tries every pair of positions.
+// Longer words are no compound anyone writes.
 constexpr std::size_t kMaxCompoundLength = 64;
 
 bool IsNounOfTheList(const CTavrinDoc& doc, std::string_view part) {
@@ -134,27 +136,20 @@ bool IsGermanCompound(const CTavrinDoc& doc, std::string_view word) {
     if (n < kMinFrontPart + kMinLastPart || n > kMaxCompoundLength) return false;
     for (const char ch : word)
         if (!IsLetter(static_cast<unsigned char>(ch))) return false;
-    // canStart[i]: a noun may begin at i, because i is 0 or one or more nouns (and a link)
-    // come before it.
-    bool canStart[kMaxCompoundLength + 1] = {};
-    canStart[0] = true;
-    for (std::size_t i = 0; i + kMinLastPart <= n; ++i) {
-        if (!canStart[i]) continue;
-        // A noun to the end after at least one before it: the compound is whole.
-        if (i > 0 && IsNounOfTheList(doc, word.substr(i))) return true;
-        for (std::size_t j = i + kMinFrontPart; j + kMinLastPart <= n; ++j) {
-            const std::string_view part = word.substr(i, j - i);
-            if (!IsNounOfTheList(doc, part)) continue;
-            const bool bOnlyS = std::any_of(std::begin(kLinkedWithS), std::end(kLinkedWithS),
-                                            [&](std::string_view end) { return part.ends_with(end); });
-            if (bOnlyS) {
-                if (word[j] == 's') canStart[j + 1] = true;
-                continue;
-            }
-            canStart[j] = true;
-            for (const std::string_view link : kGermanLinks)
-                if (word.substr(j, link.size()) == link && link[0] != word[j - 1])
-                    canStart[j + link.size()] = true;
+    for (std::size_t j = kMinFrontPart; j + kMinLastPart <= n; ++j) {
+        const std::string_view front = word.substr(0, j);
+        if (!IsNounOfTheList(doc, front)) continue;
+        const bool bOnlyS = std::any_of(std::begin(kLinkedWithS), std::end(kLinkedWithS),
+                                        [&](std::string_view end) { return front.ends_with(end); });
+        // The last part begins right after the front one or after a link.
+        if (!bOnlyS && IsNounOfTheList(doc, word.substr(j))) return true;
+        for (const std::string_view link : kGermanLinks) {
+            if (bOnlyS && link != "s") continue;
+            if (word.substr(j, link.size()) != link || link[0] == word[j - 1]) continue;
+            // A lone "n" links only after an "e" ("Hasenzeit"): "Fokusnzeiger" is a slip.
+            if (link == "n" && word[j - 1] != 'e') continue;
+            if (j + link.size() + kMinLastPart <= n && IsNounOfTheList(doc, word.substr(j + link.size())))
+                return true;
         }
     }
     return false;

@@ -230,13 +230,15 @@ TEST_F(SpellWords, GermanCompoundsOfNouns) {
              "er", "in", "Ei", "Hase"});
     CheckRows({
         {"Umgebungstyp Entwicklungsdateien B\xFCrost\xFChle Anwaltskanzlei", {}},
-        {"Haust\xFCr Hundehaus Hasenzeit hundehaus", {}},          // links "e" and "n"; any case
-        {"Anwaltskanzleityp Umgebungsb\xFCrost\xFChle", {}},       // three parts
+        {"Haust\xFCr Hundehaus Hasenzeit hundehaus", {}}, // links "e" and "n"; any case
+        {"Anwaltskanzleityp Umgebungsb\xFCrost\xFChle",
+         {"Anwaltskanzleityp", "Umgebungsb\xFCrost\xFChle"}},      // two parts only
         {"Hausgehen Sch\xF6nhaus", {"Hausgehen", "Sch\xF6nhaus"}}, // a verb or an adjective is no part
         {"Hauser Hausin Hauss Haushaus-",
          {"Hauser", "Hausin", "Hauss"}}, // no links at the end, no short words
         {"Tageszeit Eihaus Typhaus", {"Tageszeit", "Eihaus", "Typhaus"}}, // no short noun in front
-        {"Hausst\xFCr Hundeetyp", {"Hausst\xFCr", "Hundeetyp"}},          // a link doubles no letter
+        {"Hausst\xFCr Hundeetyp Hausnzeit",
+         {"Hausst\xFCr", "Hundeetyp", "Hausnzeit"}}, // a link doubles no letter; "n" follows "e"
         {"Haustyr Umgebungxtyp Hauseei", {"Haustyr", "Umgebungxtyp", "Hauseei"}},
         {"Umgebungtyp Entwicklungendateien",
          {"Umgebungtyp", "Entwicklungendateien"}},    // "-ung" links with "s"
