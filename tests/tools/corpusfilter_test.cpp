@@ -145,6 +145,18 @@ TEST(CorpusFilter, SplitCutsAtWordsNotAdmitted) {
     EXPECT_FALSE(filter.IsKnownWord("vieleicht"));
 }
 
+TEST(DisplayForms, LowerCaseSpellingWhenAThirdOfRunningTextWritesIt) {
+    CDisplayForms forms(1);
+    for (const char* line :
+         {"Set the Timeout.", "The Timeout is long.", "Set a timeout now.", "Wir nutzen Linux.",
+          "Sie nutzen Linux.", "Er nutzt Linux.", "Ich nutze linux.", "Timeout."})
+        forms.AddLine(line);
+    EXPECT_EQ(forms.LowerCaseSpelling("timeout"), "timeout"); // one of three inside sentences
+    EXPECT_EQ(forms.LowerCaseSpelling("linux"), "");          // one of four
+    EXPECT_EQ(forms.LowerCaseSpelling("nutzen"), "nutzen");
+    EXPECT_EQ(forms.LowerCaseSpelling("unknown"), "");
+}
+
 TEST(DisplayForms, SpellingInsideRunningText) {
     struct Case {
         const char* what;

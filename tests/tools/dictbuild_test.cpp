@@ -314,7 +314,9 @@ TEST_F(DictBuild, OutsideGermanOnlyNamesAndAcronymsShowACapital) {
     const std::string corpus = m_folder.WriteText("cc.txt", "We saw the Parliament in Herat.\n"
                                                             "They left the Parliament.\n"
                                                             "The Parliament met, the parliament sat.\n"
-                                                            "We took the LSAT by heart.\n");
+                                                            "We took the LSAT by heart.\n"
+                                                            "Set the Timeout.\nThe Timeout is long.\n"
+                                                            "Set a timeout now.\n");
     struct Case {
         int language;
         const char* lower;
@@ -324,7 +326,10 @@ TEST_F(DictBuild, OutsideGermanOnlyNamesAndAcronymsShowACapital) {
                           {1, "herat", "Herat"},
                           {1, "lsat", "LSAT"},
                           {0, "parliament", "Parliament"},
-                          {0, "herat", "Herat"}};
+                          {0, "herat", "Herat"},
+                          // Only the corpus knows it, and a third of running text writes it in lower case.
+                          {1, "timeout", "timeout"},
+                          {0, "timeout", "Timeout"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.language) + " " + c.lower);
         const std::string out = m_folder.Path("caps" + std::to_string(c.language) + ".dic");

@@ -336,6 +336,10 @@ int main(int argc, char** argv) {
         }
         if (!(w.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(w[0])))) {
             w = forms.Choose(lower, checker.IsOpen() ? &checker : nullptr);
+            if (writer.m_nLanguage != 0) {
+                const std::string lowerCase = forms.LowerCaseSpelling(lower);
+                if (!lowerCase.empty()) w = KeepLowerCaseFirstLetter(w, {lowerCase});
+            }
             if (checker.IsOpen() && !filter.IsKnownWord(lower)) ++nUnknown;
         }
     }
