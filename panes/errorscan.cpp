@@ -152,7 +152,7 @@ bool CErrorScan::IsMisspelled(const CScannedWord& word) const {
     if (ContainsDigit(lower)) return false;
     CTavrinAppState& app = GetTavrinApp();
     if (app.IsIgnoredWord(lower)) return false;
-    if (IsKnownWord(*m_pDoc, lower)) return false;
+    if (IsKnownWordAsWritten(*m_pDoc, lower, word.strWord)) return false;
     if (app.m_bUseWinWordSpellChecker && app.WordCheckSpelling(word.strWord, m_pDoc->m_nLanguage) != 0)
         return false;
     // Truncated compounds, words joined by slashes, elided forms and compounds of known

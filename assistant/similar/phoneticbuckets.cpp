@@ -72,6 +72,7 @@ CPhoneticBuckets::CPhoneticBuckets(const CTavrinDoc& doc) : m_nFingerprint(Finge
         auto& c = counts[key.empty() ? 0 : static_cast<unsigned char>(key[0])];
         if (c.size() < key.size() + 1) c.resize(key.size() + 1, 0);
         ++c[key.size()];
+        m_nMaxKeyLength = std::max(m_nMaxKeyLength, key.size());
     }
     std::array<std::vector<std::uint32_t>, 256> next;
     for (std::size_t f = 0; f < 256; ++f) {

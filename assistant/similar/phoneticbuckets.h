@@ -41,6 +41,10 @@ public:
             fn(bucket.ids[k]);
     }
 
+    // The length of the longest candidate's key: a key longer by more than n bytes is more
+    // than n edits away from every candidate.
+    std::size_t MaxKeyLength() const { return m_nMaxKeyLength; }
+
     // Builds the index of ForEachKeyMatch and KeyAlphabet, once; only the search for a typo in
     // the first letter needs it, so the similar-words bar never waits for it. doc must hold the
     // lists these buckets were built from.
@@ -89,6 +93,7 @@ private:
     HashIndex m_keyHashes;
     HashIndex m_tailHashes;
     std::string m_strAlphabet;
+    std::size_t m_nMaxKeyLength = 0;
     bool m_bKeyIndex = false;
     std::uint64_t m_nFingerprint = 0;
 };

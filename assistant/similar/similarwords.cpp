@@ -198,6 +198,10 @@ std::vector<PhoneticNeighbour> SearchFirstLetterNeighbours(CTavrinDoc& doc, cons
     nBound = std::min(nBound, kFirstLetterTypoBound);
     if (strKey.empty() || nBound == 0 || !doc.m_pPhoneticKeys || doc.m_pPhoneticKeys->empty()) return {};
     EnsureBuckets(doc);
+    // No key is within nBound edits of one longer than the longest key by more than that: the
+    // one-edit variants of a long key (thousands of letters, pasted or run together) would
+    // cost its length squared times the alphabet to build and hash, and find nothing.
+    if (strKey.size() > doc.m_pPhoneticBuckets->MaxKeyLength() + nBound) return {};
     doc.m_pPhoneticBuckets->BuildKeyIndex(doc);
     const CPhoneticBuckets& buckets = *doc.m_pPhoneticBuckets;
     const auto& keys = doc.m_pPhoneticKeys->m_words;

@@ -76,7 +76,7 @@ std::int32_t SpellWord(const unsigned char* pWord, std::uint32_t /*nLength*/, vo
     CTavrinAppState& app = GetTavrinApp();
     if (!app.m_mapIgnoredWords.empty() && app.IsIgnoredWord(strLower)) return 1;
 
-    if (IsKnownWord(*pDoc, strLower)) return 1;
+    if (IsKnownWordAsWritten(*pDoc, strLower, strWord)) return 1;
 
     // The second checker is slow (it may even have to be started), so it is asked only
     // after the dictionary has rejected the whole word, and never about compound parts.

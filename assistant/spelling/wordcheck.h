@@ -11,10 +11,19 @@ class CTavrinDoc;
 // the word, so the word with its dot must be correct as well.
 bool IsKnownWord(const CTavrinDoc& doc, std::string_view strLower);
 
+// IsKnownWord for the word as written (strWord, its lower-case form strLower): outside German a
+// word whose display form begins with a capital, a name or an acronym of the list ("Herat",
+// "LSAT"), is correct only with a capital first letter, as Hunspell judges it: written in lower
+// case it is a slip of another word ("herat" for "heart"). German writes its nouns with a
+// capital and accepts them in lower case too, as every word whose display form is in lower
+// case is accepted in any case.
+bool IsKnownWordAsWritten(const CTavrinDoc& doc, std::string_view strLower, std::string_view strWord);
+
 // True when the lower-case word, unknown as a whole, is made of known words: a truncated
 // compound with a leading or trailing hyphen ("sommer-"), words joined by slashes ("und/oder"),
-// an elided article or pronoun of the language before a word ("d'archive", "dell'archivio"), or
-// a compound whose parts between the hyphens are all words of the list.
+// an elided article or pronoun of the language before a word ("d'archive", "dell'archivio"), a
+// compound whose parts between the hyphens are all words of the list, or in German nouns of
+// the list written as one word, with or without a linking letter ("Umgebungstyp").
 bool IsMadeOfKnownWords(const CTavrinDoc& doc, std::string_view strLower);
 
 // True when the word holds a letter or a digit; a token of signs only ("--", "/") is no word.

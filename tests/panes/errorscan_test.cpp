@@ -1,6 +1,7 @@
 // The spelling error scan on a real engine window: which words of a text get a row, with which
 // line, column, position, span and count, and whether a range an earlier scan found still holds
 // its word.
+#include "assistant/longtokens.h"
 #include "assistant/spelling/wordfallback_fake.h"
 #include "errorpanefixture.h"
 #include "errorscan.h"
@@ -134,6 +135,31 @@ TEST_F(ErrorScanTest, LinesOfAnyLengthAreReadWhole) {
     text += "Gartn\rTeh";
     SetText(text);
     EXPECT_EQ(Scan(), (std::vector<Row>{{"Gartn", 1, 6001, 6001, 5, 1}, {"Teh", 2, 1, 6007, 3, 1}}));
+}
+
+TEST_F(ErrorScanTest, LongTokensGetTheVerdictOfTheirRules) {
+    for (const LongToken& row : LongTokens()) {
+        SCOPED_TRACE(row.name);
+        TestDict spec;
+        spec.language = row.language;
+        spec.words = LongTokenWords();
+        ASSERT_TRUE(m_doc.LoadDictionary(m_folder.WriteDict(spec, "long.dic")));
+        SetText(row.token);
+        const int n = static_cast<int>(row.token.size());
+        const std::vector<Row> expected =
+            row.correct ? std::vector<Row>{} : std::vector<Row>{{row.token, 1, 1, 1, n, 1}};
+        // Compared without printing 100 KB on failure.
+        EXPECT_TRUE(Scan() == expected);
+    }
+}
+
+TEST_F(ErrorScanTest, NamesWantTheirCapitalOutsideGerman) {
+    TestDict spec;
+    spec.language = 1;
+    spec.words = {"heart", "Herat"};
+    ASSERT_TRUE(m_doc.LoadDictionary(m_folder.WriteDict(spec, "english.dic")));
+    SetText("herat Herat HERAT heart");
+    EXPECT_EQ(Scan(), (std::vector<Row>{{"herat", 1, 1, 1, 5, 1}}));
 }
 
 TEST_F(ErrorScanTest, NothingToCheckAgainstGivesNoRows) {

@@ -1,6 +1,7 @@
 // The correction list on real widgets, offscreen, over a real engine window and word model:
 // default and stored layouts, the order of the rows, rebuilds, the filter, the column chooser,
 // and what a click, Del and a chosen suggestion do to the editor.
+#include "assistant/longtokens.h"
 #include "errorchooserlist.h"
 #include "errorlistmodel.h"
 #include "errorpanefixture.h"
@@ -591,6 +592,30 @@ TEST_F(ErrorViewTest, SuggestionReplacesEverySelectedOccurrenceFromTheEnd) {
     EXPECT_EQ(EditorSelection(), std::make_pair(0, 3));
     EXPECT_TRUE(h()->hasFocus());
     EXPECT_EQ(m_frame.editor.calls, (std::vector<std::string>{"errors 50 forced", "bars 50"}));
+}
+
+TEST_F(ErrorViewTest, LongTokensOfferNothingButIgnoring) {
+    for (const LongToken& row : LongTokens()) {
+        if (row.correct) continue;
+        SCOPED_TRACE(row.name);
+        TestDict spec;
+        spec.language = row.language;
+        spec.words = LongTokenWords();
+        ASSERT_TRUE(m_doc.LoadDictionary(m_folder.WriteDict(spec, "long.dic")));
+        m_popup.menus.clear();
+        Rebuilt(row.token);
+        // One row with the whole token (compared without printing 100 KB on failure).
+        std::vector<std::string> words;
+        for (const std::string& r : Rows())
+            if (r.empty() || r[0] != '#') words.push_back(r);
+        ASSERT_EQ(words.size(), 1u);
+        ASSERT_TRUE(words[0] == row.token);
+        RightClick(RowOf(row.token));
+        ASSERT_EQ(m_popup.menus.size(), 1u);
+        ASSERT_EQ(m_popup.menus[0].size(), 1u);
+        EXPECT_EQ(m_popup.menus[0][0].text, QString::fromUtf16(u"&Ignorieren  (Entf)"));
+        EXPECT_TRUE(Text() == row.token);
+    }
 }
 
 struct StaleCase {

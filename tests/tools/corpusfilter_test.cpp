@@ -68,10 +68,20 @@ TEST(CorpusFilter, WithoutHunspellTheWordListDecides) {
 
 TEST(CorpusFilter, AdmitsWordsFrequentAcrossSourcesButNoSlips) {
     // Without Hunspell the word list alone knows words.
-    CCorpusFilter filter(1, {"the", "their", "until", "people", "we", "see", "and", "muss"}, nullptr);
-    // The known words, 1000 times each in source 0.
+    CCorpusFilter filter(1,
+                         {"the", "their", "until", "people", "we", "see", "and", "muss", "kommt", "perch\xE9",
+                          "car\xE1"
+                          "cter",
+                          "cote"},
+                         nullptr);
+    // The known words, 1000 times each in source 0, but "cote" twice.
     for (int i = 0; i < 1000; ++i)
-        filter.Count("The people see their until and muss " + std::to_string(i), 0);
+        filter.Count("The people see their until and muss kommt perch\xE9 car\xE1"
+                     "cter " +
+                         std::to_string(i),
+                     0);
+    filter.Count("We see cote", 0);
+    filter.Count("We see cote again", 0);
     struct Case {
         const char* word;
         int nLines;   // lines per source, each holding the word once
@@ -79,17 +89,22 @@ TEST(CorpusFilter, AdmitsWordsFrequentAcrossSourcesButNoSlips) {
         bool admitted;
     };
     const Case cases[] = {
-        {"debian", 3, 2, true},   // five times or more in two sources: a name
-        {"wesmere", 20, 1, true}, // twenty times in one source: a name of that source
-        {"systemd", 4, 1, false}, // rare in one source
-        {"teh", 4, 2, false},     // letters swapped in "the"
-        {"hte", 3, 3, false},     // letters swapped in "the"
-        {"thier", 3, 2, false},   // letters swapped in "their"
-        {"poeple", 3, 2, false},  // letters swapped in "people"
-        {"untill", 3, 2, false},  // a letter doubled in "until"
-        {"peple", 3, 2, false},   // a letter left out of "people"
-        {"mu\xDF", 5, 2, false},  // the old spelling of "muss"
-        {"ab", 3, 2, true},       // no slip: "a" and "b" are no frequent words
+        {"debian", 3, 2, true},     // five times or more in two sources: a name
+        {"wesmere", 20, 1, true},   // twenty times in one source: a name of that source
+        {"systemd", 4, 1, false},   // rare in one source
+        {"teh", 4, 2, false},       // letters swapped in "the"
+        {"hte", 3, 3, false},       // letters swapped in "the"
+        {"thier", 3, 2, false},     // letters swapped in "their"
+        {"poeple", 3, 2, false},    // letters swapped in "people"
+        {"untill", 3, 2, false},    // a letter doubled in "until"
+        {"peple", 3, 2, false},     // a letter left out of "people"
+        {"mu\xDF", 5, 2, false},    // the old spelling of "muss"
+        {"ab", 3, 2, true},         // no slip: "a" and "b" are no frequent words
+        {"k\xF6mmt", 3, 2, false},  // an umlaut that "kommt" lacks
+        {"perch\xE8", 3, 2, false}, // another accent than "perch\xE9"
+        {"caracter", 3, 2, false},  // without the accent of "car\xE1cter"
+        {"d\xE9j\xE0", 3, 2, true}, // no known word without its accents
+        {"c\xF4t\xE9", 3, 2, true}, // the word without accents is known but rarer
     };
     for (const Case& c : cases)
         for (int s = 1; s <= c.nSources; ++s)
@@ -128,6 +143,18 @@ TEST(CorpusFilter, SplitCutsAtWordsNotAdmitted) {
         EXPECT_EQ(filter.Split(c.line), c.pieces) << c.line;
     EXPECT_TRUE(filter.IsKnownWord("haus"));
     EXPECT_FALSE(filter.IsKnownWord("vieleicht"));
+}
+
+TEST(DisplayForms, LowerCaseSpellingWhenAThirdOfRunningTextWritesIt) {
+    CDisplayForms forms(1);
+    for (const char* line :
+         {"Set the Timeout.", "The Timeout is long.", "Set a timeout now.", "Wir nutzen Linux.",
+          "Sie nutzen Linux.", "Er nutzt Linux.", "Ich nutze linux.", "Timeout."})
+        forms.AddLine(line);
+    EXPECT_EQ(forms.LowerCaseSpelling("timeout"), "timeout"); // one of three inside sentences
+    EXPECT_EQ(forms.LowerCaseSpelling("linux"), "");          // one of four
+    EXPECT_EQ(forms.LowerCaseSpelling("nutzen"), "nutzen");
+    EXPECT_EQ(forms.LowerCaseSpelling("unknown"), "");
 }
 
 TEST(DisplayForms, SpellingInsideRunningText) {

@@ -307,4 +307,55 @@ TEST_F(DictBuild, DisplayFormsComeFromTheWordListOrFromRunningText) {
     }
 }
 
+TEST_F(DictBuild, OutsideGermanOnlyNamesAndAcronymsShowACapital) {
+    // Running text writes "Parliament" with a capital more often than not; the list holds it in
+    // both cases, "Herat" and "LSAT" only so.
+    const std::string words = m_folder.WriteText("cw.txt", "parliament\nParliament\nHerat\nLSAT\nheart\n");
+    const std::string corpus = m_folder.WriteText("cc.txt", "We saw the Parliament in Herat.\n"
+                                                            "They left the Parliament.\n"
+                                                            "The Parliament met, the parliament sat.\n"
+                                                            "We took the LSAT by heart.\n"
+                                                            "Set the Timeout.\nThe Timeout is long.\n"
+                                                            "Set a timeout now.\n");
+    struct Case {
+        int language;
+        const char* lower;
+        const char* display;
+    };
+    const Case cases[] = {{1, "parliament", "parliament"},
+                          {1, "herat", "Herat"},
+                          {1, "lsat", "LSAT"},
+                          {0, "parliament", "Parliament"},
+                          {0, "herat", "Herat"},
+                          // Only the corpus knows it, and a third of running text writes it in lower case.
+                          {1, "timeout", "timeout"},
+                          {0, "timeout", "Timeout"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.lower);
+        const std::string out = m_folder.Path("caps" + std::to_string(c.language) + ".dic");
+        ASSERT_EQ(RunBuilder("--title T --version V --language " + std::to_string(c.language) +
+                             " --date 2024-02-29 --words " + words + " --corpus " + corpus + " --output " +
+                             out)
+                      .exitCode,
+                  0);
+        CTavrinDoc doc;
+        ASSERT_TRUE(doc.LoadDictionary(out));
+        const std::size_t id = FindDictWord(doc.m_pWords->m_words, c.lower);
+        ASSERT_LT(id, doc.m_pWords->size());
+        EXPECT_EQ(doc.m_pDisplayWords->m_words[id], c.display);
+        if (c.language == 1 && std::string(c.lower) == "parliament") {
+            // The suggestions take the case the misspelling asks for.
+            const std::vector<SpellingSuggestion> lower = doc.FindSpellingSuggestions("parliment");
+            ASSERT_FALSE(lower.empty());
+            EXPECT_EQ(lower[0].strText, "parliament");
+            const std::vector<SpellingSuggestion> upper = doc.FindSpellingSuggestions("Parliment");
+            ASSERT_FALSE(upper.empty());
+            EXPECT_EQ(upper[0].strText, "Parliament");
+            const std::vector<SpellingSuggestion> name = doc.FindSpellingSuggestions("herta");
+            ASSERT_FALSE(name.empty());
+            EXPECT_EQ(name[0].strText, "Herat");
+        }
+    }
+}
+
 } // namespace

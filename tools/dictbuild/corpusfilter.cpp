@@ -19,6 +19,36 @@ bool IsFrequent(std::int64_t nCount, std::uint64_t sources, const CorpusAdmissio
     return (nCount >= rule.nMinCount && nSources >= rule.nMinSources) || nCount >= rule.nMinSingleSource;
 }
 
+// The lower-case word without its accents and umlauts, "\xDF" written "ss".
+std::string WithoutAccents(const std::string& strLower) {
+    std::string out;
+    out.reserve(strLower.size() + 2);
+    for (const char ch : strLower) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0xE0 && c <= 0xE5)
+            out += 'a';
+        else if (c == 0xE7)
+            out += 'c';
+        else if (c >= 0xE8 && c <= 0xEB)
+            out += 'e';
+        else if (c >= 0xEC && c <= 0xEF)
+            out += 'i';
+        else if (c == 0xF1)
+            out += 'n';
+        else if ((c >= 0xF2 && c <= 0xF6) || c == 0xF8)
+            out += 'o';
+        else if (c >= 0xF9 && c <= 0xFC)
+            out += 'u';
+        else if (c == 0xFD || c == 0xFF)
+            out += 'y';
+        else if (c == 0xDF)
+            out += "ss";
+        else
+            out += ch;
+    }
+    return out;
+}
+
 } // namespace
 
 CCorpusFilter::CCorpusFilter(std::int32_t nLanguage, const std::vector<std::string>& wordList,
@@ -99,6 +129,19 @@ bool CCorpusFilter::IsSlip(const std::string& strLower, std::int64_t nCount, std
     return false;
 }
 
+bool CCorpusFilter::IsAccentSlip(const std::string& strLower, std::int64_t nCount, std::int64_t nRatio) {
+    if (m_folded.empty()) {
+        for (const auto& [word, n] : m_known) {
+            std::int64_t& best = m_folded[WithoutAccents(word)];
+            best = std::max(best, n);
+        }
+    }
+    // A spelling Hunspell knows in another case is no slip of itself.
+    if (m_known.count(strLower)) return false;
+    const auto it = m_folded.find(WithoutAccents(strLower));
+    return it != m_folded.end() && it->second >= nCount * nRatio;
+}
+
 bool CCorpusFilter::IsOldSpelling(const std::string& strLower, std::int64_t nCount) const {
     if (strLower.find('\xDF') == std::string::npos) return false;
     std::string w;
@@ -113,10 +156,13 @@ bool CCorpusFilter::IsOldSpelling(const std::string& strLower, std::int64_t nCou
 
 std::size_t CCorpusFilter::Admit(const CorpusAdmission& rule) {
     m_admitted.clear();
+    m_folded.clear(); // the counts may have grown since the last time
     for (const auto& [lower, u] : m_unknown) {
         if (m_wordList.count(lower)) continue;
         if (!IsFrequent(u.nCount, u.sources, rule)) continue;
-        if (IsSlip(lower, u.nCount, rule.nSlipRatio) || IsOldSpelling(lower, u.nCount)) continue;
+        if (IsSlip(lower, u.nCount, rule.nSlipRatio) ||
+            IsAccentSlip(lower, u.nCount, rule.nAccentSlipRatio) || IsOldSpelling(lower, u.nCount))
+            continue;
         m_admitted.insert(lower);
     }
     return m_admitted.size();
@@ -178,7 +224,7 @@ bool CCorpusFilter::Accepts(const std::string& strLine, std::string* pUnknown) {
     return true;
 }
 
-bool CCorpusFilter::WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule) const {
+bool CCorpusFilter::WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule) {
     std::vector<std::pair<std::string, Unknown>> list(m_unknown.begin(), m_unknown.end());
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
         return a.second.nCount != b.second.nCount ? a.second.nCount > b.second.nCount : a.first < b.first;
@@ -186,10 +232,11 @@ bool CCorpusFilter::WriteUnknownWords(const std::string& strPath, const CorpusAd
     std::FILE* f = std::fopen(strPath.c_str(), "wb");
     if (!f) return false;
     for (const auto& [lower, u] : list) {
-        const char* verdict = m_admitted.count(lower)                    ? "admitted"
-                              : !IsFrequent(u.nCount, u.sources, rule)   ? "rare"
-                              : IsSlip(lower, u.nCount, rule.nSlipRatio) ? "slip"
-                                                                         : "old";
+        const char* verdict = m_admitted.count(lower)                                ? "admitted"
+                              : !IsFrequent(u.nCount, u.sources, rule)               ? "rare"
+                              : IsSlip(lower, u.nCount, rule.nSlipRatio)             ? "slip"
+                              : IsAccentSlip(lower, u.nCount, rule.nAccentSlipRatio) ? "accent"
+                                                                                     : "old";
         std::fprintf(f, "%s\t%lld\t%d\t%s\n", lower.c_str(), static_cast<long long>(u.nCount),
                      std::popcount(u.sources), verdict);
     }

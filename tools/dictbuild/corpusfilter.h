@@ -34,6 +34,11 @@ struct CorpusAdmission {
     int nMinSources = 2;                // ... in this many sources (corpus files)
     std::int64_t nMinSingleSource = 20; // occurrences that admit a word of one source
     std::int64_t nSlipRatio = 20;       // a known word this many times as frequent makes it a slip
+    // A word that differs from a known word only by its accents, umlauts or "ß" ("perch\xE8"
+    // for "perch\xE9", "caracter" for "car\xE1cter", "k\xF6mmt" for "kommt") is a slip when
+    // the known word is this many times as frequent: neither list nor Hunspell knows it, and
+    // the sources hold the right spelling more often.
+    std::int64_t nAccentSlipRatio = 2;
 };
 
 class CCorpusFilter {
@@ -72,15 +77,19 @@ public:
     bool IsAdmitted(const std::string& strLower) const { return m_admitted.count(strLower) != 0; }
 
     // Writes every counted word that neither list knows, one a line: the word (code page 1252),
-    // its occurrences, its sources and whether it was admitted ("admitted", "rare", "slip" or
-    // "old").
+    // its occurrences, its sources and whether it was admitted ("admitted", "rare", "slip",
+    // "accent" or "old").
     // The admission thresholds are chosen from such lists.
-    bool WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule = CorpusAdmission()) const;
+    bool WriteUnknownWords(const std::string& strPath, const CorpusAdmission& rule = CorpusAdmission());
 
     // Whether the lower-case word is one typing error away from a known word at least
     // nRatio times as frequent in the counted lines (two neighbouring letters swapped, one
     // letter left out, or one letter doubled).
     bool IsSlip(const std::string& strLower, std::int64_t nCount, std::int64_t nRatio) const;
+
+    // Whether the lower-case word differs from a known word of the counted lines at least
+    // nRatio times as frequent only by accents, umlauts or "\xDF" against "ss".
+    bool IsAccentSlip(const std::string& strLower, std::int64_t nCount, std::int64_t nRatio);
 
     // Whether the lower-case word writes "ß" where a word of the word list, or a known word at
     // least as frequent, writes "ss" (German spelling before 1996: "muß", "läßt").
@@ -98,11 +107,12 @@ private:
     CTavrinDoc m_lists; // the language's abbreviations and substitutions, as the merge uses them
     std::unordered_set<std::string> m_wordList;
     const CHunspellChecker* m_pChecker;
-    std::unordered_map<std::string, bool> m_verdicts;      // spelling -> Hunspell's answer
-    std::unordered_map<std::string, std::int64_t> m_known; // lower-case known word -> occurrences
-    std::unordered_map<std::string, Unknown> m_unknown;    // lower-case unknown word -> counts
-    std::unordered_set<std::string> m_admitted;            // unknown words admitted
-    std::unordered_set<std::string> m_accepted;            // words of pieces given out
-    std::string m_strLast;                                 // the previous line counted
+    std::unordered_map<std::string, bool> m_verdicts;       // spelling -> Hunspell's answer
+    std::unordered_map<std::string, std::int64_t> m_known;  // lower-case known word -> occurrences
+    std::unordered_map<std::string, Unknown> m_unknown;     // lower-case unknown word -> counts
+    std::unordered_set<std::string> m_admitted;             // unknown words admitted
+    std::unordered_map<std::string, std::int64_t> m_folded; // known words without accents -> most occurrences
+    std::unordered_set<std::string> m_accepted;             // words of pieces given out
+    std::string m_strLast;                                  // the previous line counted
     int m_nLastSource = -1;
 };

@@ -104,3 +104,21 @@ std::string CDisplayForms::ChooseListed(const std::string& strLower, const std::
     if (m_lists.m_nLanguage == 0 && strListForm == strLower && *pBest == capitalized) return *pBest;
     return strListForm;
 }
+
+std::string CDisplayForms::LowerCaseSpelling(const std::string& strLower) const {
+    const auto it = m_forms.find(strLower);
+    if (it == m_forms.end()) return std::string();
+    std::int64_t nAll = 0, nLower = 0, nBest = 0;
+    const std::string* pBest = nullptr;
+    for (const auto& [form, n] : it->second) { // byte order: the first of equal counts stays
+        nAll += n;
+        const auto c = form.empty() ? 0 : static_cast<unsigned char>(form[0]);
+        if (!IsLetter(c) || IsUpperChar(c)) continue;
+        nLower += n;
+        if (n > nBest) {
+            pBest = &form;
+            nBest = n;
+        }
+    }
+    return pBest && 3 * nLower >= nAll ? *pBest : std::string();
+}

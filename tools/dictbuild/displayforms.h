@@ -36,6 +36,12 @@ public:
     std::string ChooseListed(const std::string& strLower, const std::string& strListForm,
                              const std::vector<std::string>& listForms) const;
 
+    // The spelling with a lower-case first letter that running text uses most for the
+    // lower-case word, when at least a third of its occurrences inside sentences begin in
+    // lower case; else empty. Outside German a display form with a capital makes the word
+    // correct only with its capital, so "timeout" beside "Timeout" keeps a lower-case form.
+    std::string LowerCaseSpelling(const std::string& strLower) const;
+
 private:
     using FormCounts = std::unordered_map<std::string, std::map<std::string, std::int64_t>>;
     static const std::string* Best(const FormCounts& counts, const std::string& strLower);

@@ -25,6 +25,7 @@
 #include "patternfiles.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
+#include "text/charclass.h"
 #include "text/utilities.h"
 
 #include <algorithm>
@@ -109,6 +110,20 @@ bool ParseDate(const std::string& s, SYSTEMTIME& t) {
     t.wDay = static_cast<std::uint16_t>(d);
     t.wDayOfWeek = static_cast<std::uint16_t>((yy + yy / 4 - yy / 100 + yy / 400 + offs[m - 1] + d) % 7);
     return true;
+}
+
+// Outside German the program takes a display form with a capital first letter for a name or
+// an acronym, correct only with its capital ("Herat", "LSAT"). A word the lists also hold with
+// a lower-case first letter ("parliament" beside "Parliament") is correct in lower case too and
+// keeps that form, however often running text writes it with a capital.
+std::string KeepLowerCaseFirstLetter(const std::string& strChosen,
+                                     const std::vector<std::string>& listForms) {
+    if (strChosen.empty() || !IsUpperChar(static_cast<unsigned char>(strChosen[0]))) return strChosen;
+    for (const std::string& form : listForms)
+        if (!form.empty() && IsLetter(static_cast<unsigned char>(form[0])) &&
+            !IsUpperChar(static_cast<unsigned char>(form[0])))
+            return form;
+    return strChosen;
 }
 
 // Prints the progress of long steps in tenths.
@@ -316,10 +331,15 @@ int main(int argc, char** argv) {
         MakeLowerWord(lower);
         if (filter.InWordList(lower)) {
             w = forms.ChooseListed(lower, w, listForms[lower]);
+            if (writer.m_nLanguage != 0) w = KeepLowerCaseFirstLetter(w, listForms[lower]);
             continue;
         }
         if (!(w.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(w[0])))) {
             w = forms.Choose(lower, checker.IsOpen() ? &checker : nullptr);
+            if (writer.m_nLanguage != 0) {
+                const std::string lowerCase = forms.LowerCaseSpelling(lower);
+                if (!lowerCase.empty()) w = KeepLowerCaseFirstLetter(w, {lowerCase});
+            }
             if (checker.IsOpen() && !filter.IsKnownWord(lower)) ++nUnknown;
         }
     }

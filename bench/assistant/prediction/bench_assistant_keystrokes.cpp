@@ -474,7 +474,7 @@ void MeasureFalseAlarms(const std::filesystem::path& path, const std::filesystem
                 ++nWords;
                 std::string lower = word;
                 MakeLowerWord(lower);
-                const bool bOurs = !IsKnownWord(doc, lower) && !IsMadeOfKnownWords(doc, lower);
+                const bool bOurs = !IsKnownWordAsWritten(doc, lower, word) && !IsMadeOfKnownWords(doc, lower);
                 bool bTheirs = false;
 #if TAVRIN_HAVE_HUNSPELL
                 bTheirs = bHunspell && !checker.IsKnown(word);

@@ -6,13 +6,16 @@
 // out. Every line is cut into words by StParseLine and judged by SpellWord, as the editor
 // engine does; Hunspell judges the same words. A word with a digit and a word of one byte are
 // not counted (both checkers pass them). Printed per language: the words, the share each
-// checker rejects, and the words the program rejects most often.
+// checker rejects, and the words the program rejects most often. Then the misspellings each
+// checker accepts: one seeded typing error after the first letter in each of up to 4,000
+// distinct words of the messages (letters a to z after the first).
 //
 // Options: --dict-dir DIR (the default dictionaries deutsch.dic ... espanol.dic; without it
-// or when a file is missing, a dictionary is made from the language's word list in
+// or when a file is missing, a dictionary is written from the language's word list in
 // /usr/share/dict), --messages N (at most N messages per language, default 20000).
 #include "tests/assistant/fakeframe.h"
 
+#include "dictionary/dictwriter.h"
 #include "spelling/spellcallbacks.h"
 #include "tavrinappstate.h"
 #include "tavrindoc.h"
@@ -30,9 +33,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -155,26 +161,48 @@ std::vector<std::string> ReadMessages(const std::string& language, std::size_t n
     return lines;
 }
 
-// A word model made from the language's word list alone.
-void FillFromWordList(CTavrinDoc& doc, const std::string& wordList, int nLanguage) {
+// A dictionary made from the language's word list alone, written through the project's writer
+// (the list's spellings are the display forms) and loaded.
+bool LoadFromWordList(CTavrinDoc& doc, const std::string& wordList, int nLanguage, const fs::path& scratch) {
     std::ifstream in(wordList, std::ios::binary);
     std::string line, cp;
-    std::set<std::string, DictLessCmp> words;
-    while (std::getline(in, line)) {
-        if (!ToCp1252(line, cp) || cp.empty()) continue;
-        MakeLowerWord(cp);
-        words.insert(cp);
+    std::vector<std::string> words;
+    while (std::getline(in, line))
+        if (ToCp1252(line, cp) && !cp.empty()) words.push_back(cp);
+    CDictWriter w;
+    w.m_strTitle = "Bench";
+    w.m_strVersion = "1.0";
+    w.m_nLanguage = nLanguage;
+    w.SetWords(std::move(words));
+    w.AddCorpusLines({});
+    std::string err;
+    const std::string path = (scratch / ("list" + std::to_string(nLanguage) + ".dic")).string();
+    return w.WriteFile(path, err) && doc.LoadDictionary(path);
+}
+
+// One seeded typing error after the first letter: a letter left out, doubled, swapped with
+// the next or replaced by a neighbour in the alphabet's order.
+std::string MakeTypo(const std::string& word, std::mt19937& rng) {
+    std::string t = word;
+    const std::size_t i = 1 + rng() % (word.size() - 1);
+    switch (rng() % 4) {
+    case 0:
+        t.erase(i, 1);
+        break;
+    case 1:
+        t.insert(i, 1, t[i]);
+        break;
+    case 2:
+        if (i + 1 < t.size())
+            std::swap(t[i], t[i + 1]);
+        else
+            std::swap(t[i - 1], t[i]);
+        break;
+    default:
+        t[i] = static_cast<char>('a' + (t[i] - 'a' + 1 + static_cast<int>(rng() % 25)) % 26);
+        break;
     }
-    words.insert(kEndOfSentenceWord);
-    doc.m_pWords = std::make_unique<CDictWordList>();
-    doc.m_pDisplayWords = std::make_unique<CDictWordList>();
-    doc.m_pPhoneticKeys = std::make_unique<CDictWordList>();
-    doc.m_pWords->m_words.assign(words.begin(), words.end());
-    doc.m_pDisplayWords->m_words = doc.m_pWords->m_words;
-    doc.m_pPhoneticKeys->m_words = doc.m_pWords->m_words;
-    doc.m_nLanguage = nLanguage;
-    doc.LoadAbbreviations();
-    doc.LoadSubstitutions();
+    return t;
 }
 
 struct Language {
@@ -203,6 +231,9 @@ int main(int argc, char** argv) {
         {"it", 3, "italiano.dic", "/usr/share/dict/italian", "it_IT"},
         {"es", 4, "espanol.dic", "/usr/share/dict/spanish", "es_ES"},
     };
+    const fs::path scratch =
+        fs::temp_directory_path() / ("tavrin-bench-spelling-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
     CTavrinAppState app;
     SetTavrinApp(&app);
     for (const Language& lang : languages) {
@@ -211,7 +242,10 @@ int main(int argc, char** argv) {
         frame.m_pDoc = &doc;
         const fs::path dictPath = fs::path(dictDir) / lang.file;
         bool bLoaded = !dictDir.empty() && fs::exists(dictPath) && doc.LoadDictionary(dictPath.string());
-        if (!bLoaded) FillFromWordList(doc, lang.wordList, lang.number);
+        if (!bLoaded && !LoadFromWordList(doc, lang.wordList, lang.number, scratch)) {
+            std::printf("== %s: no dictionary\n", lang.code);
+            continue;
+        }
         const std::vector<std::string> lines = ReadMessages(lang.code, nMax);
 #ifdef TAVRIN_HAVE_HUNSPELL
         Hunspell hun((std::string("/usr/share/hunspell/") + lang.hunspell + ".aff").c_str(),
@@ -220,6 +254,7 @@ int main(int argc, char** argv) {
 #endif
         std::size_t nWords = 0, nOurs = 0, nTheirs = 0;
         std::map<std::string, int> rejected;
+        std::set<std::string> typoSources; // words of four plain letters or more, after the first any case
         std::vector<unsigned char> word;
         for (const std::string& line : lines) {
             const auto* pLine = reinterpret_cast<const unsigned char*>(line.data());
@@ -232,6 +267,9 @@ int main(int argc, char** argv) {
                 const std::string w(reinterpret_cast<const char*>(word.data()), static_cast<std::size_t>(n));
                 if (w.size() < 2 || ContainsDigit(w)) continue;
                 ++nWords;
+                if (w.size() >= 4 &&
+                    std::all_of(w.begin() + 1, w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                    typoSources.insert(w);
                 StrStResult result;
                 if (SpellWord(word.data(), static_cast<std::uint32_t>(n), nullptr, &result) == 0) {
                     ++nOurs;
@@ -254,6 +292,39 @@ int main(int argc, char** argv) {
 #else
         std::printf("   Hunspell: not built in\n");
 #endif
+        // Misspellings: one typing error in each of the message words, as many as there are
+        // up to 4000 (the same seed for every run). Some are words again ("form" for "from"):
+        // both checkers accept those.
+        std::mt19937 rng(47u + static_cast<unsigned>(lang.number));
+        std::vector<std::string> sources(typoSources.begin(), typoSources.end());
+        std::shuffle(sources.begin(), sources.end(), rng);
+        if (sources.size() > 4000) sources.resize(4000);
+        std::size_t nTypos = 0, nTyposOurs = 0, nTyposTheirs = 0;
+        std::map<std::string, int> passed;
+        for (const std::string& source : sources) {
+            const std::string typo = MakeTypo(source, rng);
+            if (typo == source) continue;
+            ++nTypos;
+            StrStResult result;
+            if (SpellWord(reinterpret_cast<const unsigned char*>(typo.c_str()),
+                          static_cast<std::uint32_t>(typo.size()), nullptr, &result) != 0) {
+                ++nTyposOurs;
+                ++passed[typo];
+            }
+#ifdef TAVRIN_HAVE_HUNSPELL
+            if (hun.spell(bUtf8 ? ToUtf8(typo) : typo)) ++nTyposTheirs;
+#endif
+        }
+        const double typos = static_cast<double>(std::max<std::size_t>(nTypos, 1));
+        std::printf("  misspellings accepted (of %zu): Tavrin %5.2f %% (%zu)   Hunspell %5.2f %% (%zu)\n",
+                    nTypos, 100.0 * static_cast<double>(nTyposOurs) / typos, nTyposOurs,
+                    100.0 * static_cast<double>(nTyposTheirs) / typos, nTyposTheirs);
+        std::printf("  accepted misspellings:");
+        std::size_t nShown = 0;
+        for (const auto& [typo, count] : passed)
+            if (nShown++ < 25) std::printf(" %s", ToUtf8(typo).c_str());
+        std::printf("\n");
+
         // The kinds the spelling rules are about, and the most frequent rejected words.
         std::size_t nSlash = 0, nApostrophe = 0, nDash = 0, nDot = 0;
         for (const auto& [w, count] : rejected) {
@@ -278,5 +349,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     SetTavrinApp(nullptr);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
     return 0;
 }

@@ -109,6 +109,23 @@ TEST_F(SpellWords, AbbreviationsInRunningText) {
     });
 }
 
+TEST_F(SpellWords, ItalianAndSpanishAbbreviations) {
+    Load(3, {"il", "signor", "rossi", "e", "la", "dottoressa", "bianchi"});
+    CheckRows({
+        {"il sig. Rossi e la sig.ra Bianchi", {}},
+        {"il dott. Rossi, la dott.ssa Bianchi, l'ing. Rossi, l'avv. Bianchi", {}},
+        {"p.es. il sig.na Rossi", {}},
+        {"il sgi. Rossi", {"sgi"}},
+    });
+    Load(4, {"en", "los", "por", "ejemplo"});
+    CheckRows({
+        {"p. ej. en los EE. UU.", {}},
+        {"p.ej. en los EE.UU.", {}},
+        {"por ej. en los EE. UU.", {}},
+        {"p. ejj. en", {"ejj"}},
+    });
+}
+
 TEST_F(SpellWords, ElidedFormsBeforeAKnownWord) {
     Load(2, {"archive", "empaquetage", "il", "un", "autre", "homme", "est", "aujourd'hui"});
     CheckRows({
@@ -203,6 +220,64 @@ TEST_F(SpellWords, LigatureOEIsALetter) {
          {"c\x9C"
           "ru"}}, // one word, rejected as a whole, not two fragments
     });
+}
+
+TEST_F(SpellWords, GermanCompoundsOfNouns) {
+    Load(0, {"Umgebung", "Typ", "Entwicklung", "Dateien",
+             "B\xFC"
+             "ro",
+             "St\xFChle", "Anwalt", "Kanzlei", "Haus", "T\xFCr", "Hund", "Zeit", "Tag", "gehen", "sch\xF6n",
+             "er", "in", "Ei", "Hase"});
+    CheckRows({
+        {"Umgebungstyp Entwicklungsdateien B\xFCrost\xFChle Anwaltskanzlei", {}},
+        {"Haust\xFCr Hundehaus Hasenzeit hundehaus", {}}, // links "e" and "n"; any case
+        {"Anwaltskanzleityp Umgebungsb\xFCrost\xFChle",
+         {"Anwaltskanzleityp", "Umgebungsb\xFCrost\xFChle"}},      // two parts only
+        {"Hausgehen Sch\xF6nhaus", {"Hausgehen", "Sch\xF6nhaus"}}, // a verb or an adjective is no part
+        {"Hauser Hausin Hauss Haushaus-",
+         {"Hauser", "Hausin", "Hauss"}}, // no links at the end, no short words
+        {"Tageszeit Eihaus Typhaus", {"Tageszeit", "Eihaus", "Typhaus"}}, // no short noun in front
+        {"Hausst\xFCr Hundeetyp Hausnzeit",
+         {"Hausst\xFCr", "Hundeetyp", "Hausnzeit"}}, // a link doubles no letter; "n" follows "e"
+        {"Haustyr Umgebungxtyp Hauseei", {"Haustyr", "Umgebungxtyp", "Hauseei"}},
+        {"Umgebungtyp Entwicklungendateien",
+         {"Umgebungtyp", "Entwicklungendateien"}},    // "-ung" links with "s"
+        {"Hsau Zeti Hudn", {"Hsau", "Zeti", "Hudn"}}, // slips of the nouns stay slips
+    });
+    // Only German joins its nouns so.
+    Load(1, {"House", "Door"});
+    CheckRows({{"Housedoor", {"Housedoor"}}});
+}
+
+TEST_F(SpellWords, NamesAndAcronymsWantTheirCapital) {
+    // The lists hold the common words in lower case and the names and acronyms that make
+    // lower-case slips of them look right with their capital.
+    Load(1, {"heart", "Herat", "last", "LSAT", "his", "IHS", "test", "Tets", "chain", "Chian", "being",
+             "Beng", "balance", "Ballance", "turkey", "Turkey", "English", "iPhone"});
+    CheckRows({
+        {"herat lsat ihs tets chian beng ballance",
+         {"herat", "lsat", "ihs", "tets", "chian", "beng", "ballance"}},
+        {"Herat LSAT Lsat IHS Tets Chian Beng Ballance HERAT", {}},
+        {"heart last his test chain being balance", {}},
+        {"Heart LAST His", {}},           // a lower-case word takes any case
+        {"turkey Turkey", {}},            // the list holds it in both cases
+        {"english English", {"english"}}, // as Hunspell judges it
+        {"iphone IPHONE iPhone", {}},     // no capital first letter to want
+        {"herat-heart herat/heart", {}},  // the parts of a compound keep any case
+    });
+    Load(2, {"mions", "Mions", "Los", "lot", "Paris"});
+    CheckRows({
+        {"mions los paris", {"los", "paris"}},
+        {"Mions Los Paris PARIS", {}},
+        {"d'paris", {}}, // after an elision the case is free
+    });
+    Load(3, {"pino", "Pina"});
+    CheckRows({{"pina Pina pino", {"pina"}}});
+    Load(4, {"cuarto", "Cuart"});
+    CheckRows({{"cuart Cuart cuarto", {"cuart"}}});
+    // German writes its nouns with a capital and the lists hold them so: any case is correct.
+    Load(0, {"Haus", "gehen", "Herat"});
+    CheckRows({{"haus Haus gehen Gehen herat", {}}});
 }
 
 } // namespace

@@ -186,8 +186,13 @@ TEST(LanguageLists, AbbreviationsAndSubstitutionsPerLanguage) {
          {"11", "100", "a.m",
           "\xB0"
           "c"}},
-        {3, {"e.g", "viz", "mrs", "vii", "9"}, {"11", "a.m", "p.m"}},
-        {4, {"e.g", "viz", "mrs", "vii", "9"}, {"11", "a.m", "p.m"}},
+        {3,
+         {"e.g", "viz", "mrs", "vii", "9", "sig", "sig.ra", "sig.na", "dott", "dott.ssa", "ing", "avv",
+          "p.es"},
+         {"11", "a.m", "p.m", "p.ej", "ee"}},
+        {4,
+         {"e.g", "viz", "mrs", "vii", "9", "p.ej", "ej", "ee", "uu"},
+         {"11", "a.m", "p.m", "dott", "p.es"}},
         {9, {"z.b", "usw"}, {"a.m"}},
     };
     for (const auto& c : cases) {
@@ -211,7 +216,7 @@ TEST(LanguageLists, ResourcesHaveTheirLinesWithCrLf) {
         int id;
         int lines;
     } cases[] = {{137, 7},   {138, 305}, {139, 7}, {140, 383}, {141, 232},
-                 {142, 291}, {143, 291}, {144, 7}, {145, 7},   {146, 7}};
+                 {142, 299}, {143, 296}, {144, 7}, {145, 7},   {146, 7}};
     for (const auto& c : cases) {
         auto text = LoadTextDocumentResource(c.id);
         ASSERT_NE(text, nullptr) << c.id;
@@ -223,8 +228,13 @@ TEST(LanguageLists, ResourcesHaveTheirLinesWithCrLf) {
         EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), c.lines) << c.id;
         EXPECT_EQ(s.substr(s.size() - 2), "\r\n") << c.id;
     }
-    EXPECT_EQ(std::string(LoadTextDocumentResource(142).get()),
-              std::string(LoadTextDocumentResource(143).get()));
+    // Italian and Spanish share the list they start with and add their own abbreviations.
+    const std::string italian = LoadTextDocumentResource(142).get();
+    const std::string spanish = LoadTextDocumentResource(143).get();
+    const std::size_t nShared = italian.find("\r\nsig\r\n");
+    ASSERT_NE(nShared, std::string::npos);
+    EXPECT_EQ(italian.substr(0, nShared), spanish.substr(0, nShared));
+    EXPECT_EQ(spanish.substr(nShared), "\r\np.ej\r\nej\r\nee\r\nuu\r\nee.uu\r\n");
     EXPECT_EQ(std::string(LoadTextDocumentResource(138).get()).substr(0, 12), "a\r\nb\r\nc\r\nd\r\n");
 }
 
