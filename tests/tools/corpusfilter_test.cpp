@@ -134,9 +134,13 @@ TEST(CorpusFilter, SentencesEndAtSentenceEndsAndAreCutAtWordsNotAdmitted) {
         // Sentences that follow one another stay one part; a cut between them parts them.
         {"Er geht! Sie kommt. Er geht?", {"Er geht! Sie kommt. Er geht?"}, {3, 0, 0}},
         {"Er geht. Sie vieleicht kommt. Er geht.", {"Er geht.", "kommt. Er geht."}, {3, 1, 0}},
-        // Closing quotes and brackets stay with the sentence, opening ones do not start one.
-        {"\"Er geht.\" (Sie kommt.)", {"Er geht.\" (Sie kommt.)"}, {2, 0, 0}},
-        {"(Sie kommt.) Er", {"Sie kommt.)"}, {1, 0, 1}},
+        // Closing quotes (removed by the substitutions) stay with the sentence; punctuation
+        // after a sentence's end would start the next one and is left out.
+        {"\"Er geht.\" Sie kommt.", {"Er geht.\" Sie kommt."}, {2, 0, 0}},
+        {"\"Er geht.\" (Sie kommt.)", {"Er geht.\"", "Sie kommt."}, {2, 0, 0}},
+        {"(Sie kommt.) Er", {"Sie kommt."}, {1, 0, 1}},
+        {"Er geht... Sie kommt.", {"Er geht.", "Sie kommt."}, {2, 0, 0}},
+        {"Er (geht). Sie kommt.", {"Er (geht). Sie kommt."}, {2, 0, 0}},
         // An ellipsis at the end ends the sentence: a full stop stands for it.
         {"Er geht\x85", {"Er geht."}, {1, 0, 0}},
         {"Er geht. Sie kommt\x85\x93", {"Er geht. Sie kommt."}, {2, 0, 0}},

@@ -18,11 +18,10 @@ bool IsSentenceEnd(const std::string& token) {
     return token == "." || token == "!" || token == "?";
 }
 
-// Quotes and brackets that may close a sentence after its final mark; a quote the language's
-// substitutions remove is an empty token.
+// Quotes and brackets that may close a sentence after an ellipsis.
 bool ClosesSentence(const std::string& token) {
-    return token.empty() || token == ")" || token == "]" || token == "}" || token == "\"" || token == "'" ||
-           token == "\x93" || token == "\xBB" || token == ">";
+    return token == ")" || token == "]" || token == "}" || token == "\"" || token == "'" || token == "\x93" ||
+           token == "\xBB" || token == ">";
 }
 
 bool IsFrequent(std::int64_t nCount, std::uint64_t sources, const CorpusAdmission& rule) {
@@ -163,7 +162,7 @@ std::vector<std::string> CCorpusFilter::Sentences(const std::string& strLine, bo
     while (scanner.Next(token, lower, bLineBreak)) {
         const std::size_t nAfter = scanner.Position();
         if (bEnded) {
-            if (ClosesSentence(token)) {
+            if (token.empty()) { // a closing quote the substitutions remove stays with the sentence
                 nEnd = nAfter;
                 nBefore = nAfter;
                 continue;
@@ -172,7 +171,9 @@ std::vector<std::string> CCorpusFilter::Sentences(const std::string& strLine, bo
             nPartEnd = nEnd;
             bJoin = true;
         }
-        if (!token.empty() && !IsPunctuationWord(token)) {
+        if (token.empty()) {
+            // A quote the substitutions remove: no token of the corpus.
+        } else if (!IsPunctuationWord(token)) {
             if (bCut && !IsKnown(token, lower) && !m_admitted.count(lower)) {
                 // Its sentence did not end before it: the words before it are left out.
                 if (pCounts && !words.empty()) ++pCounts->nCutOff;
@@ -189,7 +190,11 @@ std::vector<std::string> CCorpusFilter::Sentences(const std::string& strLine, bo
                 nWordEnd = nAfter;
                 bClosersOnly = true;
             }
-        } else if (IsSentenceEnd(token) && nStart != kNone) {
+        } else if (nStart == kNone) {
+            // Punctuation before a sentence's first word (a bracket closed after its full stop,
+            // the rest of "...", a comma after a cut) would start a sentence: it is left out.
+            bJoin = false;
+        } else if (IsSentenceEnd(token)) {
             bEnded = true;
             nEnd = nAfter;
         } else if (!ClosesSentence(token)) {

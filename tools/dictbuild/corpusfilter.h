@@ -61,7 +61,8 @@ public:
     // The parts of the line that enter the corpus, in order. A sentence boundary goes after
     // every corpus line, and the word model proposes sentence starts after every word that a
     // boundary follows anywhere: so each part ends where a sentence ended, at ".", "!" or "?"
-    // (closing quotes and brackets after it stay with it), and begins with a word. A trailing
+    // (a closing quote the substitutions remove stays with it), and begins with a word; no
+    // punctuation follows a "." inside a part, as the tokenizer starts a sentence there. A trailing
     // ellipsis ends a sentence too; as the tokenizer has no token for it, a "." stands after
     // it. The line's sentences are the runs up to those marks. A sentence that ends without
     // one (a heading, a list item, a fragment) is left out. With bCut, a sentence is cut at
