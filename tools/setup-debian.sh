@@ -15,7 +15,7 @@ packages=(
   wngerman wamerican wfrench witalian wspanish
   fortunes fortunes-de fortunes-it fortunes-es
   poppler-utils
-  libpresage-dev presage
+  libpresage-dev presage sqlite3
   xvfb xauth fonts-dejavu-core x11-apps x11-utils netpbm adwaita-icon-theme xdotool openbox
 )
 

@@ -10,7 +10,8 @@
 //   all sources, are typed. When the benchmark was built with Presage (libpresage-dev, and
 //   text2ngram of the package presage on the path), the library is trained on the same
 //   sentences (1-, 2- and 3-grams, lower case, its smoothed n-gram predictor alone, no learning
-//   while typing) and asked at every keystroke too, with the same text before the caret;
+//   while typing; the three orders are counted side by side and joined with sqlite3) and asked
+//   at every keystroke too, with the same text before the caret;
 // - everyday: the sentences the corpus script held out of the everyday sources (letters,
 //   conversation, stories), which no dictionary was trained on, typed with the dictionary
 //   itself. They are read from dict-data/corpus-<language>/heldout/everyday.txt beside the
@@ -422,13 +423,21 @@ std::string TrainLibrary(const CDictWriter& writer, std::int32_t nEos, const cha
         std::fputs(Cp1252ToUtf8(line).c_str(), f);
         std::fclose(f);
     }
-    for (int n = 1; n <= 3; ++n) {
-        const std::string cmd = "text2ngram -n " + std::to_string(n) + " -l -f sqlite -o '" + db.string() +
-                                "' '" + text.string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) {
-            std::printf("%s: text2ngram failed; the library is left out\n", language);
-            return std::string();
-        }
+    // text2ngram takes minutes per order on a default dictionary's corpus: the three orders are
+    // counted side by side into files of their own, whose tables are then copied into one.
+    std::string cmd;
+    for (int n = 1; n <= 3; ++n)
+        cmd += "text2ngram -n " + std::to_string(n) + " -l -f sqlite -o '" +
+               (folder / ("n" + std::to_string(n) + ".db")).string() + "' '" + text.string() +
+               "' >/dev/null 2>&1 & ";
+    cmd += "wait";
+    for (int n = 1; n <= 3; ++n)
+        cmd += " && test -s '" + (folder / ("n" + std::to_string(n) + ".db")).string() + "' && sqlite3 '" +
+               (folder / ("n" + std::to_string(n) + ".db")).string() + "' '.dump _" + std::to_string(n) +
+               "_gram' | sqlite3 '" + db.string() + "'";
+    if (std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) != 0) {
+        std::printf("%s: text2ngram or sqlite3 failed; the library is left out\n", language);
+        return std::string();
     }
     std::FILE* f = std::fopen(config.string().c_str(), "wb");
     if (!f) return std::string();
