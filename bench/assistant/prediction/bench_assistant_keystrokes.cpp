@@ -406,7 +406,11 @@ std::string TrainLibrary(const CDictWriter& writer, std::int32_t nEos, const cha
                                 config = folder / "presage.xml";
     {
         std::FILE* f = std::fopen(text.string().c_str(), "wb");
-        if (!f) return std::string();
+        if (!f) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            return std::string();
+        }
         std::string line;
         for (const std::int32_t id : writer.m_corpus) {
             if (id == nEos) {
@@ -437,10 +441,16 @@ std::string TrainLibrary(const CDictWriter& writer, std::int32_t nEos, const cha
                "_gram' | sqlite3 '" + db.string() + "'";
     if (std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) != 0) {
         std::printf("%s: text2ngram or sqlite3 failed; the library is left out\n", language);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
         return std::string();
     }
     std::FILE* f = std::fopen(config.string().c_str(), "wb");
-    if (!f) return std::string();
+    if (!f) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return std::string();
+    }
     std::fprintf(
         f,
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<Presage>\n"
