@@ -12,8 +12,13 @@
 # A corpus word that neither the word list nor the language's Hunspell
 # dictionary knows enters only when it is frequent across the sources and no
 # typing slip of a common word, so no typo of the sources becomes a dictionary
-# word; a sentence is cut at the other such words and the rest of it enters. The
-# builder prints how many sentences of each source were cut.
+# word; a sentence is cut at the other such words and the rest of it after them
+# enters. Only sentences that end with ".", "!" or "?" enter: a sentence
+# boundary follows each, and the word bar proposes sentence starts after every
+# word a boundary follows. The builder prints how many sentences of each source
+# entered, were cut or were left out, and where each dictionary's boundaries
+# stand (after a word, after other punctuation, sentences that start with
+# punctuation: all of them should be 0).
 # The word lists of Spanish, English and French hold few inflected forms; the
 # forms that Hunspell's affix rules make of the stems the word list or the corpus
 # knows, and Hunspell's stems themselves, join them where Hunspell accepts them

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs every Debian package the project needs to build, test and run. The prediction
+# library Presage is only a benchmark's yardstick (the keystroke benchmark builds without it).
 # Does nothing (and asks no mirror) when everything is already there.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   wngerman wamerican wfrench witalian wspanish
   fortunes fortunes-de fortunes-it fortunes-es
   poppler-utils
+  libpresage-dev presage sqlite3
   xvfb xauth fonts-dejavu-core x11-apps x11-utils netpbm adwaita-icon-theme xdotool openbox
 )
 

@@ -245,11 +245,12 @@ class EverydaySourcesTest(unittest.TestCase):
         self.assertEqual(list(sources.paragraphs_from_autotext_file(path)), [])
 
     def test_letter_formulas(self):
-        # Salutations and closings stay as lines of their own; captions and numbers do not.
+        # Salutations and closings stay as lines of their own, ended as sentences; captions
+        # and numbers do not.
         cases = [
-            ("Sehr geehrte Damen und Herren,", "Sehr geehrte Damen und Herren,"),
-            ("Mit  freundlichen Gr\u00fc\u00dfen", "Mit freundlichen Gr\u00fc\u00dfen"),
-            ("Yours faithfully", "Yours faithfully"),
+            ("Sehr geehrte Damen und Herren,", "Sehr geehrte Damen und Herren."),
+            ("Mit  freundlichen Gr\u00fc\u00dfen", "Mit freundlichen Gr\u00fc\u00dfen."),
+            ("Yours faithfully", "Yours faithfully."),
             ("CONFIDENTIAL", None),
             ("Tel.: (098) 123 45 67", None),
             ("mit freundlichen Gr\u00fc\u00dfen", None),

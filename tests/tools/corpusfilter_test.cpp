@@ -124,25 +124,56 @@ TEST(CorpusFilter, RepeatedLinesCountOnce) {
     EXPECT_FALSE(filter.IsAdmitted("debian")); // twice, not six times
 }
 
-TEST(CorpusFilter, SplitCutsAtWordsNotAdmitted) {
-    CCorpusFilter filter(0, {"er", "geht", "ins", "haus", "und", "debian"}, nullptr);
+TEST(CorpusFilter, SentencesEndAtSentenceEndsAndAreCutAtWordsNotAdmitted) {
+    CCorpusFilter filter(0, {"er", "geht", "ins", "haus", "und", "debian", "sie", "kommt", "siehe", "ihre"},
+                         nullptr);
     struct Case {
         const char* line;
-        std::vector<std::string> pieces;
+        std::vector<std::string> parts;
+        SentenceCounts counts;
     };
     const Case cases[] = {
-        {"Er geht ins Haus.", {"Er geht ins Haus."}},
-        {"Er geht vieleicht ins Haus.", {"Er geht", "ins Haus."}},
-        {"Vieleicht geht er.", {"geht er."}},
-        {"Er geht, vieleicht.", {"Er geht,"}}, // a piece of punctuation only is none
-        {"Er geht gehn vieleicht ins Haus.", {"Er geht", "ins Haus."}},
-        {"Gehn.", {}},
-        {"\"Er\" geht und Debian.", {"\"Er\" geht und Debian."}},
+        {"Er geht ins Haus.", {"Er geht ins Haus."}, {1, 0, 0}},
+        // The words before a cut never ended a sentence; the rest of it enters.
+        {"Er geht vieleicht ins Haus.", {"ins Haus."}, {1, 1, 0}},
+        {"Vieleicht geht er.", {"geht er."}, {1, 0, 0}},
+        {"Er geht gehn vieleicht ins Haus!", {"ins Haus!"}, {1, 1, 0}},
+        // Punctuation after a cut starts no sentence.
+        {"Er geht vieleicht, und Debian kommt?", {"und Debian kommt?"}, {1, 1, 0}},
+        {"Er geht, vieleicht.", {}, {0, 1, 0}},
+        {"Gehn.", {}, {0, 0, 0}},
+        // A line without a final mark is a heading, a list item or a fragment.
+        {"Siehe Ihre", {}, {0, 0, 1}},
+        {"Er geht. Sie kommt, und", {"Er geht."}, {1, 0, 1}},
+        {"Er geht vieleicht", {}, {0, 1, 0}},
+        // Sentences that follow one another stay one part; a cut between them parts them.
+        {"Er geht! Sie kommt. Er geht?", {"Er geht! Sie kommt. Er geht?"}, {3, 0, 0}},
+        {"Er geht. Sie vieleicht kommt. Er geht.", {"Er geht.", "kommt. Er geht."}, {3, 1, 0}},
+        // Closing quotes (removed by the substitutions) stay with the sentence; punctuation
+        // after a sentence's end would start the next one and is left out.
+        {"\"Er geht.\" Sie kommt.", {"Er geht.\" Sie kommt."}, {2, 0, 0}},
+        {"\"Er geht.\" (Sie kommt.)", {"Er geht.\"", "Sie kommt."}, {2, 0, 0}},
+        {"(Sie kommt.) Er", {"Sie kommt."}, {1, 0, 1}},
+        {"Er geht... Sie kommt.", {"Er geht.", "Sie kommt."}, {2, 0, 0}},
+        {"Er (geht). Sie kommt.", {"Er (geht). Sie kommt."}, {2, 0, 0}},
+        // An ellipsis at the end ends the sentence: a full stop stands for it.
+        {"Er geht\x85", {"Er geht."}, {1, 0, 0}},
+        {"Er geht. Sie kommt\x85\x93", {"Er geht. Sie kommt."}, {2, 0, 0}},
+        {"\"Er\" geht und Debian.", {"Er\" geht und Debian."}, {1, 0, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(filter.Split(c.line), c.pieces) << c.line;
+    for (const Case& c : cases) {
+        SentenceCounts counts;
+        EXPECT_EQ(filter.Sentences(c.line, true, &counts), c.parts) << c.line;
+        EXPECT_EQ(counts.nSentences, c.counts.nSentences) << c.line;
+        EXPECT_EQ(counts.nCutOff, c.counts.nCutOff) << c.line;
+        EXPECT_EQ(counts.nUnended, c.counts.nUnended) << c.line;
+    }
     EXPECT_TRUE(filter.IsKnownWord("haus"));
     EXPECT_FALSE(filter.IsKnownWord("vieleicht"));
+
+    // Without cutting, every word stays; the sentence ends decide alone.
+    EXPECT_EQ(filter.Sentences("Er geht vieleicht ins Haus. Siehe Ihre", false),
+              (std::vector<std::string>{"Er geht vieleicht ins Haus."}));
 }
 
 TEST(DisplayForms, LowerCaseSpellingWhenAThirdOfRunningTextWritesIt) {

@@ -1,4 +1,5 @@
 // The dictionary builder as the data scripts run it.
+#include "../assistant/barframe.h"
 #include "../assistant/dictfixture.h"
 #include "hyphenation/hyphenpatterns.h"
 #include "tavrinappstate.h"
@@ -39,7 +40,7 @@ protected:
                                                   "e \r\n\r\nhaus\nHAUS\n");
         m_words2 = m_folder.WriteText("words2.txt", "er\n");
         m_corpus = m_folder.WriteText("corpus.txt", "Er geht ins Haus.\r\nDie Stra\xDF"
-                                                    "e ist lang\r\n");
+                                                    "e ist lang.\r\n");
         m_patterns = m_folder.WriteText("patterns.txt", ".ab1c\na2b\na1b3\n\n");
     }
     void TearDown() override { SetTavrinApp(nullptr); }
@@ -87,7 +88,7 @@ TEST_F(DictBuild, BuildsAFileThatLoadsAndReportsItsInfo) {
     EXPECT_EQ(corpus, (std::vector<std::string>{"er", "geht", "ins", "haus", ".", kEndOfSentenceWord, "die",
                                                 "stra\xDF"
                                                 "e",
-                                                "ist", "lang"}));
+                                                "ist", "lang", "."}));
     ASSERT_NE(doc.m_pHyphenator, nullptr);
     EXPECT_EQ(doc.m_pHyphenator->GetCount(), 2u);
     const CHyphenPattern* ab = doc.m_pHyphenator->Lookup("ab");
@@ -97,7 +98,9 @@ TEST_F(DictBuild, BuildsAFileThatLoadsAndReportsItsInfo) {
 
     const RunResult info = RunBuilder("--info " + out);
     EXPECT_EQ(info.exitCode, 0);
-    EXPECT_EQ(info.out, "title: Deutsch \xC3\xBC\nlanguage: 0\nwords: 11\ncorpus: 10\n");
+    EXPECT_EQ(info.out, "title: Deutsch \xC3\xBC\nlanguage: 0\nwords: 11\ncorpus: 11\n"
+                        "sentence boundaries: 1, after a word: 0, after other punctuation than . ! ?: 0; "
+                        "sentences that start with punctuation: 0\n");
 }
 
 TEST_F(DictBuild, RefusesBadArgumentsAndInputs) {
@@ -160,7 +163,9 @@ TEST_F(DictBuild, AWordNobodyKnowsCutsItsSentenceAndTheRestEnters) {
                                        kGermanHunspell + " --output " + out,
                                    true);
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find(corpus + ": 3 lines, 1 cut at words not admitted, 4 pieces"), std::string::npos)
+    EXPECT_NE(r.out.find(corpus + ": 3 lines, 3 sentences, 1 beginnings cut off at words not admitted, 0 "
+                                  "sentences without . ! ? left out, 3 parts"),
+              std::string::npos)
         << r.out;
 
     CTavrinDoc doc;
@@ -171,15 +176,68 @@ TEST_F(DictBuild, AWordNobodyKnowsCutsItsSentenceAndTheRestEnters) {
     EXPECT_TRUE(has("stra\xDF"
                     "enbahnhaltestelle"));
     EXPECT_TRUE(has("geht"));
-    // The cut sentence gave two pieces, "Er geht" and "ins Haus.": four lines, three boundaries,
-    // and no word pair spans the cut.
-    int nBoundaries = 0;
+    // The cut sentence gave "ins Haus." alone: "Er geht" ended no sentence. Three parts, two
+    // boundaries, each after a full stop.
+    std::vector<std::string> corpusWords;
     for (std::int32_t j = 0; j < doc.m_pCorpus->size(); ++j)
-        nBoundaries += (*doc.m_pCorpus)[j] == doc.m_nEndOfSentenceId ? 1 : 0;
-    EXPECT_EQ(nBoundaries, 3);
+        corpusWords.push_back(words[static_cast<std::size_t>((*doc.m_pCorpus)[j])]);
+    EXPECT_EQ(corpusWords, (std::vector<std::string>{"er", "geht", "ins", "haus", ".", kEndOfSentenceWord,
+                                                     "ins", "haus", ".", kEndOfSentenceWord, "die",
+                                                     "stra\xDF"
+                                                     "enbahnhaltestelle",
+                                                     "ist", "lang", "."}));
 
     // A Hunspell dictionary that is not there is refused.
     EXPECT_NE(RunBuilder(Common() + " --hunspell " + m_folder.Path("none") + " --output " + out).exitCode, 0);
+}
+
+// A line that ends without a sentence end must not put a boundary after its last word: the
+// model proposes the words that start sentences after every word a boundary follows anywhere,
+// and "Siehe Ihre" made "die" the tip after every "Ihre".
+TEST_F(DictBuild, OnlySentenceEndsAreFollowedByBoundaries) {
+    const std::string words = m_folder.WriteText("rw.txt", "Danke\n");
+    const std::string corpus = m_folder.WriteText("rc.txt", "Danke f\xFCr Ihre Bestellung.\n"
+                                                            "Danke f\xFCr Ihre Bestellung.\n"
+                                                            "Siehe Ihre\n"
+                                                            "Die Katze schl\xE4"
+                                                            "ft.\n"
+                                                            "Die Sonne scheint.\n"
+                                                            "Die T\xFCr ist zu.\n");
+    const std::string out = m_folder.Path("r.dic");
+    const RunResult r = RunBuilder("--title T --version V --language 0 --date 2024-02-29 --words " + words +
+                                       " --corpus " + corpus + " --output " + out,
+                                   true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(": 6 lines, 5 sentences, 0 beginnings cut off at words not admitted, 1 sentences "
+                         "without . ! ? left out, 5 parts"),
+              std::string::npos)
+        << r.out;
+    const std::string check =
+        "sentence boundaries: 4, after a word: 0, after other punctuation than . ! ?: 0; "
+        "sentences that start with punctuation: 0";
+    EXPECT_NE(r.out.find(check), std::string::npos) << r.out;
+    EXPECT_NE(RunBuilder("--info " + out).out.find(check), std::string::npos);
+
+    CTavrinDoc doc;
+    ASSERT_TRUE(doc.LoadDictionary(out));
+    BarFrame frame;
+    CCorrelationList following(&doc), preceding(&doc);
+    frame.bars[WORDBAR_FOLLOWING] = &following;
+    frame.bars[WORDBAR_PRECEDING] = &preceding;
+    SetAssistantFrame(&frame);
+    const std::string text = "Wir pr\xFC"
+                             "fen Ihre ";
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    doc.ComputeContextWords(buffer.data(), static_cast<int>(text.size()), 1, nullptr);
+    SetAssistantFrame(nullptr);
+    // The tip is the row of the highest score, the first of equal ones.
+    int nBest = -1;
+    for (int i = 0; i < following.GetItemCount(); ++i)
+        if (nBest < 0 || following.GetItem(i).dScore > following.GetItem(nBest).dScore) nBest = i;
+    ASSERT_GE(nBest, 0);
+    EXPECT_EQ(doc.m_pDisplayWords->m_words[static_cast<std::size_t>(following.GetItem(nBest).nWordId)],
+              "Bestellung");
 }
 
 // Hunspell's American English dictionary, as the setup script installs it.

@@ -448,9 +448,13 @@ _LETTER_FORMULA_RE = re.compile(r"^[^\W\d_][^\W\d_ ]*(?: [^\W\d_]+){1,7},?$")
 
 
 def letter_formula(paragraph):
-    """The paragraph as a line of its own when it is a salutation or closing, else None."""
+    """The paragraph as a line of its own when it is a salutation or closing, else None. It
+    stands apart like a sentence, and the dictionary builder takes only lines that end as
+    sentences do: it ends with a full stop instead of its comma."""
     text = " ".join(paragraph.split())
-    return text if _LETTER_FORMULA_RE.match(text) and text[0].isupper() else None
+    if not (_LETTER_FORMULA_RE.match(text) and text[0].isupper()):
+        return None
+    return text.rstrip(",") + "."
 
 
 paragraphs_from_autotext_file.keeps_letter_formulas = True

@@ -14,6 +14,16 @@ bool IsPunctuationWord(const std::string& token) {
     return token.size() == 1 && IsPunctuationToken(static_cast<unsigned char>(token[0]));
 }
 
+bool IsSentenceEnd(const std::string& token) {
+    return token == "." || token == "!" || token == "?";
+}
+
+// Quotes and brackets that may close a sentence after an ellipsis.
+bool ClosesSentence(const std::string& token) {
+    return token == ")" || token == "]" || token == "}" || token == "\"" || token == "'" || token == "\x93" ||
+           token == "\xBB" || token == ">";
+}
+
 bool IsFrequent(std::int64_t nCount, std::uint64_t sources, const CorpusAdmission& rule) {
     const int nSources = std::popcount(sources);
     return (nCount >= rule.nMinCount && nSources >= rule.nMinSources) || nCount >= rule.nMinSingleSource;
@@ -168,41 +178,87 @@ std::size_t CCorpusFilter::Admit(const CorpusAdmission& rule) {
     return m_admitted.size();
 }
 
-std::vector<std::string> CCorpusFilter::Split(const std::string& strLine) {
-    std::vector<std::string> pieces;
+std::vector<std::string> CCorpusFilter::Sentences(const std::string& strLine, bool bCut,
+                                                  SentenceCounts* pCounts) {
+    constexpr std::size_t kNone = std::string::npos;
+    std::vector<std::string> parts;
     CTokenScanner scanner(strLine.c_str(), *m_lists.m_pAbbreviations, *m_lists.m_pSubstitutions);
     std::string token, lower;
     bool bLineBreak;
-    std::size_t nPieceStart = 0, nBefore = 0;
-    std::vector<std::string> pieceWords;
-    const auto close = [&](std::size_t nEnd) {
-        if (!pieceWords.empty()) {
-            std::size_t b = nPieceStart, e = nEnd;
-            while (b < e && strLine[b] == ' ')
-                ++b;
-            while (e > b && strLine[e - 1] == ' ')
-                --e;
-            pieces.emplace_back(strLine, b, e - b);
-            for (std::string& w : pieceWords)
-                if (!m_wordList.count(w)) m_accepted.insert(std::move(w));
-            pieceWords.clear();
+    std::vector<std::string> words; // the current sentence's words, in lower case
+    std::size_t nStart = kNone;     // where its first word begins; kNone before it
+    std::size_t nEnd = 0;           // after its final mark and what closes it, once bEnded
+    std::size_t nWordEnd = 0;       // after its last word
+    std::size_t nPartEnd = 0;       // where the last part ends, while bJoin
+    bool bEnded = false, bJoin = false, bClosersOnly = false;
+    const auto keep = [&](std::string text) {
+        if (bJoin) {
+            parts.back() += text;
+        } else {
+            parts.push_back(std::move(text));
         }
+        for (std::string& w : words)
+            if (!m_wordList.count(w)) m_accepted.insert(std::move(w));
+        words.clear();
+        nStart = kNone;
+        bEnded = false;
+        if (pCounts) ++pCounts->nSentences;
     };
+    std::size_t nBefore = 0;
     while (scanner.Next(token, lower, bLineBreak)) {
         const std::size_t nAfter = scanner.Position();
-        if (!token.empty() && !IsPunctuationWord(token)) {
-            if (IsKnown(token, lower) || m_admitted.count(lower)) {
-                pieceWords.push_back(lower);
-            } else {
-                // The word's own bytes end the piece before it; the next starts after it.
-                close(nBefore);
-                nPieceStart = nAfter;
+        if (bEnded) {
+            if (token.empty()) { // a closing quote the substitutions remove stays with the sentence
+                nEnd = nAfter;
+                nBefore = nAfter;
+                continue;
             }
+            keep(strLine.substr(bJoin ? nPartEnd : nStart, nEnd - (bJoin ? nPartEnd : nStart)));
+            nPartEnd = nEnd;
+            bJoin = true;
+        }
+        if (token.empty()) {
+            // A quote the substitutions remove: no token of the corpus.
+        } else if (!IsPunctuationWord(token)) {
+            if (bCut && !IsKnown(token, lower) && !m_admitted.count(lower)) {
+                // Its sentence did not end before it: the words before it are left out.
+                if (pCounts && !words.empty()) ++pCounts->nCutOff;
+                words.clear();
+                nStart = kNone;
+                bJoin = false;
+            } else {
+                if (nStart == kNone) {
+                    nStart = nBefore;
+                    while (nStart < nAfter && !IsWordChar(static_cast<unsigned char>(strLine[nStart])))
+                        ++nStart;
+                }
+                words.push_back(lower);
+                nWordEnd = nAfter;
+                bClosersOnly = true;
+            }
+        } else if (nStart == kNone) {
+            // Punctuation before a sentence's first word (a bracket closed after its full stop,
+            // the rest of "...", a comma after a cut) would start a sentence: it is left out.
+            bJoin = false;
+        } else if (IsSentenceEnd(token)) {
+            bEnded = true;
+            nEnd = nAfter;
+        } else if (!ClosesSentence(token)) {
+            bClosersOnly = false;
         }
         nBefore = nAfter;
     }
-    close(strLine.size());
-    return pieces;
+    if (bEnded) {
+        keep(strLine.substr(bJoin ? nPartEnd : nStart, nEnd - (bJoin ? nPartEnd : nStart)));
+    } else if (nStart != kNone) {
+        // An ellipsis at the end ends the sentence; the tokenizer knows no token for it.
+        if (bClosersOnly && strLine.find('\x85', nWordEnd) != std::string::npos) {
+            keep(strLine.substr(bJoin ? nPartEnd : nStart, nWordEnd - (bJoin ? nPartEnd : nStart)) + ".");
+        } else if (pCounts) {
+            ++pCounts->nUnended;
+        }
+    }
+    return parts;
 }
 
 bool CCorpusFilter::Accepts(const std::string& strLine, std::string* pUnknown) {

@@ -3,10 +3,10 @@
 // is rare, seen in one source only, and a slip of a common word ("teh", "vieleicht"); a name or
 // a term is frequent and seen in several sources. So a word unknown to both is admitted when it
 // is frequent across sources and no slip of a far more frequent known word. A line with a word
-// that was not admitted is cut there: the words around it still enter, as pieces of their own,
-// so that no word pair spans the gap.
+// that was not admitted is cut there: the rest of its sentence after it still enters, and no
+// word pair spans the gap.
 //
-// Use: Count() every line of every source, then Admit(), then Split() the lines.
+// Use: Count() every line of every source, then Admit(), then Sentences() of the lines.
 #pragma once
 
 #include "tavrindoc.h"
@@ -41,6 +41,13 @@ struct CorpusAdmission {
     std::int64_t nAccentSlipRatio = 2;
 };
 
+// What Sentences() kept and left out.
+struct SentenceCounts {
+    std::size_t nSentences = 0; // sentences given out (whole or from a cut on)
+    std::size_t nCutOff = 0;    // beginnings of sentences left out before a word not admitted
+    std::size_t nUnended = 0;   // sentences left out as they end without a final mark
+};
+
 class CCorpusFilter {
 public:
     // The word list's display forms (any case; compared in lower case) and, when given, the
@@ -56,19 +63,30 @@ public:
     // many were.
     std::size_t Admit(const CorpusAdmission& rule = CorpusAdmission());
 
-    // The pieces of the line between words that are neither known nor admitted, in order,
-    // without pieces that hold no word. A line without such words comes back whole.
-    std::vector<std::string> Split(const std::string& strLine);
+    // The parts of the line that enter the corpus, in order. A sentence boundary goes after
+    // every corpus line, and the word model proposes sentence starts after every word that a
+    // boundary follows anywhere: so each part ends where a sentence ended, at ".", "!" or "?"
+    // (a closing quote the substitutions remove stays with it), and begins with a word; no
+    // punctuation follows a "." inside a part, as the tokenizer starts a sentence there. A trailing
+    // ellipsis ends a sentence too; as the tokenizer has no token for it, a "." stands after
+    // it. The line's sentences are the runs up to those marks. A sentence that ends without
+    // one (a heading, a list item, a fragment) is left out. With bCut, a sentence is cut at
+    // each word that is neither known nor admitted: what comes before the cut never ended a
+    // sentence and is left out, and the rest enters from its first word on. Sentences that
+    // follow one another in the line stay one part. Parts of punctuation only are none.
+    // pCounts, when given, counts what was kept and what was left out.
+    std::vector<std::string> Sentences(const std::string& strLine, bool bCut = true,
+                                       SentenceCounts* pCounts = nullptr);
 
     // Whether every word of the line is known or admitted (its words then count as words of
-    // a piece given out); the first other word goes to pUnknown. Punctuation tokens are no
+    // a part given out); the first other word goes to pUnknown. Punctuation tokens are no
     // words.
     bool Accepts(const std::string& strLine, std::string* pUnknown = nullptr);
 
     // Whether the word list holds a word with this lower-case form.
     bool InWordList(const std::string& strLower) const { return m_wordList.count(strLower) != 0; }
 
-    // Whether the lower-case word is in the word list or was a word of a piece Split() gave.
+    // Whether the lower-case word is in the word list or was a word of a part Sentences() gave.
     bool IsKnownWord(const std::string& strLower) const {
         return m_wordList.count(strLower) != 0 || m_accepted.count(strLower) != 0;
     }
@@ -112,7 +130,7 @@ private:
     std::unordered_map<std::string, Unknown> m_unknown;     // lower-case unknown word -> counts
     std::unordered_set<std::string> m_admitted;             // unknown words admitted
     std::unordered_map<std::string, std::int64_t> m_folded; // known words without accents -> most occurrences
-    std::unordered_set<std::string> m_accepted;             // words of pieces given out
+    std::unordered_set<std::string> m_accepted;             // words of parts given out
     std::string m_strLast;                                  // the previous line counted
     int m_nLastSource = -1;
 };

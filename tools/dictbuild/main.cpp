@@ -13,10 +13,13 @@
 // With --hunspell (the Hunspell dictionary without its extension, /usr/share/hunspell/de_DE)
 // a corpus word that neither the word lists nor Hunspell know enters only when it is frequent
 // across the corpus files and no typing slip of a far more frequent word (see corpusfilter.h);
-// a line is cut at the other such words and its remaining pieces enter. How many lines each
-// corpus file has cut is printed; --unknown-words writes those words with their counts and
-// verdicts to LIST.
+// a sentence is cut at the other such words and its rest after them enters. Only sentences
+// that end with ".", "!" or "?" enter (see CCorpusFilter::Sentences). How many sentences each
+// corpus file gave and left out is printed, and where the written corpus's sentence
+// boundaries stand (boundarycheck.h), which --info prints too; --unknown-words writes the
+// unknown words with their counts and verdicts to LIST.
 #include "assistanthooks.h"
+#include "boundarycheck.h"
 #include "corpusfilter.h"
 #include "dictionary/dictwriter.h"
 #include "displayforms.h"
@@ -159,6 +162,10 @@ int Info(const std::string& path) {
     std::printf("language: %d\n", doc.m_nLanguage);
     std::printf("words: %zu\n", doc.m_pWords->size());
     std::printf("corpus: %d\n", doc.m_nDictionaryCorpusLength);
+    const BoundaryCounts counts =
+        CountBoundaries(doc.m_pWords->m_words, doc.m_pCorpus->data(),
+                        static_cast<std::size_t>(doc.m_nDictionaryCorpusLength), doc.m_nEndOfSentenceId);
+    std::printf("%s\n", DescribeBoundaries(counts).c_str());
     return 0;
 }
 
@@ -278,22 +285,19 @@ int main(int argc, char** argv) {
     for (const std::string& f : corpusFiles) {
         std::vector<std::string> lines;
         if (!ReadLines(f, lines)) return 1;
-        std::size_t nCut = 0, nPieces = 0;
+        SentenceCounts counts;
+        std::size_t nParts = 0;
         for (std::string& line : lines) {
             forms.AddLine(line); // before cutting: the cut would look like a sentence start
-            if (!checker.IsOpen()) {
-                corpus.push_back(std::move(line));
-                continue;
-            }
-            std::vector<std::string> pieces = filter.Split(line);
-            if (pieces.size() != 1 || pieces[0].size() != line.size()) ++nCut;
-            nPieces += pieces.size();
-            for (std::string& piece : pieces)
-                corpus.push_back(std::move(piece));
+            std::vector<std::string> parts = filter.Sentences(line, checker.IsOpen(), &counts);
+            nParts += parts.size();
+            for (std::string& part : parts)
+                corpus.push_back(std::move(part));
         }
-        if (checker.IsOpen())
-            std::fprintf(stderr, "corpus %s: %zu lines, %zu cut at words not admitted, %zu pieces\n",
-                         f.c_str(), lines.size(), nCut, nPieces);
+        std::fprintf(stderr,
+                     "corpus %s: %zu lines, %zu sentences, %zu beginnings cut off at words not admitted, "
+                     "%zu sentences without . ! ? left out, %zu parts\n",
+                     f.c_str(), lines.size(), counts.nSentences, counts.nCutOff, counts.nUnended, nParts);
     }
     if (!patterns.empty()) {
         // hyph-utf8 lists, libhyphen files or a plain code page 1252 list, re-encoded to cp1252.
@@ -386,5 +390,9 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "wrote %s: %zu words, %zu corpus ids, %zu patterns\n", output.c_str(),
                  writer.m_words.size(), writer.m_corpus.size(), writer.m_patterns.size());
+    const BoundaryCounts counts =
+        CountBoundaries(doc.m_pWords->m_words, doc.m_pCorpus->data(),
+                        static_cast<std::size_t>(doc.m_pCorpus->size()), doc.m_nEndOfSentenceId);
+    std::fprintf(stderr, "%s: %s\n", output.c_str(), DescribeBoundaries(counts).c_str());
     return 0;
 }

@@ -1,11 +1,17 @@
-// Keystroke savings of the following-words bar against a plain frequency completion, and the
-// words the dictionaries flag in correct text against Hunspell.
+// Keystroke savings of the following-words bar against a plain frequency completion and the
+// 3-gram prediction library Presage, and the words the dictionaries flag in correct text
+// against Hunspell.
 //
 // For each default dictionary (build/release/app/Dict, or the folder given as the first
 // argument) three texts are typed:
 // - corpus: every 97th sentence of the dictionary's corpus is held out (with its copies), the
 //   word model is built from the other sentences (same word list, written and loaded as a
-//   dictionary file);
+//   dictionary file). 300 of the held-out sentences, taken evenly from all of them and so from
+//   all sources, are typed. When the benchmark was built with Presage (libpresage-dev, and
+//   text2ngram of the package presage on the path), the library is trained on the same
+//   sentences (1-, 2- and 3-grams, lower case, its smoothed n-gram predictor alone, no learning
+//   while typing; the three orders are counted side by side and joined with sqlite3) and asked
+//   at every keystroke too, with the same text before the caret;
 // - everyday: the sentences the corpus script held out of the everyday sources (letters,
 //   conversation, stories), which no dictionary was trained on, typed with the dictionary
 //   itself. They are read from dict-data/corpus-<language>/heldout/everyday.txt beside the
@@ -17,15 +23,15 @@
 // count of the same model). Once the word is among the proposals it is taken with one
 // keystroke; the letters not typed, less that keystroke, are saved. A word the dictionary does
 // not hold is typed in full. Printed: the share of letters saved with 1, 5 and 15 proposals,
-// side by side.
+// side by side, and how far the bar is ahead of the library (points).
 // False alarms: the words of the held-out everyday and manual sentences (held-out/manuals.txt,
 // also never trained on) that the dictionary's spelling check would flag (a word of two letters
 // or more without digits that its own rules reject: not in the word list or the abbreviations,
 // and no compound, elision or slash pair of known words), and the words Hunspell flags, as
 // shares of all words.
-// TAVRIN_BENCH_SENTENCES limits the held-out sentences per language and text (for a quick
-// look), TAVRIN_BENCH_WORKERS sets the processes that type in parallel (default 3).
-// TAVRIN_BENCH_TRACE names a UTF-8 text (a letter, say) that is typed with the dictionary of
+// TAVRIN_BENCH_SENTENCES sets the held-out sentences per language and text (300 of the
+// corpus, all of the other texts by default), TAVRIN_BENCH_WORKERS sets the processes that type in parallel
+// (default 3). TAVRIN_BENCH_TRACE names a UTF-8 text (a letter, say) that is typed with the dictionary of
 // TAVRIN_BENCH_LANGUAGE instead of the measurements: for each word its place among the bar's
 // proposals (1 = the tip) before its first letter and after one and two letters, "-" when it is
 // not among the first 15, "?" when the dictionary lacks it.
@@ -47,6 +53,10 @@
 #if TAVRIN_HAVE_HUNSPELL
 #include "hunspellchecker.h"
 #endif
+#if TAVRIN_HAVE_PRESAGE
+#include <memory>
+#include <presage.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -65,12 +75,15 @@ namespace {
 constexpr int kHoldOutEvery = 97;
 constexpr int kProposals[] = {1, 5, 15};
 constexpr int kMaxProposals = 15;
+// Held-out corpus sentences typed per language, taken evenly from all of them.
+constexpr std::size_t kCorpusSentences = 300;
 
 // Letters typed and saved per number of proposals, for both methods.
 struct Tally {
     long long nLetters = 0;
     long long nSavedBar[3] = {0, 0, 0};
     long long nSavedFrequency[3] = {0, 0, 0};
+    long long nSavedLibrary[3] = {0, 0, 0};
     long long nWords = 0;
 
     void Add(const Tally& t) {
@@ -79,6 +92,7 @@ struct Tally {
         for (int i = 0; i < 3; ++i) {
             nSavedBar[i] += t.nSavedBar[i];
             nSavedFrequency[i] += t.nSavedFrequency[i];
+            nSavedLibrary[i] += t.nSavedLibrary[i];
         }
     }
 };
@@ -135,6 +149,47 @@ int PlaceByFrequency(const CTavrinDoc& doc, const std::string& strLowerPrefix, s
     return nBefore;
 }
 
+// The 3-gram prediction library Presage, trained with its text2ngram on the same sentences as
+// the word model and asked with the same text before the caret. Its words come lower case.
+class LibraryPredictor {
+public:
+#if TAVRIN_HAVE_PRESAGE
+    explicit LibraryPredictor(const std::string& strConfig) : m_presage(&m_callback, strConfig) {}
+
+    // The place of the word (lower case, code page 1252) among the library's proposals for the
+    // text (code page 1252); kMaxProposals when it is not among them.
+    int Place(const std::string& strText, const std::string& strLowerWord) {
+        m_callback.strPast = Cp1252ToUtf8(strText);
+        std::vector<std::string> proposals;
+        try {
+            proposals = m_presage.predict();
+        } catch (...) {
+            return kMaxProposals;
+        }
+        for (std::size_t k = 0; k < proposals.size() && k < static_cast<std::size_t>(kMaxProposals); ++k) {
+            std::string w = Utf8ToCp1252(proposals[k]);
+            MakeLowerWord(w);
+            if (w == strLowerWord) return static_cast<int>(k);
+        }
+        return kMaxProposals;
+    }
+
+private:
+    struct Callback : PresageCallback {
+        std::string strPast;
+        std::string get_past_stream() const override { return strPast; }
+        std::string get_future_stream() const override { return std::string(); }
+    };
+    Callback m_callback;
+    Presage m_presage;
+#else
+    explicit LibraryPredictor(const std::string&) {}
+    int Place(const std::string&, const std::string&) {
+        return kMaxProposals;
+    }
+#endif
+};
+
 // A word of a held-out sentence: its id in the model (-1 when the model lacks it) and the
 // text it has there.
 struct TypedWord {
@@ -144,7 +199,7 @@ struct TypedWord {
 using Sentence = std::vector<TypedWord>;
 
 void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& sentence,
-                  const std::vector<std::int32_t>& topOverall, Tally& t) {
+                  const std::vector<std::int32_t>& topOverall, LibraryPredictor* pLibrary, Tally& t) {
     std::string text;
     std::vector<char> buffer;
     for (const TypedWord& word : sentence) {
@@ -156,7 +211,12 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& senten
         }
         if (!text.empty()) text += ' ';
         const auto nLength = static_cast<int>(shown.size());
-        int foundBar[3] = {-1, -1, -1}, foundFrequency[3] = {-1, -1, -1};
+        int foundBar[3] = {-1, -1, -1}, foundFrequency[3] = {-1, -1, -1}, foundLibrary[3] = {-1, -1, -1};
+        if (!pLibrary)
+            for (int& f : foundLibrary)
+                f = nLength; // not asked: nothing saved
+        std::string lowerWord = shown;
+        MakeLowerWord(lowerWord);
         for (int p = 0; id >= 0 && p < nLength; ++p) {
             const std::string typed = text + shown.substr(0, static_cast<std::size_t>(p));
             buffer.assign(typed.begin(), typed.end());
@@ -166,11 +226,14 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& senten
             std::string prefix = shown.substr(0, static_cast<std::size_t>(p));
             MakeLowerWord(prefix);
             const int nFrequencyPlace = PlaceByFrequency(doc, prefix, id, topOverall);
+            const int nLibraryPlace =
+                pLibrary && foundLibrary[0] < 0 ? pLibrary->Place(typed, lowerWord) : kMaxProposals;
             bool bAllFound = true;
             for (int i = 0; i < 3; ++i) {
                 if (foundBar[i] < 0 && nBarPlace < kProposals[i]) foundBar[i] = p;
                 if (foundFrequency[i] < 0 && nFrequencyPlace < kProposals[i]) foundFrequency[i] = p;
-                bAllFound = bAllFound && foundBar[i] >= 0 && foundFrequency[i] >= 0;
+                if (foundLibrary[i] < 0 && nLibraryPlace < kProposals[i]) foundLibrary[i] = p;
+                bAllFound = bAllFound && foundBar[i] >= 0 && foundFrequency[i] >= 0 && foundLibrary[i] >= 0;
             }
             if (bAllFound) break;
         }
@@ -180,6 +243,7 @@ void TypeSentence(CTavrinDoc& doc, CCorrelationList& bar, const Sentence& senten
             // Found after p letters: p letters and one keystroke to take it.
             if (foundBar[i] >= 0) t.nSavedBar[i] += std::max(0, nLength - foundBar[i] - 1);
             if (foundFrequency[i] >= 0) t.nSavedFrequency[i] += std::max(0, nLength - foundFrequency[i] - 1);
+            if (foundLibrary[i] >= 0) t.nSavedLibrary[i] += std::max(0, nLength - foundLibrary[i] - 1);
         }
         text += shown;
     }
@@ -231,7 +295,8 @@ void TraceText(CTavrinDoc& doc, const std::filesystem::path& file) {
 }
 
 // Types the held-out sentences whose number modulo nWorkers is nWorker.
-Tally TypeShare(CTavrinDoc& doc, const std::vector<Sentence>& heldOut, int nWorker, int nWorkers) {
+Tally TypeShare(CTavrinDoc& doc, const std::vector<Sentence>& heldOut, int nWorker, int nWorkers,
+                const std::string& strLibraryConfig) {
     BarFrame frame;
     CCorrelationList following(&doc), preceding(&doc);
     frame.bars[WORDBAR_FOLLOWING] = &following;
@@ -251,10 +316,13 @@ Tally TypeShare(CTavrinDoc& doc, const std::vector<Sentence>& heldOut, int nWork
                           });
         topOverall.assign(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
     }
+    // Each process opens the library's database itself.
+    std::unique_ptr<LibraryPredictor> pLibrary;
+    if (!strLibraryConfig.empty()) pLibrary = std::make_unique<LibraryPredictor>(strLibraryConfig);
     Tally t;
     for (std::size_t s = static_cast<std::size_t>(nWorker); s < heldOut.size();
          s += static_cast<std::size_t>(nWorkers))
-        TypeSentence(doc, following, heldOut[s], topOverall, t);
+        TypeSentence(doc, following, heldOut[s], topOverall, pLibrary.get(), t);
     SetAssistantFrame(nullptr);
     return t;
 }
@@ -262,7 +330,7 @@ Tally TypeShare(CTavrinDoc& doc, const std::vector<Sentence>& heldOut, int nWork
 // Types the sentences with the model, spread over a few processes, each with its copy of the
 // loaded model, and prints the savings.
 void TypeAndPrint(CTavrinDoc& doc, const std::vector<Sentence>& sentences, const char* language,
-                  const char* what) {
+                  const char* what, const std::string& strLibraryConfig = std::string()) {
     const char* workersText = std::getenv("TAVRIN_BENCH_WORKERS");
     const int nWorkers = workersText && std::atoi(workersText) > 0 ? std::atoi(workersText) : 3;
     Tally total;
@@ -273,7 +341,7 @@ void TypeAndPrint(CTavrinDoc& doc, const std::vector<Sentence>& sentences, const
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            const Tally t = TypeShare(doc, sentences, w, nWorkers);
+            const Tally t = TypeShare(doc, sentences, w, nWorkers, strLibraryConfig);
             const ssize_t n = write(fds[1], &t, sizeof t);
             _exit(n == static_cast<ssize_t>(sizeof t) ? 0 : 1);
         }
@@ -285,7 +353,7 @@ void TypeAndPrint(CTavrinDoc& doc, const std::vector<Sentence>& sentences, const
         children.emplace_back(pid, fds[0]);
     }
     const int nShares = static_cast<int>(children.size()) + 1;
-    total.Add(TypeShare(doc, sentences, 0, nShares));
+    total.Add(TypeShare(doc, sentences, 0, nShares, strLibraryConfig));
     for (const auto& [pid, fd] : children) {
         Tally t;
         if (read(fd, &t, sizeof t) == static_cast<ssize_t>(sizeof t)) total.Add(t);
@@ -297,19 +365,27 @@ void TypeAndPrint(CTavrinDoc& doc, const std::vector<Sentence>& sentences, const
         "%s, %s: %zu held-out sentences, %lld words, %lld letters; model of %zu words, %d corpus ids\n",
         language, what, sentences.size(), total.nWords, total.nLetters, doc.m_pWords->size(),
         doc.m_pCorpus->size());
-    std::printf("  %-12s %22s %22s\n", "proposals", "following-words bar", "frequency completion");
+    const bool bLibrary = !strLibraryConfig.empty();
+    std::printf("  %-12s %22s %22s", "proposals", "following-words bar", "frequency completion");
+    if (bLibrary) std::printf(" %22s %10s", "Presage (3-gram)", "bar-lib");
+    std::printf("\n");
     const double nLetters = total.nLetters > 0 ? static_cast<double>(total.nLetters) : 1.0;
-    for (int i = 0; i < 3; ++i)
-        std::printf("  %-12d %21.1f%% %21.1f%%\n", kProposals[i],
-                    100.0 * static_cast<double>(total.nSavedBar[i]) / nLetters,
+    for (int i = 0; i < 3; ++i) {
+        const double bar = 100.0 * static_cast<double>(total.nSavedBar[i]) / nLetters;
+        const double library = 100.0 * static_cast<double>(total.nSavedLibrary[i]) / nLetters;
+        std::printf("  %-12d %21.1f%% %21.1f%%", kProposals[i], bar,
                     100.0 * static_cast<double>(total.nSavedFrequency[i]) / nLetters);
+        if (bLibrary) std::printf(" %21.1f%% %+10.1f", library, bar - library);
+        std::printf("\n");
+    }
 }
 
 // At most TAVRIN_BENCH_SENTENCES sentences, taken evenly from all of them (the sources follow
 // one another).
-void LimitSentences(std::vector<Sentence>& sentences) {
+void LimitSentences(std::vector<Sentence>& sentences, std::size_t nDefault = 0) {
     const char* limit = std::getenv("TAVRIN_BENCH_SENTENCES");
-    const std::size_t n = limit && std::atoi(limit) > 0 ? static_cast<std::size_t>(std::atoi(limit)) : 0;
+    const std::size_t n =
+        limit && std::atoi(limit) > 0 ? static_cast<std::size_t>(std::atoi(limit)) : nDefault;
     if (n == 0 || n >= sentences.size()) return;
     std::vector<Sentence> kept;
     for (std::size_t i = 0; i < n; ++i)
@@ -317,10 +393,98 @@ void LimitSentences(std::vector<Sentence>& sentences) {
     sentences = std::move(kept);
 }
 
+// Trains the library on the sentences of the writer's corpus (one line each, as the word model
+// has them between its boundaries nEos) with text2ngram into 1-, 2- and 3-gram tables, and writes its
+// configuration: that database alone, no learning while typing, 15 proposals that may repeat from key to key.
+// Returns the configuration's path, empty when the library is missing or training failed.
+std::string TrainLibrary(const CDictWriter& writer, std::int32_t nEos, const char* language) {
+#if TAVRIN_HAVE_PRESAGE
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-presage-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path text = folder / "training.txt", db = folder / "ngrams.db",
+                                config = folder / "presage.xml";
+    {
+        std::FILE* f = std::fopen(text.string().c_str(), "wb");
+        if (!f) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            return std::string();
+        }
+        std::string line;
+        for (const std::int32_t id : writer.m_corpus) {
+            if (id == nEos) {
+                line += '\n';
+                std::fputs(Cp1252ToUtf8(line).c_str(), f);
+                line.clear();
+                continue;
+            }
+            const std::string& w = writer.m_words[static_cast<std::size_t>(id)];
+            if (!line.empty() && !IsPunctuationWord(w)) line += ' ';
+            line += w;
+        }
+        line += '\n';
+        std::fputs(Cp1252ToUtf8(line).c_str(), f);
+        std::fclose(f);
+    }
+    // text2ngram takes minutes per order on a default dictionary's corpus: the three orders are
+    // counted side by side into files of their own, whose tables are then copied into one.
+    std::string cmd;
+    for (int n = 1; n <= 3; ++n)
+        cmd += "text2ngram -n " + std::to_string(n) + " -l -f sqlite -o '" +
+               (folder / ("n" + std::to_string(n) + ".db")).string() + "' '" + text.string() +
+               "' >/dev/null 2>&1 & ";
+    cmd += "wait";
+    for (int n = 1; n <= 3; ++n)
+        cmd += " && test -s '" + (folder / ("n" + std::to_string(n) + ".db")).string() + "' && sqlite3 '" +
+               (folder / ("n" + std::to_string(n) + ".db")).string() + "' '.dump _" + std::to_string(n) +
+               "_gram' | sqlite3 '" + db.string() + "'";
+    if (std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) != 0) {
+        std::printf("%s: text2ngram or sqlite3 failed; the library is left out\n", language);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return std::string();
+    }
+    std::FILE* f = std::fopen(config.string().c_str(), "wb");
+    if (!f) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return std::string();
+    }
+    std::fprintf(
+        f,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<Presage>\n"
+        "<PredictorRegistry><LOGGER>ERROR</LOGGER>"
+        "<PREDICTORS>DefaultSmoothedNgramPredictor</PREDICTORS></PredictorRegistry>\n"
+        "<ContextTracker><LOGGER>ERROR</LOGGER><SLIDING_WINDOW_SIZE>80</SLIDING_WINDOW_SIZE>"
+        "<LOWERCASE_MODE>yes</LOWERCASE_MODE><ONLINE_LEARNING>no</ONLINE_LEARNING></ContextTracker>\n"
+        "<Selector><LOGGER>ERROR</LOGGER><SUGGESTIONS>%d</SUGGESTIONS>"
+        "<REPEAT_SUGGESTIONS>yes</REPEAT_SUGGESTIONS>"
+        "<GREEDY_SUGGESTION_THRESHOLD>0</GREEDY_SUGGESTION_THRESHOLD></Selector>\n"
+        "<PredictorActivator><LOGGER>ERROR</LOGGER><PREDICT_TIME>10000</PREDICT_TIME>"
+        "<MAX_PARTIAL_PREDICTION_SIZE>60</MAX_PARTIAL_PREDICTION_SIZE>"
+        "<COMBINATION_POLICY>Meritocracy</COMBINATION_POLICY></PredictorActivator>\n"
+        "<ProfileManager><LOGGER>ERROR</LOGGER><AUTOPERSIST>false</AUTOPERSIST></ProfileManager>\n"
+        "<Predictors><DefaultSmoothedNgramPredictor><PREDICTOR>SmoothedNgramPredictor</PREDICTOR>"
+        "<LOGGER>ERROR</LOGGER><DBFILENAME>%s</DBFILENAME><DELTAS>0.01 0.1 0.89</DELTAS>"
+        "<LEARN>false</LEARN><DatabaseConnector><LOGGER>ERROR</LOGGER></DatabaseConnector>"
+        "</DefaultSmoothedNgramPredictor></Predictors>\n</Presage>\n",
+        kMaxProposals, db.string().c_str());
+    std::fclose(f);
+    return config.string();
+#else
+    (void)writer;
+    (void)nEos;
+    (void)language;
+    return std::string();
+#endif
+}
+
 // The corpus figure: every 97th corpus sentence held out, the model built from the rest.
 void MeasureCorpus(const std::filesystem::path& path, const char* language) {
     std::vector<Sentence> sentences;
     CDictWriter writer;
+    std::int32_t nBoundary = 0;
     {
         CTavrinDoc full;
         if (!full.LoadDictionary(path.string())) {
@@ -346,6 +510,7 @@ void MeasureCorpus(const std::filesystem::path& path, const char* language) {
         }
         if (!current.empty()) all.push_back(std::move(current));
         const std::int32_t nEos = full.m_nEndOfSentenceId;
+        nBoundary = nEos;
         // Everyday sentences stand in the corpus several times over: a held-out sentence is
         // held out with all its copies, or the model would have seen it.
         std::set<std::vector<std::int32_t>> heldOut;
@@ -365,10 +530,11 @@ void MeasureCorpus(const std::filesystem::path& path, const char* language) {
             writer.m_corpus.insert(writer.m_corpus.end(), all[s].begin(), all[s].end());
         }
     }
-    LimitSentences(sentences);
+    LimitSentences(sentences, kCorpusSentences);
 
     const std::filesystem::path model =
         std::filesystem::temp_directory_path() / ("tavrin-keystrokes-" + std::to_string(getpid()) + ".dic");
+    const std::string strLibraryConfig = TrainLibrary(writer, nBoundary, language);
     std::string error;
     if (!writer.WriteFile(model.string(), error)) {
         std::printf("%s: the held-out model could not be written: %s\n", language, error.c_str());
@@ -381,7 +547,11 @@ void MeasureCorpus(const std::filesystem::path& path, const char* language) {
         std::printf("%s: the held-out model could not be loaded\n", language);
         return;
     }
-    TypeAndPrint(doc, sentences, language, "corpus");
+    TypeAndPrint(doc, sentences, language, "corpus", strLibraryConfig);
+    if (!strLibraryConfig.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(strLibraryConfig).parent_path(), ec);
+    }
 }
 
 // The lines of a code page 1252 text file, empty when it cannot be read.
