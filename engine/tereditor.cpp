@@ -553,6 +553,11 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     }
     // Fields of the body whose shown text is not the result they keep.
     TerPageParts::paintBodyFields(this, painter, rect);
+    // Tracked changes of paragraphs that hold too many of them for the layout's formats.
+    painter->save();
+    painter->translate(m_bodyItem->pos());
+    m_spell->paintTrackedLooks(painter, rect.translated(-m_bodyItem->pos()));
+    painter->restore();
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
