@@ -134,9 +134,15 @@ void TerDocumentLayout::documentChanged(int from, int oldLength, int length) {
     }
     ++m_qtCount;
     const int docLength = doc->characterCount();
-    const bool whole = oldLength == 0 && length == docLength;
-    if (whole) m_sliceEnd = 0;
-    if (!whole && !complete() && !doc->pageSize().isNull()) {
+    // The whole text inserted (loading) or marked for a new layout (a change of the page's room).
+    const bool whole = from == 0 && length == docLength && (oldLength == 0 || oldLength == docLength);
+    if (whole) {
+        // Laid out from the top as after loading: in slices, not all at once.
+        m_sliceEnd = 0;
+        QTextDocumentLayout::documentChanged(0, 0, docLength);
+        return;
+    }
+    if (!complete() && !doc->pageSize().isNull()) {
         // Qt would lay out the edit and move every paragraph after it, those it never laid out as
         // well: without lines, they would all stay at one place. Whichever costs least: widened
         // up to where its layout had got, and a little further, the edit makes Qt lay all of them

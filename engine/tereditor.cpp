@@ -18,6 +18,8 @@
 #include <QTextList>
 #include <QTextOption>
 #include <QTextTable>
+#include <QtGui/private/qtextdocument_p.h>
+#include <QtGui/private/qtextformat_p.h>
 #include <algorithm>
 #include <cmath>
 
@@ -346,10 +348,12 @@ void TerEditor::applyPageMargins() {
     const bool untouched = doc->availableUndoSteps() == 0 && !doc->isRedoAvailable();
     QTextFrame* root = doc->rootFrame();
     QTextFrameFormat ff = root->frameFormat();
+    double top = 0, bottom = 0;
+    bodyMargins(&top, &bottom);
     ff.setLeftMargin(pixelsOfTwips(m_page.leftTwips));
     ff.setRightMargin(pixelsOfTwips(m_page.rightTwips));
-    ff.setTopMargin(pixelsOfTwips(m_page.topTwips));
-    ff.setBottomMargin(pixelsOfTwips(m_page.bottomTwips));
+    ff.setTopMargin(top);
+    ff.setBottomMargin(bottom);
     ff.setProperty(TerProperty::PageWidth, m_page.widthTwips);
     ff.setProperty(TerProperty::PageHeight, m_page.heightTwips);
     ff.setProperty(TerProperty::PageMarginLeft, m_page.leftTwips);
@@ -360,6 +364,39 @@ void TerEditor::applyPageMargins() {
     ff.setProperty(TerProperty::PagePaperCode, m_page.paperCode);
     root->setFrameFormat(ff);
     if (untouched) doc->clearUndoRedoStacks();
+}
+
+void TerEditor::bodyMargins(double* top, double* bottom) const {
+    if (m_pageMode) {
+        const TerPageParts::BodyRoom room = TerPageParts::bodyRoom(bodyDocument(), m_page);
+        *top = room.top;
+        *bottom = room.bottom;
+    } else {
+        // Without pages the header and footer stand above and after the text (draftBand).
+        *top = pixelsOfTwips(m_page.topTwips);
+        *bottom = pixelsOfTwips(m_page.bottomTwips);
+    }
+}
+
+void TerEditor::setPartRoom(bool relayoutNow) {
+    QTextDocument* doc = bodyDocument();
+    QTextFrame* root = doc->rootFrame();
+    QTextFrameFormat ff = root->frameFormat();
+    double top = 0, bottom = 0;
+    bodyMargins(&top, &bottom);
+    if (ff.topMargin() == top && ff.bottomMargin() == bottom) return;
+    ff.setTopMargin(top);
+    ff.setBottomMargin(bottom);
+    // The room is layout, not text: setting the frame's format would be an undo step of the body
+    // (undoing it would put the text under the header again) and a change of the document. The
+    // format is replaced in place, and the layout is told.
+    QTextDocumentPrivate::get(doc)->formatCollection()->setObjectFormat(root->objectIndex(), ff);
+    if (relayoutNow) {
+        doc->markContentsDirty(0, doc->characterCount());
+        m_pageNumbers = PageNumbers();
+        updateSceneRect();
+        viewport()->update();
+    }
 }
 
 void TerEditor::readPageRecord() {
@@ -400,6 +437,8 @@ void TerEditor::relayout() {
     const double left = pixelsOfTwips(m_page.leftTwips);
     const double right = pixelsOfTwips(m_page.rightTwips);
     const double top = pixelsOfTwips(m_page.topTwips);
+    // Setting the page size lays the text out again anyway.
+    setPartRoom(false);
     if (m_pageMode) {
         doc->setPageSize(QSizeF(pageW, pageH));
         m_bodyItem->setPos(kPageGap, kPageGap);
@@ -515,6 +554,11 @@ void TerEditor::paintOverlay(QPainter* painter, const QRectF& rect) const {
     }
     // Fields of the body whose shown text is not the result they keep.
     TerPageParts::paintBodyFields(this, painter, rect);
+    // Tracked changes of paragraphs that hold too many of them for the layout's formats.
+    painter->save();
+    painter->translate(m_bodyItem->pos());
+    m_spell->paintTrackedLooks(painter, rect.translated(-m_bodyItem->pos()));
+    painter->restore();
     // Hyphens of automatically hyphenated lines: the text itself has none.
     if (const TerHyphenation* hyphenation = TerHyphenation::find(this)) hyphenation->paint(painter, rect);
     // Paragraph borders: Qt's layout draws none. Consecutive paragraphs with the same borders
@@ -619,8 +663,10 @@ void TerEditor::pageNumbers(int* count, int* current) {
         page.height = pageH;
         page.left = pixelsOfTwips(m_page.leftTwips);
         page.right = pixelsOfTwips(m_page.rightTwips);
-        page.top = pixelsOfTwips(m_page.topTwips);
-        page.bottom = pixelsOfTwips(m_page.bottomTwips);
+        // Printed pages leave the header and footer their room.
+        const TerPageParts::BodyRoom room = TerPageParts::bodyRoom(bodyDocument(), m_page);
+        page.top = room.top;
+        page.bottom = room.bottom;
         QElapsedTimer cost;
         cost.start();
         m_pageCounter.count(document(), page, pos, &n.count, &n.current, hideHidden);

@@ -134,6 +134,10 @@ public:
     void setDefaultPageRecord(const PageRecord& page) { m_defaultPage = page; }
     // Page count and 0-based page of the caret, as the document would be printed.
     void pageNumbers(int* count, int* current);
+    // The body's text starts below the header and ends above the footer on every page (in the
+    // page view and in print): after a header or footer changed, this lays the pages out again
+    // when the room they take changed.
+    void fitPartRoom() { setPartRoom(true); }
 
     bool insertMode() const { return m_insertMode; }
     bool showParaMarks() const { return m_showParaMarks; }
@@ -201,6 +205,13 @@ private:
     void bumpState() { ++m_stateGeneration; }
     void relayout();
     void applyPageMargins();
+    // The top and bottom margins the body is laid out with: the page's, widened in the page view
+    // to make room for the header and the footer. The margins the document keeps and saves are
+    // the page's own.
+    void bodyMargins(double* top, double* bottom) const;
+    // Gives the body those margins, as layout and not as an edit; relayoutNow lays it out again
+    // when they changed.
+    void setPartRoom(bool relayoutNow);
     void readPageRecord();
     void chooseWrapMode();
     void setWrapAnywhere(bool anywhere);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace TerPageParts {
@@ -164,6 +166,95 @@ QString fieldName(const QString& instruction) {
     return u'{' + instruction.simplified() + u'}';
 }
 
+namespace {
+
+// The headers and footers as drawn on the pages: copies with their page fields filled in, laid out
+// at the text width. A key in the body repaints its page, and copying a header and laying it out
+// again at every paint costs more than the key where the header is large (a table of hundreds of
+// rows). The copies are kept beside the body until their part changes; a part without page fields
+// has one copy for every page.
+class ShownParts : public QObject {
+public:
+    static ShownParts* of(const QTextDocument* body) {
+        auto* doc = const_cast<QTextDocument*>(body);
+        if (auto* s = doc->findChild<ShownParts*>(name(), Qt::FindDirectChildrenOnly)) return s;
+        return new ShownParts(doc);
+    }
+
+    std::shared_ptr<QTextDocument> shown(const QTextDocument* part, int page, int pageCount, bool fieldNames,
+                                         double width) {
+        if (!part) return nullptr;
+        auto it = m_parts.find(part);
+        if (it != m_parts.end() && it->second.font != part->defaultFont()) {
+            forget(part);
+            it = m_parts.end();
+        }
+        if (it == m_parts.end()) {
+            Entry e;
+            e.font = part->defaultFont();
+            e.pageFields = hasPageFields(part);
+            e.changed = connect(part, &QTextDocument::contentsChange, this, [this, part] { forget(part); });
+            e.gone = connect(part, &QObject::destroyed, this, [this, part] { forget(part); });
+            it = m_parts.emplace(part, std::move(e)).first;
+        }
+        Entry& e = it->second;
+        const Key key = fieldNames     ? Key(0, 0, true)
+                        : e.pageFields ? Key(page, pageCount, false)
+                                       : Key(0, 0, false);
+        std::shared_ptr<QTextDocument>& copy = e.copies[key];
+        if (!copy) {
+            // Page fields of a long text make a copy for each page that is painted: only the last
+            // few are kept.
+            if (e.copies.size() > kMostCopies) {
+                e.copies.clear();
+                return shown(part, page, pageCount, fieldNames, width);
+            }
+            copy.reset(filled(part, page, pageCount, fieldNames).release());
+        }
+        if (copy->textWidth() != width) copy->setTextWidth(width);
+        return copy;
+    }
+
+private:
+    using Key = std::tuple<int, int, bool>;
+    struct Entry {
+        QFont font;
+        bool pageFields = false;
+        QMetaObject::Connection changed, gone;
+        std::map<Key, std::shared_ptr<QTextDocument>> copies;
+    };
+    static constexpr size_t kMostCopies = 32;
+
+    explicit ShownParts(QTextDocument* body) : QObject(body) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("shownParts"); }
+
+    void forget(const QTextDocument* part) {
+        auto it = m_parts.find(part);
+        if (it == m_parts.end()) return;
+        disconnect(it->second.changed);
+        disconnect(it->second.gone);
+        m_parts.erase(it);
+    }
+
+    static bool hasPageFields(const QTextDocument* part) {
+        for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QString inst = it.fragment().charFormat().stringProperty(TerProperty::FieldInstruction);
+                if (!inst.isEmpty() && !pageFieldValue(inst, 1, 1).isEmpty()) return true;
+            }
+        return false;
+    }
+
+    std::map<const QTextDocument*, Entry> m_parts;
+};
+
+std::shared_ptr<QTextDocument> shownPart(const QTextDocument* body, const QTextDocument* part, int page,
+                                         int pageCount, bool fieldNames, double width) {
+    return part ? ShownParts::of(body)->shown(part, page, pageCount, fieldNames, width) : nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<QTextDocument> headerOfPage(const QTextDocument* body, int page, int pageCount,
                                             bool fieldNames) {
     return filled(DocumentParts::headerForPage(body, page), page, pageCount, fieldNames);
@@ -264,15 +355,24 @@ std::vector<PartPlace> partsOnPage(const QTextDocument* body, const TerEditor::P
         p.shown = std::move(shown);
         return p;
     };
-    if (auto header = headerOfPage(body, k + 1, count, options.fieldNames)) {
-        PartPlace p = place(PartPlace::Header, DocumentParts::headerForPage(body, k + 1), std::move(header));
+    // Headers and footers are drawn from the copies kept for their pages.
+    auto placeKept = [&](PartPlace::Kind kind, const QTextDocument* source) {
+        PartPlace p;
+        p.kind = kind;
+        p.source = source;
+        p.shown = shownPart(body, source, k + 1, count, options.fieldNames, width);
+        p.box = QRectF(left, 0, width, p.shown->size().height());
+        return p;
+    };
+    if (const QTextDocument* header = DocumentParts::headerForPage(body, k + 1)) {
+        PartPlace p = placeKept(PartPlace::Header, header);
         p.cut = p.box.height() > pageH / 3;
         p.box.setHeight(std::min(p.box.height(), pageH / 3));
         p.box.moveTop(paperTop + edge);
         out.push_back(std::move(p));
     }
-    if (auto footer = footerOfPage(body, k + 1, count, options.fieldNames)) {
-        PartPlace p = place(PartPlace::Footer, DocumentParts::footerForPage(body, k + 1), std::move(footer));
+    if (const QTextDocument* footer = DocumentParts::footerForPage(body, k + 1)) {
+        PartPlace p = placeKept(PartPlace::Footer, footer);
         p.cut = p.box.height() > pageH / 3;
         p.box.setHeight(std::min(p.box.height(), pageH / 3));
         p.box.moveTop(paperTop + pageH - edge - p.box.height());
@@ -382,6 +482,32 @@ PageOptions pageOptionsOf(const QTextDocument* body, bool fieldNames) {
 
 } // namespace
 
+BodyRoom bodyRoom(const QTextDocument* body, const TerEditor::PageRecord& record) {
+    const PageGeometry g(record);
+    BodyRoom room{g.top, g.bottom};
+    if (!DocumentParts::of(body) || g.height <= 0) return room;
+    for (const bool header : {true, false}) {
+        // The parts the pages print: the first page's, and those of a left and a right page.
+        double tallest = 0;
+        for (int page = 1; page <= 3; ++page) {
+            QTextDocument* part =
+                header ? DocumentParts::headerForPage(body, page) : DocumentParts::footerForPage(body, page);
+            if (!part) continue;
+            // The part as it is kept is laid out at the text width where it is edited too: Qt
+            // keeps its layout, and measuring it again costs nothing.
+            if (part->textWidth() != g.textWidth) part->setTextWidth(g.textWidth);
+            tallest = std::max(tallest, part->size().height());
+        }
+        if (tallest <= 0) continue;
+        // The layout puts the text at whole pixels: rounded down, the first line would start a
+        // fraction of a pixel inside the header.
+        const double reach = std::ceil(g.edge + std::min(tallest, g.height / 3));
+        double& side = header ? room.top : room.bottom;
+        side = std::max(side, reach);
+    }
+    return room;
+}
+
 std::vector<PlacedPart> placedParts(const QTextDocument* body, const TerEditor::PageRecord& record, int k,
                                     int count) {
     std::vector<PlacedPart> out;
@@ -447,7 +573,7 @@ namespace {
 
 // Draws a part at width with its top left corner at topLeft, at most maxHeight of it; its height.
 double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double width, double maxHeight) {
-    part->setTextWidth(width);
+    if (part->textWidth() != width) part->setTextWidth(width);
     const double h = part->size().height();
     painter->save();
     painter->translate(topLeft);
@@ -460,10 +586,10 @@ double draw(QPainter* painter, QTextDocument* part, QPointF topLeft, double widt
 
 double draftPartHeight(const QTextDocument* body, double width, bool footer, bool fieldNames) {
     const int count = std::max(1, body ? body->pageCount() : 1);
-    auto part = footer ? footerOfPage(body, 1, count, fieldNames) : headerOfPage(body, 1, count, fieldNames);
-    if (!part) return 0;
-    part->setTextWidth(width);
-    return part->size().height();
+    const QTextDocument* source =
+        footer ? DocumentParts::footerForPage(body, 1) : DocumentParts::headerForPage(body, 1);
+    const auto part = shownPart(body, source, 1, count, fieldNames, width);
+    return part ? part->size().height() : 0;
 }
 
 void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF headerTopLeft, double width,
@@ -471,7 +597,8 @@ void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF heade
     if (!painter || !body) return;
     const int count = std::max(1, pageCount);
     QPen line(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
-    if (auto header = headerOfPage(body, 1, count, fieldNames)) {
+    if (const auto header =
+            shownPart(body, DocumentParts::headerForPage(body, 1), 1, count, fieldNames, width)) {
         const double h = draw(painter, header.get(), headerTopLeft, width, 1e9);
         painter->save();
         painter->setPen(line);
@@ -479,7 +606,8 @@ void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF heade
         painter->drawLine(at, at + QPointF(width, 0));
         painter->restore();
     }
-    if (auto footer = footerOfPage(body, 1, count, fieldNames)) {
+    if (const auto footer =
+            shownPart(body, DocumentParts::footerForPage(body, 1), 1, count, fieldNames, width)) {
         const QPointF at(headerTopLeft.x(), textBottom + kDraftBand / 2);
         painter->save();
         painter->setPen(line);
@@ -519,7 +647,11 @@ void paintPages(QPainter* painter, const QTextDocument* body, const TerEditor::P
                 continue;
             }
             painter->translate(box.topLeft());
-            p.shown->drawContents(painter, QRectF(0, 0, box.width(), box.height()));
+            // Only what the painted part reaches: a key repaints a line of the body, and a
+            // header of hundreds of table rows would be drawn whole for it.
+            const QRectF shownRect =
+                QRectF(0, 0, box.width(), box.height()).intersected(sceneRect.translated(-box.topLeft()));
+            if (!shownRect.isEmpty()) p.shown->drawContents(painter, shownRect);
             if (p.cut) {
                 // The part goes on beyond its room: an ellipsis at the end of what is shown.
                 painter->setPen(QColor(0x80, 0x80, 0x80));

@@ -41,6 +41,16 @@ std::unique_ptr<QTextDocument> footerOfPage(const QTextDocument* body, int page,
 // the part itself.
 void fillPageFields(QTextDocument* part, int page, int pageCount, bool fieldNames = false);
 
+// The room the body's text leaves at the top and at the bottom of every page in the page view and
+// in print, in layout pixels from the paper's edges: the page's margin, or down to the header's
+// end (up to the footer's top) where the header (footer) reaches further into the page. The
+// tallest header and footer that any page prints count for every page: the layout knows one top
+// and one bottom margin for all pages.
+struct BodyRoom {
+    double top = 0, bottom = 0;
+};
+BodyRoom bodyRoom(const QTextDocument* body, const TerEditor::PageRecord& page);
+
 // A note's text as shown: a copy whose own number (the characters that refer to the note itself)
 // shows the given number; null when the document has no such note.
 std::unique_ptr<QTextDocument> noteOfNumber(const QTextDocument* body, int id, int number);

@@ -190,6 +190,7 @@ void TerPartEdit::stop(bool restoreView, bool documentAlive) {
             for (int kind : m_made)
                 if (QTextDocument* d = parts->part(DocumentParts::Kind(kind)); d && d->isEmpty())
                     parts->removePart(DocumentParts::Kind(kind));
+        if (documentAlive) m_editor->fitPartRoom();
     }
     m_made.clear();
     m_doc = nullptr;
@@ -264,6 +265,8 @@ void TerPartEdit::onPartChanged() {
     // The part is saved and printed with the body: an edit of it is an edit of the document.
     m_editor->bodyDocument()->setModified(true);
     m_editor->bodyModel()->countOutsideChange();
+    // A header or footer that grew or shrank moves the body's text on every page.
+    m_editor->fitPartRoom();
     m_editor->bumpState();
     m_editor->viewport()->update();
     emit m_editor->changed();

@@ -19,6 +19,14 @@
 // (with "--rtf") gives every Nth paragraph a footnote, so that the pages keep room for them;
 // "--window W H" sizes the main frame (1280 x 900 unless given); "--page-view" shows the
 // documents in the page layout instead of the view the program starts with.
+//
+// After the long document, the caret jumps to places in its middle as a click on the scroll bar
+// and a click into the text would take it there: the jump and the first key after it are timed.
+// Two more documents follow: one paragraph of alternating tracked deletions and insertions
+// ("--alternations N" of each, 50,000 unless given; 0 leaves it out), timed from opening to the
+// first key; and a page with a table of "--header-rows N" rows (200 unless given; 0 leaves it
+// out) in its header, whose body keys in the page view are set beside those of the same page
+// without a header.
 #include "app/benchkeys.h"
 #include "app/benchprogram.h"
 #include "app/mainframe.h"
@@ -304,6 +312,8 @@ int main(int argc, char** argv) {
     int footnoteEvery = 0;
     int windowWidth = 1280, windowHeight = 900;
     bool pageView = false;
+    int alternations = 50000;
+    int headerRows = 200;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rtf") == 0)
@@ -317,7 +327,11 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--window") == 0 && i + 2 < argc) {
             windowWidth = std::max(200, std::atoi(argv[++i]));
             windowHeight = std::max(200, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--footnotes") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--alternations") == 0 && i + 1 < argc)
+            alternations = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--header-rows") == 0 && i + 1 < argc)
+            headerRows = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--footnotes") == 0 && i + 1 < argc)
             footnoteEvery = std::max(0, std::atoi(argv[++i]));
         else
             rest.push_back(argv[i]);
@@ -476,6 +490,27 @@ int main(int argc, char** argv) {
     const std::vector<double> atEnd =
         TypeAt(h, view, std::max(h->document()->characterCount() - 1, 0), typed);
 
+    // Jumps into the middle: the caret is put there and shown, then a few keys are typed.
+    std::vector<double> jumps, firstAfterJump, afterJump;
+    // For a profiler attached to the running benchmark: where the jumps begin and end.
+    std::fprintf(stderr, "jumps begin\n");
+    for (const double at : {0.5, 0.35, 0.65, 0.45, 0.55, 0.3, 0.7, 0.4, 0.6, 0.5}) {
+        const QTextBlock b =
+            h->document()->findBlockByNumber(static_cast<int>(h->document()->blockCount() * at));
+        Settle(50);
+        QElapsedTimer jump;
+        jump.start();
+        TerSetCaretPos(h, b.position() + 3, -1, true);
+        QCoreApplication::processEvents();
+        jumps.push_back(Milliseconds(jump));
+        for (int i = 0; i < 5; ++i) {
+            const QChar c = typed.at(i);
+            (i == 0 ? firstAfterJump : afterJump).push_back(Press(h, c));
+            Release(h, c);
+        }
+    }
+    std::fprintf(stderr, "jumps end\n");
+
     // After a pause in typing the correction list follows the text again.
     LoopProbe refresh;
     refresh.run([&] { return SpellingIdle(view, frame); }, {}, 600000);
@@ -498,6 +533,9 @@ int main(int argc, char** argv) {
     PrintRow("long document, in the middle", inMiddle, controlP95);
     PrintRow("long document, at the end", atEnd, controlP95);
     PrintRow("at its start during the pass", duringPass, controlP95);
+    PrintRow("jump into the middle (caret shown)", jumps, controlP95);
+    PrintRow("first key after a jump", firstAfterJump, controlP95);
+    PrintRow("further keys after a jump", afterJump, controlP95);
     std::printf("(ratio = p95 / p95 of the control)\n\n");
     std::printf("Laid out whole %lld ms after opening%s.\n", static_cast<long long>(laidOutMs),
                 laidOutMs < 0 ? " (not during the spelling pass)" : "");
@@ -523,6 +561,82 @@ int main(int argc, char** argv) {
     qtApp.printLongs();
     std::printf("Correction list after typing: %.0f ms, loop held at most %.1f ms, %ld times over 50 ms.\n",
                 refresh.elapsedMs, refresh.longest(), refresh.over(50));
+
+    if (alternations > 0) {
+        // One paragraph of tracked changes, a deletion and an insertion in turn.
+        QByteArray rtfText =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\revtbl{Unknown;}{Anna;}}\\pard ";
+        for (int i = 0; i < alternations; ++i)
+            rtfText += "{\\deleted\\revauthdel1 alt}{\\revised\\revauth1 neu}";
+        rtfText += "\\par}";
+        const QString path = files.filePath("wechsel.rtf");
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(rtfText) == rtfText.size()) {
+            out.close();
+            view->SetModify(false);
+            doc->SetModifiedFlag(false);
+            QElapsedTimer clock;
+            clock.start();
+            if (OpenFile(app, path)) {
+                const double opened = Milliseconds(clock);
+                QCoreApplication::processEvents();
+                const double shown = Milliseconds(clock);
+                TerSetCaretPos(h, 0, -1, true);
+                const double first = Press(h, u'x');
+                Release(h, u'x');
+                const double total = Milliseconds(clock);
+                std::vector<double> more;
+                for (int i = 0; i < 10; ++i) {
+                    more.push_back(Press(h, u'y'));
+                    Release(h, u'y');
+                }
+                const Figures f = Summarize(more);
+                std::printf(
+                    "\nOne paragraph of %d tracked deletions and %d insertions in turn (%.0f KB RTF):\n",
+                    alternations, alternations, static_cast<double>(rtfText.size()) / 1024);
+                std::printf(
+                    "  opened %.0f ms, shown %.0f ms, first key %.1f ms: %.0f ms in all; further keys "
+                    "p50 %.1f, max %.1f ms.\n",
+                    opened, shown - opened, first, total, f.p50, f.max);
+            }
+        }
+    }
+
+    if (headerRows > 0) {
+        // Body keys in the page view beneath a header that holds a long table, and without it.
+        if (!h->pageMode()) view->OnViewPageLayout();
+        QByteArray body = "\\pard ";
+        for (int i = 0; i < 12; ++i)
+            body += "Sehr geehrte Damen und Herren, wir danken Ihnen f\\'fcr Ihr Schreiben.\\par ";
+        QByteArray table;
+        for (int r = 0; r < headerRows; ++r)
+            table += "\\trowd\\cellx3000\\cellx6000\\intbl Zeile " + QByteArray::number(r) +
+                     "\\cell Wert\\cell\\row ";
+        const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+        const QByteArray with = head + "{\\header " + table + "\\pard\\par}" + body + "}";
+        const QByteArray without = head + body + "}";
+        std::vector<double> keys[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString path = files.filePath(k == 0 ? "ohne-kopf.rtf" : "mit-kopf.rtf");
+            QFile out(path);
+            const QByteArray& bytes = k == 0 ? without : with;
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) break;
+            out.close();
+            view->SetModify(false);
+            doc->SetModifiedFlag(false);
+            if (!OpenFile(app, path)) break;
+            WaitFor([&] { return SpellingIdle(view, frame); }, 60000);
+            Settle(100);
+            keys[k] = TypeAt(h, view, 0, typed);
+        }
+        std::printf("\nPage view, one page of text, body keys at its start:\n");
+        std::printf("%-34s %5s %8s %8s %8s | %6s\n", "where", "keys", "p50", "p95", "max", "ratio");
+        const double plainP95 = Summarize(keys[0]).p95;
+        PrintRow("without a header", keys[0], 0);
+        const std::string label = "a table of " + std::to_string(headerRows) + " rows in the header";
+        PrintRow(label.c_str(), keys[1], plainP95);
+        std::printf("(ratio = p95 / p95 of the page without a header)\n");
+    }
 
     view->SetModify(false);
     doc->SetModifiedFlag(false);

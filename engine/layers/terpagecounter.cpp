@@ -122,7 +122,9 @@ void TerPageCounter::noteChange(int from, int removed, int added) {
 void TerPageCounter::countFrom(const QTextDocument* doc, int firstBlock, bool hideHidden) {
     const int blocks = doc->blockCount();
     const auto noLines = [](int, int) {};
-    const bool incremental = firstBlock > 0 && firstBlock + 1 < m_starts.size();
+    // A negative first paragraph counts the whole text; an edit in the first paragraph counts
+    // from there as any other does, and stops as soon as the text after it starts as before.
+    const bool incremental = firstBlock >= 0 && firstBlock + 1 < m_starts.size();
     if (!incremental) {
         firstBlock = 0;
         m_starts.clear();
@@ -198,7 +200,7 @@ void TerPageCounter::count(const QTextDocument* doc, const Page& page, int posit
     m_body = body;
     m_width = width;
     if (whole)
-        countFrom(doc, 0, hideHidden);
+        countFrom(doc, -1, hideHidden);
     else if (m_dirtyFrom >= 0)
         countFrom(doc, doc->findBlock(std::min(m_dirtyFrom, doc->characterCount() - 1)).blockNumber(),
                   hideHidden);

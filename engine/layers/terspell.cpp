@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtGui/private/qtextdocument_p.h>
+#include <QtGui/private/qtextformat_p.h>
 #include <algorithm>
 
 #include "formats/revisionmarks.h"
@@ -373,13 +375,23 @@ void TerSpell::applyFormats(const QTextBlock& block) {
     if (!layout) return;
     QList<QTextLayout::FormatRange> ranges;
     TerTrack::displayRanges(block, &ranges);
+    const qsizetype looks = ranges.size();
     // Hidden text is shrunk to nothing, or, when shown, marked with a dotted underline.
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
+    qint64 fragments = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it, ++fragments) {
         const QTextFragment f = it.fragment();
         if (f.charFormat().boolProperty(TerProperty::Hidden))
             ranges.append({f.position() - block.position(), f.length(),
                            m_showHidden ? m_shownHiddenFormat : m_hiddenFormat});
     }
+    // Qt goes through all layout formats of a paragraph at every change of format in its text,
+    // each time it lays the paragraph out or draws it: a paragraph of tens of thousands of
+    // tracked changes would take minutes to open and seconds a key. The look of tracked changes
+    // takes no room, so beyond this bound it is painted over the text instead.
+    constexpr qint64 kMostFormatPairs = 1000000;
+    const bool painted = looks > 0 && fragments * ranges.size() > kMostFormatPairs;
+    if (painted) ranges.remove(0, looks);
+    setLooksPainted(block, painted);
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);
     const int first = block.position(), end = first + block.length();
@@ -387,6 +399,75 @@ void TerSpell::applyFormats(const QTextBlock& block) {
         m_relayout.back().second = end;
     else
         m_relayout.emplace_back(first, end);
+}
+
+void TerSpell::setLooksPainted(const QTextBlock& block, bool on) {
+    const int start = block.position();
+    bool found = false;
+    // Starts that an edit moved into a paragraph, or that now start another one, are let go.
+    const QTextDocument* doc = block.document();
+    std::erase_if(m_paintedLooks, [&](const QTextCursor& c) {
+        const int at = c.position();
+        if (at == start) {
+            found = on;
+            return !on;
+        }
+        return doc->findBlock(at).position() != at;
+    });
+    if (!on || found) return;
+    QTextCursor c(const_cast<QTextDocument*>(doc));
+    c.setPosition(start);
+    m_paintedLooks.push_back(c);
+}
+
+void TerSpell::paintTrackedLooks(QPainter* painter, const QRectF& rect) const {
+    if (m_paintedLooks.empty()) return;
+    const QTextDocument* doc = m_model->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const QTextDocumentPrivate* text = QTextDocumentPrivate::get(doc);
+    painter->save();
+    for (const QTextCursor& c : m_paintedLooks) {
+        const QTextBlock b = doc->findBlock(c.position());
+        const QTextLayout* tl = b.layout();
+        if (!b.isValid() || b.position() != c.position() || !tl || tl->lineCount() == 0) continue;
+        const QRectF br = layout->blockBoundingRect(b);
+        if (!br.intersects(rect)) continue;
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        // The lines inside rect, found by halving: the paragraph has thousands.
+        int lo = 0, hi = tl->lineCount();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const QTextLine l = tl->lineAt(mid);
+            if (origin.y() + l.y() + l.height() < rect.top())
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (int i = lo; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            if (origin.y() + line.y() > rect.bottom()) break;
+            const int lineEnd = b.position() + line.textStart() + line.textLength();
+            for (auto it = text->find(b.position() + line.textStart());
+                 !it.atEnd() && int(it.position()) < lineEnd; ++it) {
+                const QTextCharFormat f = text->formatCollection()->charFormat(it.value()->format);
+                if (!RevisionMarks::isMarked(f)) continue;
+                const int from = std::max(int(it.position()), b.position() + line.textStart()) - b.position();
+                const int to = std::min(int(it.position() + it.size()), lineEnd) - b.position();
+                if (from >= to) continue;
+                const double x0 = origin.x() + line.cursorToX(from), x1 = origin.x() + line.cursorToX(to);
+                const QFontMetricsF fm(f.font().resolve(doc->defaultFont()));
+                const bool deleted = RevisionMarks::isDeleted(f);
+                QPen pen(TerTrack::authorColor(deleted ? RevisionMarks::deleteAuthor(f)
+                                                       : RevisionMarks::insertAuthor(f)));
+                pen.setWidthF(std::max(1.0, fm.lineWidth()));
+                painter->setPen(pen);
+                const double base = origin.y() + line.y() + line.ascent();
+                const double y = deleted ? base - fm.strikeOutPos() : base + std::max(1.0, fm.underlinePos());
+                painter->drawLine(QPointF(x0, y), QPointF(x1, y));
+            }
+        }
+    }
+    painter->restore();
 }
 
 std::vector<std::pair<int, int>> TerSpell::marksIn(const QTextBlock& block) const {

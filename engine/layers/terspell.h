@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <string>
 #include <utility>
@@ -60,6 +61,10 @@ public:
     std::vector<std::pair<int, int>> marksIn(const QTextBlock& block) const;
     // Paints the underlines of the paragraphs inside rect (text item coordinates).
     void paint(QPainter* painter, const QRectF& rect) const;
+    // Paints the look of the tracked changes of the paragraphs inside rect (text item
+    // coordinates) that hold too many of them for the layout (see applyFormats): their text is
+    // struck out or underlined in the author's colour.
+    void paintTrackedLooks(QPainter* painter, const QRectF& rect) const;
     // The item that shows the checked text, in whose coordinates paint() draws.
     const QGraphicsTextItem* item() const { return m_item; }
     // Start position of the misspelled word at a position (the position may be its end); -1.
@@ -82,8 +87,10 @@ private:
     void removeDirty(int from, int to);
     bool isDirty(const QTextBlock& block) const;
     void checkBlock(const QTextBlock& block);
-    // Hidden text's layout formats of the paragraph.
+    // Hidden text's and tracked changes' layout formats of the paragraph.
     void applyFormats(const QTextBlock& block);
+    // Whether the tracked changes of the paragraph are painted over its text.
+    void setLooksPainted(const QTextBlock& block, bool on);
     // The paragraph's underlines changed: it is painted again when it is shown.
     void repaintBlock(const QTextBlock& block);
     void reapplyAll(bool clearWords);
@@ -107,6 +114,9 @@ private:
     QTimer m_idle;
     // Position spans [first, end) of paragraphs with new display formats, not yet laid out.
     std::vector<std::pair<int, int>> m_relayout;
+    // The starts of the paragraphs whose tracked changes are painted over their text, followed
+    // through edits.
+    std::vector<QTextCursor> m_paintedLooks;
     // Where the caret stood after the last edit typed at it; -1 once it moved elsewhere. The
     // misspelled word around it gets no mark until the caret leaves it: a word being typed is
     // not finished.

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -19,6 +22,7 @@
 #include "terapi.h"
 #include "terinput.h"
 #include "termodel.h"
+#include "terprint.h"
 #include "tertrack.h"
 #include "trackmarks.h"
 
@@ -438,4 +442,65 @@ TEST(TerTrack, ChangesMadeInTheWindowAreSavedAndOpenedAgain) {
     const std::optional<QByteArray> text = TerGetDocumentBuffer(&t.e);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->trimmed().toStdString(), "Das aus ist sehr alt");
+}
+
+TEST(TerTrack, AParagraphOfManyChangesShowsThemPaintedOverItsText) {
+    // Few changes are struck out and underlined by the paragraph's layout formats; hundreds in
+    // one paragraph are painted over the text in the author's colour, in the page view and in
+    // print alike, and the paragraph's lines stay as they were.
+    const struct {
+        int pairs;
+        bool inLayout;
+    } cases[] = {{3, true}, {800, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pairs);
+        QByteArray rtf = "{\\rtf1\\ansi{\\*\\revtbl {Unknown;}{Berta;}}\\pard ";
+        for (int i = 0; i < k.pairs; ++i)
+            rtf += "{\\deleted\\revauthdel1 alt}{\\revised\\revauth1 neu}";
+        rtf += "\\par}";
+        TerEditor e(TerEditor::StylePageMode | TerEditor::StyleWrap);
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, rtf, "", 0));
+        ASSERT_TRUE(terinput::settleSpelling(e));
+        const QTextBlock b = e.document()->begin();
+        int struck = 0, underlined = 0;
+        for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+            if (r.format.fontStrikeOut()) ++struck;
+            if (r.format.fontUnderline()) ++underlined;
+        }
+        EXPECT_EQ(struck, k.inLayout ? k.pairs : 0);
+        EXPECT_EQ(underlined, k.inLayout ? k.pairs : 0);
+        // The author's colour on the painted and on the printed page.
+        const QColor author = TerTrack::authorColor("Berta");
+        auto authorPixels = [&](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (std::abs(c.red() - author.red()) < 40 && std::abs(c.green() - author.green()) < 40 &&
+                        std::abs(c.blue() - author.blue()) < 40)
+                        ++n;
+                }
+            return n;
+        };
+        const TerEditor::PageRecord& r = e.pageRecord();
+        QImage shown(r.widthTwips / 15, r.heightTwips / 15, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        {
+            QPainter p(&shown);
+            TerPaintPage(&e, &p, 0);
+        }
+        EXPECT_GT(authorPixels(shown), k.pairs * 2);
+        TerSetPrintMode(&e, 1);
+        QImage printed(shown.size(), QImage::Format_RGB32);
+        printed.fill(Qt::white);
+        {
+            QPainter p(&printed);
+            ASSERT_TRUE(TerPrintPage(&e, &p, printed.rect(), 0, 1));
+        }
+        EXPECT_GT(authorPixels(printed), k.pairs * 2);
+        // Typing in such a paragraph keeps it painted over, and the text as it was typed.
+        TerSetCaretPos(&e, 0, -1, false);
+        terinput::type(&e, "x");
+        EXPECT_EQ(e.document()->begin().text().left(4), "xalt");
+    }
 }

@@ -85,6 +85,13 @@ TEST_F(PageCounterTest, EveryEditCountsAsFromTheStart) {
     };
     const std::vector<Edit> edits = {
         {"a letter at the start", [&] { at(0).insertText(QStringLiteral("x")); }},
+        {"words that add lines to the first paragraph", [&] { at(0, 2).insertText(QString(300, u'v')); }},
+        {"a paragraph end in the first paragraph", [&] { at(0, 3).insertText(QStringLiteral("\n")); }},
+        {"the first paragraph joined with the next",
+         [&] {
+             QTextCursor c = at(1);
+             c.deletePreviousChar();
+         }},
         {"words that add a line", [&] { at(5, 3).insertText(QString(120, u'w')); }},
         {"a paragraph end in the middle", [&] { at(20, 4).insertText(QStringLiteral("\n")); }},
         {"two paragraphs joined",
