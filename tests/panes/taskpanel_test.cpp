@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +254,58 @@ TEST_F(TaskPanelTest, DialogsTakeTheColourOfTheirGroupWithTheTheme) {
     EXPECT_EQ(panel->GetPanelTheme(), 5);
     panel->m_dlgSearch.UpdateBackgroundBrush();
     EXPECT_EQ(panel->m_dlgSearch.m_crBackground, before);
+}
+
+TEST_F(TaskPanelTest, AtItsNarrowestThePaneShowsItsDialogsWhole) {
+    // A dock never makes the pane narrower than this.
+    panel->resize(panel->minimumSizeHint().width(), 500);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0);
+    for (CTaskPanelDlg* dlg : {static_cast<CTaskPanelDlg*>(&panel->m_dlgSearch),
+                               static_cast<CTaskPanelDlg*>(&panel->m_dlgReplace)}) {
+        const QRect shown = panel->viewport()->rect();
+        for (QWidget* w : dlg->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            // Every control gets the width its text needs and lies inside the pane.
+            EXPECT_GE(w->width(), w->minimumSizeHint().width());
+            const QRect r(w->mapTo(panel->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), shown.right());
+        }
+    }
+}
+
+TEST_F(TaskPanelTest, ASearchPastTheLastMatchSaysItWentRoundTheEnd) {
+    SetText("ein Haus und ein Haus");
+    TerSetCaretPos(h(), 0, -1, false);
+    CTaskPanelSearchDlg& dlg = panel->m_dlgSearch;
+    dlg.m_editFind->setText(QStringLiteral("Haus"));
+    const auto note = [this] { return h()->findChild<QMessageBox*>(QStringLiteral("TerSearchWrapped")); };
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 17);
+    EXPECT_EQ(note(), nullptr);
+    // Past the last match the search begins again at the top, and says so.
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 4);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(
+        note()->text(),
+        QStringLiteral("Das Ende des Dokuments wurde erreicht. Die Suche wurde am Anfang fortgesetzt."));
+    EXPECT_EQ(note()->icon(), QMessageBox::Information);
+    delete note();
+    // Backwards past the first match it goes on from the end.
+    QTest::mouseClick(dlg.m_btnBackward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 17);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(
+        note()->text(),
+        QStringLiteral("Der Anfang des Dokuments wurde erreicht. Die Suche wurde am Ende fortgesetzt."));
+    // The next match found without going round closes the note.
+    QTest::mouseClick(dlg.m_btnBackward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 4);
+    QApplication::processEvents();
+    EXPECT_EQ(note(), nullptr);
 }
 
 TEST_F(TaskPanelTest, SearchButtonsLeaveTheSearchingToTheEngine) {
