@@ -12,11 +12,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -54,26 +52,6 @@ CTaskPanel::CTaskPanel(QWidget* parent) : QScrollArea(parent) {
     m_pLayout->setSpacing(8);
     m_pLayout->addStretch(1);
     setWidget(m_pContents);
-}
-
-QSize CTaskPanel::minimumSizeHint() const {
-    // The pane is never narrower than the search and replace groups' texts and buttons: they
-    // are read and clicked, not scrolled to (a long recent file name may still scroll).
-    int inner = 0;
-    for (const CTaskPanelDlg* dlg : {static_cast<const CTaskPanelDlg*>(&m_dlgSearch),
-                                     static_cast<const CTaskPanelDlg*>(&m_dlgReplace)}) {
-        int w = dlg->minimumSizeHint().width();
-        if (const QWidget* body = dlg->parentWidget(); body && body->layout()) {
-            const QMargins m = body->layout()->contentsMargins();
-            w += m.left() + m.right();
-        }
-        inner = std::max(inner, w);
-    }
-    const QMargins outer = m_pLayout->contentsMargins();
-    const int width =
-        inner + outer.left() + outer.right() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-    return QSize(std::max(width, QScrollArea::minimumSizeHint().width()),
-                 QScrollArea::minimumSizeHint().height());
 }
 
 CTaskPanel::~CTaskPanel() {

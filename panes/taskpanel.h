@@ -38,8 +38,6 @@ public:
     QWidget* GetGroup(int nGroupId) const;
     // The link of an item id in the recent-file group; null when there is none.
     QToolButton* GetLink(int nItemId) const;
-    // At least as wide as the search and replace groups need.
-    QSize minimumSizeHint() const override;
 
     CTaskPanelSearchDlg m_dlgSearch;
     CTaskPanelReplaceDlg m_dlgReplace;

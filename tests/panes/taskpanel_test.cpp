@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,25 +253,6 @@ TEST_F(TaskPanelTest, DialogsTakeTheColourOfTheirGroupWithTheTheme) {
     EXPECT_EQ(panel->GetPanelTheme(), 5);
     panel->m_dlgSearch.UpdateBackgroundBrush();
     EXPECT_EQ(panel->m_dlgSearch.m_crBackground, before);
-}
-
-TEST_F(TaskPanelTest, AtItsNarrowestThePaneShowsItsDialogsWhole) {
-    // A dock never makes the pane narrower than this.
-    panel->resize(panel->minimumSizeHint().width(), 500);
-    QApplication::processEvents();
-    EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0);
-    for (CTaskPanelDlg* dlg : {static_cast<CTaskPanelDlg*>(&panel->m_dlgSearch),
-                               static_cast<CTaskPanelDlg*>(&panel->m_dlgReplace)}) {
-        const QRect shown = panel->viewport()->rect();
-        for (QWidget* w : dlg->findChildren<QWidget*>()) {
-            if (!w->isVisible()) continue;
-            SCOPED_TRACE(w->objectName().toStdString());
-            // Every control gets the width its text needs and lies inside the pane.
-            EXPECT_GE(w->width(), w->minimumSizeHint().width());
-            const QRect r(w->mapTo(panel->viewport(), QPoint(0, 0)), w->size());
-            EXPECT_LE(r.right(), shown.right());
-        }
-    }
 }
 
 TEST_F(TaskPanelTest, ASearchPastTheLastMatchSaysItWentRoundTheEnd) {
