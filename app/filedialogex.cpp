@@ -49,6 +49,7 @@ int CFileDialogEx::DoModal() {
     r.save = !m_bOpenFileDialog;
     r.title = m_ofn.strTitle;
     r.fileName = m_ofn.strFile;
+    r.directory = m_ofn.strInitialDir;
     r.defaultSuffix = m_ofn.strDefExt;
     const auto filters = GetFilters();
     for (const auto& f : filters)

@@ -28,6 +28,8 @@ public:
         QString strFile;
         QString strTitle;
         QString strDefExt;
+        // The folder the dialog shows first; empty leaves it to the toolkit.
+        QString strInitialDir;
         unsigned Flags = 0;
     };
 

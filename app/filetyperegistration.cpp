@@ -185,6 +185,18 @@ QByteArray CFileTypeRegistration::DesktopEntry() const {
     return entry.toUtf8();
 }
 
+QString CFileTypeRegistration::RefusalText(Result result) const {
+    const QString start =
+        QStringLiteral("Tavrin-Desk-Dokumente (.td) werden nicht mit dem Programm verkn\u00FCpft: ");
+    if (result == RefusedPath)
+        return start + QStringLiteral("der Pfad des Programms enth\u00E4lt Leer- oder Sonderzeichen, mit "
+                                      "denen der Desktop es nicht starten kann.");
+    if (result == Refused && !m_strDataHome.isEmpty() && IsUnsafeLocation(m_strProgram))
+        return start + QStringLiteral("das Programm liegt in einem tempor\u00E4ren Ordner oder in einem "
+                                      "Ordner, in den jeder schreiben darf.");
+    return QString();
+}
+
 CFileTypeRegistration::Result CFileTypeRegistration::Register() {
     if (m_strDataHome.isEmpty() || IsUnsafeLocation(m_strProgram)) return Refused;
     // A program whose path needs quotes cannot be started by every opener of the desktop (xdg-open

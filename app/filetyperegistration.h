@@ -22,6 +22,9 @@ public:
     CFileTypeRegistration(const QString& programPath, const QString& dataHome);
 
     Result Register();
+    // What the status bar tells the user when the program could not be registered for a reason
+    // of its own place; empty when registering went through or failed for no such reason.
+    QString RefusalText(Result result) const;
 
     // The files as they are to be: the type, the desktop entry and the icon.
     QByteArray MimePackage() const;

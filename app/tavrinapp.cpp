@@ -136,7 +136,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
         IDR_MAINFRAME, [] { return new CTavrinDocument; }, [] { return new CMainFrame; },
         [](QWidget* parent) { return CTerView::CreateView<CTavrinView>(parent); });
     AddDocTemplate(m_pDocTemplate);
-    const bool bTypeRefused = !RegisterFileTypes();
+    const QString strTypeRefused = RegisterFileTypes();
 
     // The first frame is created hidden; the layout restore shows it.
     m_nCmdShow = SW_HIDE;
@@ -151,11 +151,7 @@ bool CTavrinApp::InitInstance(const QStringList& arguments) {
     }
     frame->RestoreLayout();
     frame->setAcceptDrops(true);
-    if (bTypeRefused)
-        frame->SetMessageText(
-            QStringLiteral("Tavrin-Desk-Dokumente (.td) werden nicht mit dem Programm verkn\u00FCpft: "
-                           "der Pfad des Programms enth\u00E4lt Leer- oder Sonderzeichen, mit "
-                           "denen der Desktop es nicht starten kann."));
+    if (!strTypeRefused.isEmpty()) frame->SetMessageText(strTypeRefused);
     // The layout restore posted the first dictionary load; the splash covers it too.
     if (m_pSplash && m_pSplash->isVisible())
         QMetaObject::invokeMethod(this, &CTavrinApp::DestroySplashAfterFirstLoad, Qt::QueuedConnection);
@@ -260,10 +256,10 @@ bool CTavrinApp::eventFilter(QObject* watched, QEvent* e) {
     return CWinApp::eventFilter(watched, e);
 }
 
-bool CTavrinApp::RegisterFileTypes() {
-    return CFileTypeRegistration(QCoreApplication::applicationFilePath(),
-                                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-               .Register() != CFileTypeRegistration::RefusedPath;
+QString CTavrinApp::RegisterFileTypes() {
+    CFileTypeRegistration registration(QCoreApplication::applicationFilePath(),
+                                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return registration.RefusalText(registration.Register());
 }
 
 void CTavrinApp::OnAppAbout() {

@@ -48,9 +48,9 @@ public:
     // The number of top-ranked words, kept within 3..250 like the stored setting.
     void SetTopLevelItems(int n);
 
-    // The native document type on the user's desktop, at every start; failures are silent. False
-    // only when the program's path keeps it from being registered, which the user is told.
-    bool RegisterFileTypes();
+    // The native document type on the user's desktop, at every start; failures are silent. When
+    // the program's path or place keeps it from being registered, the text that tells the user.
+    QString RegisterFileTypes();
 
     void OnAppAbout();
     // The open dialog with the program's document filters; the chosen file is opened.

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "filedialogex.h"
 #include "framewnd.h"
+#include "recentfilelist.h"
 #include "runners.h"
 #include "stringtable.h"
 #include "tavrinappstate.h"
@@ -14,6 +15,7 @@
 #include "viewframe.h"
 #include "winapp.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QObject>
 
@@ -179,6 +181,18 @@ bool CTavrinDocument::SaveModified() {
     return bMayClose;
 }
 
+QString CTavrinDocument::LastDocumentFolder() {
+    if (CWinApp* app = AfxGetApp())
+        if (const CRecentFileList* list = app->GetRecentFileList())
+            for (int i = 0; i < list->GetSize(); ++i) {
+                const QString path = (*list)[i];
+                if (path.isEmpty() || !QDir::isAbsolutePath(path)) continue;
+                const QString folder = QFileInfo(path).absolutePath();
+                if (QFileInfo(folder).isDir()) return folder;
+            }
+    return QDir::homePath();
+}
+
 bool CTavrinDocument::DoSave(const QString& path, bool bReplace) {
     // A failed write must not leave a format behind that the next plain save would use for
     // the old file.
@@ -202,6 +216,9 @@ bool CTavrinDocument::DoSave(const QString& path, bool bReplace) {
         }
         dlg.m_ofn.strFilter = filter;
         dlg.m_ofn.strTitle = LoadStringResource(61441);
+        // A document that has no file yet goes where the writer's last document is, else home;
+        // never wherever the toolkit's dialog was last (the user dictionary's folder, say).
+        if (GetPathName().isEmpty()) dlg.m_ofn.strInitialDir = LastDocumentFolder();
         CTerView* view = GetTerView();
         const int nDocumentFormat =
             m_nSaveFormat == SaveAsLoaded && view ? TerGetDocumentFormat(view->GetEngineWindow()) : -1;

@@ -34,6 +34,8 @@ public:
     // The name offered for an untitled document: the title up to the first blank, '#', '%',
     // ';' or slash, with ".rtf".
     static QString UntitledSaveName(const QString& strTitle);
+    // The folder of the most recent document that still has one, else the home folder.
+    static QString LastDocumentFolder();
 
     void Serialize(CArchive& ar) override;
     // Also shows the recent files anew in the task panel.

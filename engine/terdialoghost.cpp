@@ -26,12 +26,15 @@ QString TerDialogHost::chooseFile(QWidget* parent, const QString& title, const Q
     return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
 }
 
-void TerDialogHost::showMessage(QWidget* parent, const QString& text) {
+void TerDialogHost::showMessage(QWidget* parent, const QString& text, MessageKind kind) {
     if (hooks().message) {
-        hooks().message(parent, text);
+        hooks().message(parent, text, kind);
         return;
     }
-    QMessageBox::warning(parent, QString(), text);
+    if (kind == Information)
+        QMessageBox::information(parent, QString(), text);
+    else
+        QMessageBox::warning(parent, QString(), text);
 }
 
 void TerDialogHost::setRunDialog(RunDialog f) {

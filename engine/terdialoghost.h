@@ -17,12 +17,13 @@ public:
     // The chosen file, empty when cancelled; filters are "Name (*.ext ...)" entries.
     using ChooseFile =
         std::function<QString(QWidget* parent, const QString& title, const QStringList& filters)>;
-    // A message the user only confirms.
-    using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
+    // A message the user only confirms: a warning, or information about what a command did.
+    enum MessageKind { Warning, Information };
+    using ShowMessage = std::function<void(QWidget* parent, const QString& text, MessageKind kind)>;
 
     static int runDialog(QDialog* dialog);
     static QString chooseFile(QWidget* parent, const QString& title, const QStringList& filters);
-    static void showMessage(QWidget* parent, const QString& text);
+    static void showMessage(QWidget* parent, const QString& text, MessageKind kind = Warning);
 
     // Null restores the engine's own way.
     static void setRunDialog(RunDialog f);

@@ -187,6 +187,11 @@ bool TerDocumentLayout::relayoutInPlace(int from, int length) {
     // Paragraphs of the main text only, in a text without floating frames: in a table cell the
     // row and the table may change, and a float narrows the lines beside it.
     if (doc->frameAt(from) != doc->rootFrame()) return false;
+    // Right after a table Qt's first lines of a paragraph can stand beside the table's last row
+    // (a table just inserted); Qt puts them below it when it lays the paragraph out again.
+    if (const QTextBlock before = block.previous();
+        before.isValid() && doc->frameAt(before.position()) != doc->rootFrame())
+        return false;
     const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
     for (const QTextFrame* f : frames)
         if (f->frameFormat().position() != QTextFrameFormat::InFlow) return false;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/documentparts.h"
 #include "formats/formatmodel.h"
 #include "layers/terhyphenation.h"
 #include "layers/terruler.h"
@@ -1398,6 +1399,14 @@ bool TerEditor::documentBuffer(QByteArray* out) const {
 
 void TerEditor::setDefaultFont(const QFont& font, QColor color) {
     bodyDocument()->setDefaultFont(font);
+    // Headers, footers and notes are written in the same font as the body wherever their text
+    // names none of its own: on the pages, in the preview and on paper alike.
+    if (DocumentParts* parts = DocumentParts::of(bodyDocument())) {
+        for (int k = 0; k < DocumentParts::kKindCount; ++k)
+            if (QTextDocument* part = parts->part(DocumentParts::Kind(k))) part->setDefaultFont(font);
+        for (const DocumentParts::Note& n : parts->notes())
+            if (n.text) n.text->setDefaultFont(font);
+    }
     // Another font makes other lines: the pages are counted anew at the next look.
     m_pageNumbers = PageNumbers();
     m_bodyItem->setDefaultTextColor(color);
@@ -1736,7 +1745,7 @@ bool TerEditor::runCommand(int cmd) {
         return true;
     case TER_CMD_FIND_NEXT:
     case TER_CMD_FIND_PREVIOUS:
-        return TerSearch::of(this)->findNext(cmd == TER_CMD_FIND_PREVIOUS);
+        return TerSearch::of(this)->findNext(cmd == TER_CMD_FIND_PREVIOUS, true);
     case TER_CMD_HYPERLINK_CURSOR:
         m_hyperlinkCursor = !m_hyperlinkCursor;
         return true;

@@ -567,7 +567,11 @@ bool replace(TerEditor* h) {
         d.addCheck(QStringLiteral("matchCase"), QStringLiteral("&Gro\u00DF-/Kleinschreibung beachten"),
                    matchCase);
         d.addCheck(QStringLiteral("all"), QStringLiteral("&Alle ersetzen"), false);
-        if (TerDialogHost::runDialog(&d) != QDialog::Accepted) return done;
+        // Passes over the selected match to the next one, replacing nothing.
+        constexpr int kSkip = QDialog::Accepted + 1;
+        d.addButton(QStringLiteral("&Weitersuchen"), kSkip);
+        const int answer = TerDialogHost::runDialog(&d);
+        if (answer != QDialog::Accepted && answer != kSkip) return done;
         what = d.text(QStringLiteral("text"));
         with = d.text(QStringLiteral("replacement"));
         matchCase = d.checked(QStringLiteral("matchCase"));
@@ -577,6 +581,11 @@ bool replace(TerEditor* h) {
         search->setSearchText(whatBytes, matchCase);
         search->setReplaceText(withBytes);
         const int n = int(whatBytes.size());
+        if (answer == kSkip) {
+            if (!search->findNext(false)) return done;
+            h->viewport()->update();
+            continue;
+        }
         if (d.checked(QStringLiteral("all"))) {
             int count = 0;
             for (int at = search->find(whatBytes, 0, false, matchCase, false); at >= 0;) {
@@ -586,8 +595,11 @@ bool replace(TerEditor* h) {
                 at = search->find(whatBytes, at + (replaced ? int(withBytes.size()) : 1), false, matchCase,
                                   false);
             }
-            TerDialogHost::showMessage(h, count ? QStringLiteral("%1 Stelle(n) ersetzt.").arg(count)
-                                                : QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+            if (count)
+                TerDialogHost::showMessage(h, QStringLiteral("%1 Stelle(n) ersetzt.").arg(count),
+                                           TerDialogHost::Information);
+            else
+                TerDialogHost::showMessage(h, QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
             return done || count > 0;
         }
         // One at a time: a selected match is replaced, then the next one is selected.

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
@@ -22,10 +24,31 @@ bool HasDocumentLauncher() {
             !QStandardPaths::findExecutable(QStringLiteral("kde-open")).isEmpty());
 }
 
+// Outside GNOME and KDE, xdg-open hands a file to the program set for its type and otherwise
+// ends with an error nobody sees, after Qt has reported success. A file whose type has no
+// program set is therefore not handed over at all.
+bool HasProgramForFile(const QString& path) {
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
+    if (desktop.contains(QLatin1String("GNOME")) || desktop.contains(QLatin1String("KDE"))) return true;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    // A query that does not answer in time says nothing against opening.
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return true;
+    }
+    return p.exitStatus() != QProcess::NormalExit || !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
 class DesktopLinkOpener : public LinkOpener {
 public:
     bool open(const QUrl& url) override {
-        if (url.isLocalFile() && !HasDocumentLauncher()) return false;
+        if (url.isLocalFile() && (!HasDocumentLauncher() || !HasProgramForFile(url.toLocalFile())))
+            return false;
         return QDesktopServices::openUrl(url);
     }
 };

@@ -20,8 +20,10 @@ void RouteEngineDialogs() {
         const FileDialogResult result = GetFileDialogRunner().run(parent, request);
         return result.accepted ? result.path : QString();
     });
-    TerDialogHost::setShowMessage(
-        [](QWidget* parent, const QString& text) { AfxMessageBox(text, MB_OK, MB_ICONWARNING, parent); });
+    TerDialogHost::setShowMessage([](QWidget* parent, const QString& text, TerDialogHost::MessageKind kind) {
+        AfxMessageBox(text, MB_OK, kind == TerDialogHost::Information ? MB_ICONINFORMATION : MB_ICONWARNING,
+                      parent);
+    });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "correlationview.h"
 
 #include "assistanthooks.h"
+#include "engine/tereditor.h"
+#include "enginehost/terview.h"
 #include "platform/codepage.h"
 #include "tavrindoc.h"
 
@@ -351,4 +353,8 @@ void CCorrelationView::mouseReleaseEvent(QMouseEvent* event) {
     const int bFollowing = pFrame->GetWordBar(WORDBAR_FOLLOWING) == &m_list ? 1 : 0;
     const int bSimilar = pFrame->GetWordBar(WORDBAR_SIMILAR) == &m_list ? 1 : 0;
     pEditor->InsertWord(strWord, bFollowing, bSimilar, 0, 0, 1, 0, 0, 1);
+    // The word went into the text: what the writer types next goes there too, also when another
+    // pane had the keyboard before the click.
+    if (auto* pView = dynamic_cast<CTerView*>(pEditor))
+        if (TerEditor* h = pView->GetEngineWindow()) h->setFocus(Qt::MouseFocusReason);
 }

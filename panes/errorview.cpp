@@ -914,6 +914,20 @@ bool CErrorView::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
+        // The list has nothing to type into: a character typed after a click in it goes to the
+        // text, and so does the focus, so that the keys after it follow. Cursor keys and Del
+        // stay with the list.
+        const QString typed = key->text();
+        const bool bPlain = (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+        CTerView* pView = EditorView();
+        TerEditor* h = pView ? pView->GetEngineWindow() : nullptr;
+        if (type == QEvent::KeyPress && bPlain && !typed.isEmpty() && typed.at(0).isPrint() && h) {
+            h->setFocus(Qt::OtherFocusReason);
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), typed, key->isAutoRepeat(),
+                           static_cast<quint16>(key->count()));
+            QCoreApplication::sendEvent(h, &copy);
+            return true;
+        }
         return false;
     }
     if (watched == m_pFilterEdit && type == QEvent::ShortcutOverride) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +26,13 @@ std::uint32_t rgb(int r, int g, int b) {
 bool slanted(const QString& family, const QString& style) {
     return QFontDatabase::italic(family, style) ||
            QFontDatabase::font(family, style, 10).style() != QFont::StyleNormal;
+}
+// The family whose styles a face offers: its own, or for a name that fontconfig stands in for
+// (such as "Arial" where only a look-alike is installed) that of the font actually used.
+QString StyleFamily(const QString& family) {
+    if (family.isEmpty() || !QFontDatabase::styles(family).isEmpty()) return family;
+    const QString used = QFontInfo(QFont(family)).family();
+    return QFontDatabase::styles(used).isEmpty() ? family : used;
 }
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 } // namespace
@@ -103,7 +111,7 @@ CFontDialog::CFontDialog(const QFont& font, bool bEffects, QWidget* parent) : QD
 }
 
 void CFontDialog::FillStyles(const QString& preferred, int weight, bool italic) {
-    const QString family = m_pFace->currentText();
+    const QString family = StyleFamily(m_pFace->currentText());
     const QSignalBlocker block(m_pStyle);
     m_pStyle->clear();
     // The box names each style in German; the font's own (English) style name rides along as
@@ -172,10 +180,12 @@ QFont CFontDialog::GetSelectedFont() const {
     if (!ok || !std::isfinite(points) || points < 1.0 || points > 1638.0) points = 10.0;
     QFont f;
     const QString style = m_pStyle->currentData().toString();
-    if (!style.isEmpty() && QFontDatabase::styles(family).contains(style)) {
-        f = QFontDatabase::font(family, style, 10);
-        f.setWeight(static_cast<QFont::Weight>(QFontDatabase::weight(family, style)));
-        f.setItalic(slanted(family, style));
+    const QString styleFamily = StyleFamily(family);
+    if (!style.isEmpty() && QFontDatabase::styles(styleFamily).contains(style)) {
+        // A stood-in face keeps its own name; the style gives it weight and slant.
+        f = styleFamily == family ? QFontDatabase::font(family, style, 10) : QFont(family);
+        f.setWeight(static_cast<QFont::Weight>(QFontDatabase::weight(styleFamily, style)));
+        f.setItalic(slanted(styleFamily, style));
     } else {
         f = QFont(family);
     }

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimerEvent>
 #include <algorithm>
 #include <map>
@@ -84,6 +85,23 @@ bool IsCaseLetter(unsigned char c) {
 
 bool IsUpperOrDigit(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE) || (c >= '0' && c <= '9');
+}
+
+// A proposal as the tip shows it: the part the writer typed keeps its letters as typed, so a
+// capital typed at the start stays (the rest of the word is the dictionary's).
+std::string WithTypedPrefix(std::string strWord, const std::string& strTyped) {
+    if (strTyped.empty() || strWord.size() < strTyped.size()) return strWord;
+    for (std::size_t i = 0; i < strTyped.size(); ++i)
+        if (ToLowerByte(static_cast<unsigned char>(strWord[i])) !=
+            ToLowerByte(static_cast<unsigned char>(strTyped[i])))
+            return strWord;
+    strWord.replace(0, strTyped.size(), strTyped);
+    return strWord;
+}
+
+// The caret stands in a table cell, where the engine takes Tab to move between the cells.
+bool InTableCell(TerEditor* h) {
+    return h && h->textCursor().currentTable() != nullptr;
 }
 
 // Keys of the cursor block: the same keys on the numeric keypad do not count.
@@ -764,11 +782,13 @@ int CTavrinView::InsertWord(std::string strWord, int f1, int f2, int f3, int f4,
         }
     }
 
-    // A word placed in front of sentence punctuation or a break ends no sentence itself.
+    // A word placed in front of sentence punctuation ends no sentence itself and takes no blank
+    // before it. In front of a paragraph end (the end of the text too) it keeps its blank, so
+    // that what is typed next becomes a word of its own.
     bool SE = false;
     if (!f1) {
         const unsigned char ch = at(s);
-        SE = ch == '.' || ch == ';' || ch == ':' || ch == '!' || ch == '?' || IsBreakCode(ch);
+        SE = ch == '.' || ch == ';' || ch == ':' || ch == '!' || ch == '?';
     }
 
     const bool bReplace = (c > s || (f2 && c == s)) && c <= e;
@@ -959,8 +979,9 @@ bool CTavrinView::PreTranslateKeyDown(QKeyEvent* e) {
         m_nUndoStart = -1;
         m_qsUndoInserted.clear();
         SetMessageText(QString());
-    } else if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab) && m_bAutoComplete && !ctrl &&
-               !shift && h) {
+    } else if ((k == Qt::Key_Return || k == Qt::Key_Enter || (k == Qt::Key_Tab && !InTableCell(h))) &&
+               m_bAutoComplete && !ctrl && !shift && h) {
+        // In a table Tab moves on to the next cell: the cell keeps its text as typed.
         const bool bReturn = k != Qt::Key_Tab;
         TerStateRecord state;
         std::string line;
@@ -1283,6 +1304,8 @@ bool CTavrinView::ShowCompletionList() {
     const bool bTipVisible = m_pTipWnd && m_pTipWnd->IsWindowVisible();
     std::vector<std::string> words;
     if (!pBar->GetTopWords(words, 15, bTipVisible)) return false;
+    for (std::string& w : words)
+        w = WithTypedPrefix(std::move(w), pBar->GetPrefix());
 
     const int H = TerGetCaretHeight(h);
     int start = 0;
@@ -1332,7 +1355,8 @@ bool CTavrinView::ShowCompletionList() {
 void CTavrinView::AcceptCompletion() {
     std::string w;
     CCorrelationList* pBar = GetFollowingBar();
-    if (pBar && pBar->GetSelectedWord(w)) InsertWord(w, 1, 0, 0, 0, 1, 0, 1, 1);
+    if (pBar && pBar->GetSelectedWord(w))
+        InsertWord(WithTypedPrefix(w, pBar->GetPrefix()), 1, 0, 0, 0, 1, 0, 1, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,18 +17,19 @@ TerFormDialog::TerFormDialog(QWidget* parent, const QString& title) : QDialog(pa
     auto* layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
     layout->addLayout(m_form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(m_buttons);
     // The title bar shows the whole title beside the window's icon and buttons: a dialog of a
-    // few short fields would otherwise cut it.
+    // few short fields would otherwise cut it. The window manager draws the title in a font of
+    // its own and pads its label and buttons as its theme says, so there is room to spare.
     QFont titleFont = font();
     titleFont.setBold(true);
     const QFontMetrics fm(titleFont);
-    setMinimumWidth(fm.horizontalAdvance(title) + 6 * fm.height());
+    setMinimumWidth(fm.horizontalAdvance(title) * 5 / 4 + 8 * fm.height());
 }
 
 QDoubleSpinBox* TerFormDialog::addNumber(const QString& name, const QString& label, double min, double max,
@@ -38,7 +39,7 @@ QDoubleSpinBox* TerFormDialog::addNumber(const QString& name, const QString& lab
     box->setDecimals(decimals);
     box->setRange(min, max);
     box->setValue(value);
-    m_form->addRow(label, box);
+    addField(label, box);
     return box;
 }
 
@@ -47,7 +48,7 @@ QSpinBox* TerFormDialog::addInteger(const QString& name, const QString& label, i
     box->setObjectName(name);
     box->setRange(min, max);
     box->setValue(value);
-    m_form->addRow(label, box);
+    addField(label, box);
     return box;
 }
 
@@ -59,14 +60,14 @@ QComboBox* TerFormDialog::addChoice(const QString& name, const QString& label,
         box->addItem(text, data);
     const int i = box->findData(current);
     if (i >= 0) box->setCurrentIndex(i);
-    m_form->addRow(label, box);
+    addField(label, box);
     return box;
 }
 
 QLineEdit* TerFormDialog::addText(const QString& name, const QString& label, const QString& value) {
     auto* edit = new QLineEdit(value, this);
     edit->setObjectName(name);
-    m_form->addRow(label, edit);
+    addField(label, edit);
     return edit;
 }
 
@@ -74,7 +75,7 @@ QCheckBox* TerFormDialog::addCheck(const QString& name, const QString& label, bo
     auto* box = new QCheckBox(label, this);
     box->setObjectName(name);
     box->setChecked(checked);
-    m_form->addRow(box);
+    addField(QString(), box);
     return box;
 }
 
@@ -82,6 +83,31 @@ void TerFormDialog::addNote(const QString& text) {
     auto* note = new QLabel(text, this);
     note->setWordWrap(true);
     m_form->addRow(note);
+}
+
+void TerFormDialog::addField(const QString& label, QWidget* field) {
+    if (label.isEmpty())
+        m_form->addRow(field);
+    else
+        m_form->addRow(label, field);
+    // The buttons exist before the fields; the keyboard goes through the fields first, in the
+    // order they were added, and reaches the buttons last. The first field has the focus when
+    // the dialog opens, so what the writer types goes into it.
+    QWidget* previous = m_lastField;
+    m_lastField = field;
+    // A widget joins the end of the keyboard's order when it gets its parent.
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
+    m_buttons->setParent(nullptr);
+    m_buttons->setParent(this);
+    layout->addWidget(m_buttons);
+    if (!previous) field->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton* TerFormDialog::addButton(const QString& text, int result) {
+    auto* b = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+    return b;
 }
 
 double TerFormDialog::number(const QString& name) const {

@@ -10,9 +10,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 class TerFormDialog : public QDialog {
@@ -29,6 +31,9 @@ public:
     QLineEdit* addText(const QString& name, const QString& label, const QString& value);
     QCheckBox* addCheck(const QString& name, const QString& label, bool checked);
     void addNote(const QString& text);
+    // A further button beside OK and Cancel that closes the dialog with the given result
+    // (above QDialog::Accepted, so that callers tell it from OK).
+    QPushButton* addButton(const QString& text, int result);
 
     double number(const QString& name) const;
     int integer(const QString& name) const;
@@ -37,5 +42,9 @@ public:
     bool checked(const QString& name) const;
 
 private:
+    void addField(const QString& label, QWidget* field);
+
     QFormLayout* m_form;
+    QDialogButtonBox* m_buttons;
+    QWidget* m_lastField = nullptr;
 };

@@ -156,7 +156,22 @@ bool TerSearch::replace(int start, int endInclusive, const std::string& replacem
     return true;
 }
 
-bool TerSearch::findNext(bool backward) {
+void TerSearch::tell(const QString& name, const QString& text) {
+    if (auto* open = m_editor->findChild<QMessageBox*>(name)) {
+        open->setText(text);
+        open->raise();
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Suchen"), text, QMessageBox::Ok, m_editor);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: the command returns at once and the text stays as it was.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+bool TerSearch::findNext(bool backward, bool tellWrap) {
     if (m_searchText.empty()) return false;
     const QTextCursor c = m_editor->textCursor();
     const int n = static_cast<int>(m_searchText.size());
@@ -164,27 +179,27 @@ bool TerSearch::findNext(bool backward) {
     const int start = backward ? (c.hasSelection() ? c.selectionStart() : c.position()) - 1
                                : (c.hasSelection() ? c.selectionEnd() : c.position());
     int at = find(m_searchText, start, backward, m_matchCase, false);
+    const bool wrapped = at < 0;
     if (at < 0) at = find(m_searchText, backward ? 0x7FFFFFFF : 0, backward, m_matchCase, false);
     if (at < 0) {
         QApplication::beep();
-        if (auto* open = m_editor->findChild<QMessageBox*>(QStringLiteral("TerSearchNotFound"))) {
-            open->raise();
-            return false;
-        }
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Suchen"),
-                                    QStringLiteral("Der Suchbegriff wurde nicht gefunden."), QMessageBox::Ok,
-                                    m_editor);
-        box->setObjectName(QStringLiteral("TerSearchNotFound"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // Not modal: the command returns at once and the text stays as it was.
-        box->setWindowModality(Qt::NonModal);
-        box->show();
+        tell(QStringLiteral("TerSearchNotFound"), QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
         return false;
     }
     QTextCursor sel = c;
     sel.setPosition(at);
     sel.setPosition(at + n, QTextCursor::KeepAnchor);
     m_editor->setTextCursor(sel, true);
+    // The writer learns that the search went round the end of the text and began again; a note
+    // of an earlier round goes once a search finds its match without one.
+    if (!wrapped)
+        if (auto* old = m_editor->findChild<QMessageBox*>(QStringLiteral("TerSearchWrapped"))) delete old;
+    if (wrapped && tellWrap)
+        tell(QStringLiteral("TerSearchWrapped"),
+             backward ? QStringLiteral(
+                            "Der Anfang des Dokuments wurde erreicht. Die Suche wurde am Ende fortgesetzt.")
+                      : QStringLiteral(
+                            "Das Ende des Dokuments wurde erreicht. Die Suche wurde am Anfang fortgesetzt."));
     return true;
 }
 

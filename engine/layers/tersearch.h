@@ -39,9 +39,12 @@ public:
 
     // The find-next and find-previous commands: from the selection or the caret, wrapping around
     // the text once; a match is selected and scrolled into view. False when nothing was found.
-    bool findNext(bool backward);
+    // With tellWrap a match found only after going round the end (or start) says so.
+    bool findNext(bool backward, bool tellWrap = false);
 
 private:
+    // An information box that does not hold up the command; one of each name at a time.
+    void tell(const QString& name, const QString& text);
     explicit TerSearch(TerEditor* editor);
     const std::string& documentBytes(bool folded);
 

@@ -178,6 +178,7 @@ TEST_F(DocumentTest, SaveAsOfAnUntitledDocumentOffersUnbenanntRtf) {
     EXPECT_TRUE(r.save);
     EXPECT_EQ(r.title, "Speichern unter");
     EXPECT_EQ(r.fileName, "Unbenannt.rtf");
+    EXPECT_EQ(r.directory, CTavrinDocument::LastDocumentFolder());
     EXPECT_EQ(r.filters, kSaveFilters);
     EXPECT_EQ(r.selectedFilter, 0);
     // Cancelled: nothing changed but the format the untitled document is offered in.
@@ -186,6 +187,35 @@ TEST_F(DocumentTest, SaveAsOfAnUntitledDocumentOffersUnbenanntRtf) {
     EXPECT_TRUE(doc()->IsModified());
     EXPECT_EQ(doc()->m_nSaveFormat, int(CTavrinDocument::SaveRtf));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.rtf"}, QDir::Files).isEmpty());
+}
+
+TEST_F(DocumentTest, SaveAsOfANewDocumentOpensInTheLastDocumentsFolderOrAtHome) {
+    CWinApp* app = AfxGetApp();
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(app->GetRecentFileList(), nullptr);
+    const QString folder = dir.filePath(QStringLiteral("Briefe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        QString recent; // empty: no recent document
+        QString offered;
+    } cases[] = {
+        {"no recent document", QString(), QDir::homePath()},
+        {"recent document", folder + QStringLiteral("/Brief.rtf"), folder},
+        {"its folder is gone", dir.filePath(QStringLiteral("weg/Alt.rtf")), QDir::homePath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecentFileList* list = app->GetRecentFileList();
+        while (list->GetSize() > 0 && !(*list)[0].isEmpty())
+            list->Remove(0);
+        if (!c.recent.isEmpty()) app->AddToRecentFileList(c.recent);
+        files.asked.clear();
+        cancelFileDialog();
+        EXPECT_FALSE(doc()->DoSave(QString()));
+        ASSERT_EQ(files.asked.size(), 1);
+        EXPECT_EQ(files.asked.first().directory, c.offered);
+    }
 }
 
 TEST(DocumentNames, UntitledNamesAreCutAtTheFirstSeparator) {

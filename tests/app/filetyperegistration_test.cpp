@@ -284,6 +284,14 @@ TEST_F(FileTypeTest, AProgramInATemporaryOrWorldWritableFolderIsNeverRegistered)
     EXPECT_TRUE(CFileTypeRegistration::IsUnsafeLocation(inTemp));
     EXPECT_EQ(CFileTypeRegistration(inTemp, data.path()).Register(), CFileTypeRegistration::Refused);
     EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    // The user learns why, in the status bar.
+    const QString why =
+        CFileTypeRegistration(inTemp, data.path()).RefusalText(CFileTypeRegistration::Refused);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Tavrin-Desk-Dokumente (.td) werden nicht")))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("tempor\u00E4ren Ordner"))) << why.toStdString();
+    EXPECT_TRUE(
+        CFileTypeRegistration(program, data.path()).RefusalText(CFileTypeRegistration::Written).isEmpty());
 
     // A world-writable folder beside the test program, outside any temporary folder.
     const QString open = QFileInfo(program).absolutePath() + "/world-writable-" +

@@ -215,4 +215,29 @@ TEST(FontNames, FontDialogShowsAndStoresPlainNames) {
     }
 }
 
+// A face that fontconfig stands in for (the documents' "Arial" where only a look-alike is
+// installed) offers the styles of the font that is drawn, and keeps its name.
+TEST(FontNames, FontDialogOffersTheStylesOfAStoodInFace) {
+    for (const char* name : {"Arial", "No Such Face 4711"}) {
+        const QString face = QString::fromLatin1(name);
+        if (!QFontDatabase::styles(face).isEmpty()) continue; // installed under its own name
+        SCOPED_TRACE(name);
+        QFont start(face);
+        start.setPointSize(11);
+        CFontDialog dlg(start, true);
+        EXPECT_EQ(dlg.GetFaceBox()->currentText(), face);
+        QComboBox* styles = dlg.GetStyleBox();
+        ASSERT_GT(styles->count(), 0);
+        EXPECT_EQ(styles->currentText(), "Standard");
+        const int bold = styles->findText(QStringLiteral("Fett"));
+        ASSERT_GE(bold, 0);
+        styles->setCurrentIndex(bold);
+        const QFont chosen = dlg.GetSelectedFont();
+        EXPECT_EQ(chosen.family(), face);
+        EXPECT_EQ(chosen.weight(), QFont::Bold);
+        EXPECT_FALSE(chosen.italic());
+        EXPECT_EQ(dlg.GetStyleName(), "Fett");
+    }
+}
+
 } // namespace

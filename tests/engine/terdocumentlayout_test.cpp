@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -17,6 +18,7 @@
 #include "terapi.h"
 #include "terdocumentlayout.h"
 #include "tereditor.h"
+#include "terinput.h"
 
 namespace {
 
@@ -153,6 +155,39 @@ TEST(TerDocumentLayout, EditsInsideAParagraphLeaveQtsOwnLines) {
         // The keys were laid out in place (the test would prove nothing otherwise).
         EXPECT_GE(LayoutOf(e)->inPlaceCount() - before, 8);
     }
+}
+
+TEST(TerDocumentLayout, TextTypedAfterANewTableStandsBelowIt) {
+    // As a writer does it: the page view switched on, a line, a table, then text after it.
+    TerEditor e(0x000F);
+    e.resize(700, 500);
+    ASSERT_TRUE(terinput::showActive(&e));
+    ASSERT_TRUE(TerSetPageMode(&e, 1));
+    terinput::type(&e, QStringLiteral("Oben"));
+    terinput::key(&e, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(TerInsertTable(&e, 2, 2, true));
+    terinput::key(&e, Qt::Key_End, QString(), Qt::ControlModifier);
+    terinput::type(&e, QStringLiteral("Nach der Tabelle"));
+    QApplication::processEvents();
+
+    QTextDocument* doc = e.document();
+    const QTextBlock last = doc->lastBlock();
+    ASSERT_EQ(last.text(), QStringLiteral("Nach der Tabelle"));
+    const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1) << doc->toPlainText().toStdString();
+    auto* table = qobject_cast<QTextTable*>(frames.first());
+    ASSERT_NE(table, nullptr);
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const QRectF tableBox = layout->frameBoundingRect(table);
+    const QRectF textBox = layout->blockBoundingRect(last);
+    // Below the text of the table's last row (Qt lets the paragraph start inside the table's
+    // bottom padding and border), at the table's left.
+    const QRectF lastCell = layout->blockBoundingRect(last.previous());
+    EXPECT_GE(textBox.top(), lastCell.bottom());
+    EXPECT_GT(textBox.bottom(), tableBox.bottom());
+    EXPECT_LE(textBox.left(), tableBox.left() + 1);
+    // The lines are those Qt's own layout makes of the whole text.
+    EXPECT_EQ(Snapshot(doc), QtLayout(doc));
 }
 
 TEST(TerDocumentLayout, LongTextIsLaidOutWholeEvenWhenEditedEarly) {

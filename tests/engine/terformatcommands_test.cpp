@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -14,12 +15,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -49,7 +52,10 @@ protected:
             return answer ? answer(d) : int(QDialog::Rejected);
         });
         TerDialogHost::setChooseFile([this](QWidget*, const QString&, const QStringList&) { return file; });
-        TerDialogHost::setShowMessage([this](QWidget*, const QString& text) { messages << text; });
+        TerDialogHost::setShowMessage([this](QWidget*, const QString& text, TerDialogHost::MessageKind kind) {
+            messages << text;
+            kinds << kind;
+        });
         e.resize(800, 400);
     }
     void TearDown() override {
@@ -109,6 +115,7 @@ protected:
     QString title;
     QString file;
     QStringList messages;
+    QList<TerDialogHost::MessageKind> kinds;
 };
 
 TEST_F(FormatCommandTest, LineSpacingDialogSetsTheSelectedParagraphs) {
@@ -822,12 +829,108 @@ TEST_F(FormatCommandTest, ReplaceOneAtATimeOrAll) {
     EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel & H& & Katze"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("3 Stelle(n) ersetzt."));
+    // What was done is told as information, not as a warning.
+    EXPECT_EQ(kinds[0], TerDialogHost::Information);
     accept([](QDialog* d) {
         setText(d, "text", QStringLiteral("Maus"));
         setCheck(d, "all", true);
     });
     EXPECT_FALSE(TerExecuteCommand(&e, TER_CMD_REPLACE));
     EXPECT_EQ(messages.last(), QStringLiteral("Der Suchbegriff wurde nicht gefunden."));
+    EXPECT_EQ(kinds.last(), TerDialogHost::Warning);
+}
+
+TEST_F(FormatCommandTest, DialogsOpenWithTheFocusInTheFirstFieldAndTabGoesToTheButtonsLast) {
+    const struct {
+        TerCommand command;
+        bool inTable;
+        const char* first;               // the field that has the focus
+        std::vector<const char*> fields; // the order Tab goes through them, buttons after
+    } cases[] = {
+        {TER_CMD_FIND, false, "text", {"text", "matchCase", "backward"}},
+        {TER_CMD_REPLACE, false, "text", {"text", "replacement", "matchCase", "all"}},
+        {TER_CMD_INSERT_TABLE, false, "rows", {"rows", "columns"}},
+        {TER_CMD_INSERT_HYPERLINK, false, "text", {"text", "target"}},
+        {TER_CMD_SET_TABS, false, "position", {"position", "type"}},
+        {TER_CMD_CELL_WIDTH, true, "width", {"width"}},
+        {TER_CMD_CELL_SHADING, true, "percent", {"percent"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        load("Hund und Katze");
+        if (c.inTable) {
+            ASSERT_TRUE(TerInsertTable(&e, 2, 2, false));
+        }
+        int seen = 0;
+        answer = [&](QDialog* d) {
+            ++seen;
+            d->show();
+            QApplication::setActiveWindow(d);
+            QApplication::processEvents();
+            QWidget* focus = d->focusWidget();
+            EXPECT_NE(focus, nullptr);
+            EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.first));
+            // Tab from the first field: the fields in order, then only buttons.
+            QWidget* w = d->findChild<QWidget*>(QString::fromLatin1(c.fields.front()));
+            EXPECT_NE(w, nullptr);
+            std::vector<QString> expected;
+            for (const char* f : c.fields)
+                expected.push_back(QString::fromLatin1(f));
+            std::vector<QString> order;
+            int buttons = 0;
+            for (int i = 0; w && i < 40; ++i) {
+                if (qobject_cast<QPushButton*>(w)) {
+                    ++buttons;
+                } else if (std::find(expected.begin(), expected.end(), w->objectName()) != expected.end()) {
+                    if (buttons > 0)
+                        ADD_FAILURE() << "field after a button: " << w->objectName().toStdString();
+                    if (std::find(order.begin(), order.end(), w->objectName()) == order.end())
+                        order.push_back(w->objectName());
+                }
+                w = w->nextInFocusChain();
+                if (w == d) break;
+            }
+            EXPECT_EQ(order, expected);
+            QString chain;
+            for (QWidget* x = d->nextInFocusChain(); x && x != d; x = x->nextInFocusChain())
+                chain += QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(':') +
+                         x->objectName() + QLatin1Char(' ');
+            EXPECT_GE(buttons, 2) << chain.toStdString();
+            d->hide();
+            return int(QDialog::Rejected);
+        };
+        TerExecuteCommand(&e, c.command);
+        EXPECT_EQ(seen, 1);
+    }
+}
+
+TEST_F(FormatCommandTest, ReplaceDialogSkipsAMatchWithWeitersuchen) {
+    load("Hund und Hund und Hund");
+    caret(0);
+    // Replace the first match, pass over the second with "Weitersuchen", replace the third.
+    const QList<int> buttons = {QDialog::Accepted, QDialog::Accepted, -1, QDialog::Accepted};
+    int step = 0;
+    answer = [&](QDialog* d) {
+        if (step >= buttons.size()) return int(QDialog::Rejected);
+        setText(d, "text", QStringLiteral("Hund"));
+        setText(d, "replacement", QStringLiteral("Dackel"));
+        const int b = buttons[step++];
+        if (b >= 0) return b;
+        QPushButton* skip = nullptr;
+        for (QPushButton* p : d->findChildren<QPushButton*>())
+            if (p->text() == QStringLiteral("&Weitersuchen")) skip = p;
+        EXPECT_NE(skip, nullptr);
+        if (!skip) return int(QDialog::Rejected);
+        // The button closes the dialog with its own answer, as a click does.
+        int result = int(QDialog::Rejected);
+        QObject::connect(d, &QDialog::finished, [&result](int r) { result = r; });
+        skip->click();
+        EXPECT_GT(result, int(QDialog::Accepted));
+        return result;
+    };
+    ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_REPLACE));
+    EXPECT_EQ(step, buttons.size());
+    EXPECT_EQ(e.document()->toPlainText(), QStringLiteral("Dackel und Hund und Dackel"));
 }
 
 } // namespace

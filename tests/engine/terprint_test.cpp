@@ -3,8 +3,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include "formats/documentparts.h"
 #include "terapi.h"
+#include "terinput.h"
 
 namespace {
 
@@ -132,6 +136,68 @@ TEST(TerPrint, PagesPrintOnlyInPrintModeAndOnlyThoseThatExist) {
     EXPECT_GT(dark, 0);
     TerSetPrintMode(&e, 0);
     EXPECT_FALSE(TerIsPrintMode(&e));
+}
+
+// Rows of the printed first page's top and bottom margins that carry ink: the height of the
+// header's or the footer's text, typed as the writer types it (in no font of its own).
+int MarginInkRows(DocumentParts::Kind kind, const QFont& font) {
+    TerEditor e;
+    EXPECT_TRUE(TerSetDocumentBuffer(&e, "{\\rtf1\\pard Text\\par}", "", 1));
+    e.setDefaultFont(font, Qt::black);
+    QTextDocument* part = DocumentParts::attach(e.bodyDocument())->createPart(kind);
+    QTextCursor(part).insertText(QStringLiteral("Kopf- oder Fu\u00DFzeile"));
+    const TerEditor::PageRecord& r = e.pageRecord();
+    QImage image(r.widthTwips / 15, r.heightTwips / 15, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TerSetPrintMode(&e, 1);
+    {
+        QPainter p(&image);
+        EXPECT_TRUE(TerPrintPage(&e, &p, image.rect(), 0, 0));
+    }
+    TerSetPrintMode(&e, 0);
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        if (y < r.topTwips / 15 || y >= image.height() - r.bottomTwips / 15)
+            rows += terinput::darkPixels(image, y, y + 1) > 0 ? 1 : 0;
+    return rows;
+}
+
+TEST(TerPrint, HeadersAndFootersPrintInTheDefaultFontOfTheText) {
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPointSizeF(8);
+    QFont big(QStringLiteral("DejaVu Sans"));
+    big.setPointSizeF(24);
+    for (const DocumentParts::Kind kind : {DocumentParts::Header, DocumentParts::Footer}) {
+        SCOPED_TRACE(int(kind));
+        const int rowsSmall = MarginInkRows(kind, small);
+        const int rowsBig = MarginInkRows(kind, big);
+        EXPECT_GT(rowsSmall, 0);
+        // Three times the size: at least twice as high on paper.
+        EXPECT_GT(rowsBig, 2 * rowsSmall);
+    }
+}
+
+TEST(TerPrint, PartsMadeBeforeTheDefaultFontFollowIt) {
+    TerEditor e;
+    load(&e, "{\\rtf1{\\header \\pard Kopf\\par}{\\footer \\pard Fu\\'df\\par}\\pard Text{\\super\\chftn}"
+             "{\\footnote \\pard Anmerkung\\par}\\par}");
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSizeF(17);
+    e.setDefaultFont(font, Qt::black);
+    const DocumentParts* parts = DocumentParts::of(e.bodyDocument());
+    ASSERT_NE(parts, nullptr);
+    int seen = 0;
+    for (int k = 0; k < DocumentParts::kKindCount; ++k)
+        if (const QTextDocument* part = parts->part(DocumentParts::Kind(k))) {
+            EXPECT_EQ(part->defaultFont(), font);
+            ++seen;
+        }
+    for (const DocumentParts::Note& n : parts->notes()) {
+        ASSERT_NE(n.text, nullptr);
+        EXPECT_EQ(n.text->defaultFont(), font);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 } // namespace

@@ -513,6 +513,35 @@ TEST_F(ErrorViewTest, ClickSelectsTheWholeSpanInTheEditorAndKeepsTheFocus) {
     EXPECT_EQ(EditorSelection(), std::make_pair(0, 0));
 }
 
+TEST_F(ErrorViewTest, TypingAfterAClickInTheListGoesToTheText) {
+    Rebuilt("Haus Fehlr und");
+    Report().setFocus();
+    QApplication::processEvents();
+    // A group row: the caret stays where it was, and the typed word goes in there.
+    TerSetCaretPos(h(), 0, -1, false);
+    QTest::mouseClick(Report().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Report().visualRect(RowOf("Fehlr").parent()).center());
+    ASSERT_TRUE(Report().hasFocus());
+    QTest::keyClicks(&Report(), QStringLiteral("Vier "));
+    EXPECT_EQ(Text().substr(0, 9), "Vier Haus");
+    EXPECT_TRUE(h()->hasFocus());
+    EXPECT_FALSE(Report().hasFocus());
+    // A word's row selects it; what is typed then takes its place, as in the text.
+    m_list->RebuildList(m_view, true);
+    Report().setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(Report().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Report().visualRect(RowOf("Fehlr")).center());
+    ASSERT_EQ(EditorSelection(), std::make_pair(10, 15));
+    // Cursor keys still move through the rows.
+    QTest::keyClick(&Report(), Qt::Key_Up);
+    EXPECT_TRUE(Report().hasFocus());
+    QTest::mouseClick(Report().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Report().visualRect(RowOf("Fehlr")).center());
+    QTest::keyClicks(&Report(), QStringLiteral("Fehler"));
+    EXPECT_EQ(Text().substr(0, 20), "Vier Haus Fehler und");
+}
+
 TEST_F(ErrorViewTest, PositionFocusesItsRowWithoutMovingTheEditor) {
     Rebuilt("Teh Gartn teh");
     TerSetCaretPos(h(), 2, -1, false);

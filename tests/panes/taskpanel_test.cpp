@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -253,6 +254,39 @@ TEST_F(TaskPanelTest, DialogsTakeTheColourOfTheirGroupWithTheTheme) {
     EXPECT_EQ(panel->GetPanelTheme(), 5);
     panel->m_dlgSearch.UpdateBackgroundBrush();
     EXPECT_EQ(panel->m_dlgSearch.m_crBackground, before);
+}
+
+TEST_F(TaskPanelTest, ASearchPastTheLastMatchSaysItWentRoundTheEnd) {
+    SetText("ein Haus und ein Haus");
+    TerSetCaretPos(h(), 0, -1, false);
+    CTaskPanelSearchDlg& dlg = panel->m_dlgSearch;
+    dlg.m_editFind->setText(QStringLiteral("Haus"));
+    const auto note = [this] { return h()->findChild<QMessageBox*>(QStringLiteral("TerSearchWrapped")); };
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 17);
+    EXPECT_EQ(note(), nullptr);
+    // Past the last match the search begins again at the top, and says so.
+    QTest::mouseClick(dlg.m_btnForward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 4);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(
+        note()->text(),
+        QStringLiteral("Das Ende des Dokuments wurde erreicht. Die Suche wurde am Anfang fortgesetzt."));
+    EXPECT_EQ(note()->icon(), QMessageBox::Information);
+    delete note();
+    // Backwards past the first match it goes on from the end.
+    QTest::mouseClick(dlg.m_btnBackward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 17);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(
+        note()->text(),
+        QStringLiteral("Der Anfang des Dokuments wurde erreicht. Die Suche wurde am Ende fortgesetzt."));
+    // The next match found without going round closes the note.
+    QTest::mouseClick(dlg.m_btnBackward, Qt::LeftButton);
+    EXPECT_EQ(h()->textCursor().selectionStart(), 4);
+    QApplication::processEvents();
+    EXPECT_EQ(note(), nullptr);
 }
 
 TEST_F(TaskPanelTest, SearchButtonsLeaveTheSearchingToTheEngine) {

@@ -5,6 +5,8 @@
 #include "tipwnd.h"
 #include "viewfixture.h"
 
+#include <QTextBlock>
+#include <QTextTable>
 #include <random>
 
 namespace {
@@ -122,6 +124,62 @@ TEST_F(ViewTest, CtrlSpaceListsUpToFifteenWordsAndInsertsTheChoice) {
     EXPECT_FALSE(list.rows.contains(QStringLiteral("Hallo")));
     ASSERT_FALSE(list.rows.isEmpty());
     EXPECT_EQ(QString::fromLatin1(Text().c_str()), list.rows.first() + QLatin1Char(' '));
+}
+
+TEST_F(ViewTest, TabInATableCellMovesOnAndLeavesTheTypedWord) {
+    ASSERT_TRUE(TerInsertTable(h(), 2, 2, true));
+    Type("Hal");
+    ASSERT_TRUE(view->IsTipVisible());
+    Key(Qt::Key_Tab);
+    QTextTable* t = h()->textCursor().currentTable();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("Hal"));
+    // The caret went on to the next cell, which stays empty.
+    EXPECT_EQ(t->cellAt(h()->textCursor()).column(), 1);
+    EXPECT_TRUE(t->cellAt(0, 1).firstCursorPosition().block().text().isEmpty());
+    // A blank before the caret stays as well.
+    Type("Hund ");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(t->cellAt(0, 1).firstCursorPosition().block().text().left(5), QStringLiteral("Hund "));
+    EXPECT_EQ(t->cellAt(h()->textCursor()).row(), 1);
+}
+
+TEST_F(ViewTest, ListChoiceAndTipClickKeepTheCapitalTheWriterTyped) {
+    // After "Hallo" no sentence begins: the capital comes from the writer alone.
+    Type("Hallo D");
+    ASSERT_TRUE(view->IsTipVisible());
+    const std::string tip = Selected();
+    ASSERT_GE(tip.size(), 2u);
+    ASSERT_EQ(tip[0], 'd'); // the dictionary writes the word in lower case
+    ScriptedList list;
+    SetPopupListRunner(&list);
+    list.answer = 0;
+    Key(Qt::Key_Down);
+    SetPopupListRunner(nullptr);
+    ASSERT_EQ(list.shown, 1);
+    ASSERT_FALSE(list.rows.isEmpty());
+    // The rows show the words as they would go in, as the tip does.
+    for (const QString& row : list.rows)
+        EXPECT_TRUE(row.startsWith(QLatin1Char('D'))) << row.toStdString();
+    EXPECT_EQ(QString::fromLatin1(Text().c_str()),
+              QStringLiteral("Hallo ") + list.rows.first() + QLatin1Char(' '));
+
+    // A click on the tip gives the same case.
+    Key(Qt::Key_Return);
+    Type("Hallo D");
+    ASSERT_TRUE(view->IsTipVisible());
+    const std::string clicked = Selected();
+    view->AcceptCompletion();
+    const std::string text = Text();
+    EXPECT_EQ(text.substr(text.rfind('\r') + 1), "Hallo D" + clicked.substr(1) + " ");
+}
+
+TEST_F(ViewTest, AWordOfThePrecedingBarAtTheEndKeepsTheNextWordApart) {
+    ASSERT_TRUE(TerInsertTextAt(h(), "Hund ", 0, 0, true));
+    TerSetCaretPos(h(), 5, -1, true);
+    ASSERT_EQ(view->InsertWord("der", 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    Type("Garten");
+    EXPECT_EQ(Text().substr(0, 15), "Hund der Garten");
 }
 
 TEST_F(ViewTest, EscAfterOpeningAnotherDocumentChangesNothing) {
@@ -438,6 +496,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Der Garten |"},
         InsertCase{
             "SimilarWordReplacesTheWordBefore", "Der Hnud |", "Hund", {0, 1, 0, 0, 1, 0, 0, 1}, "Der Hund| "},
+        InsertCase{
+            "PrecedingWordAtTheEndKeepsItsBlank", "Eins |", "der", {0, 0, 0, 0, 1, 0, 0, 1}, "Eins der |"},
+        InsertCase{"PrecedingWordBeforeAParagraphEnd",
+                   "Eins |\rZwei",
+                   "der",
+                   {0, 0, 0, 0, 1, 0, 0, 1},
+                   "Eins der |\rZwei"},
         InsertCase{
             "WordBeforeSentencePunctuation", "Hallo.|", "Welt", {1, 0, 0, 0, 1, 0, 0, 1}, "Hallo Welt |."}),
     [](const ::testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
