@@ -134,6 +134,9 @@ public:
     void setDefaultPageRecord(const PageRecord& page) { m_defaultPage = page; }
     // Page count and 0-based page of the caret, as the document would be printed.
     void pageNumbers(int* count, int* current);
+    // The views without pages: the page (1-based) a position of the body would be printed on and
+    // the number of pages, as the last page count found them.
+    void draftPageOf(int pos, int* page, int* count) const;
 
     bool insertMode() const { return m_insertMode; }
     bool showParaMarks() const { return m_showParaMarks; }
@@ -156,6 +159,9 @@ public:
     int caretBaseline() const;
     bool positionToClient(int pos, QPoint* topLeft, int* height, int* ascent) const;
     int clientToPosition(QPoint client) const;
+    // The comment on the text at a position of the text being edited, as its tooltip shows it
+    // (author, time and text); empty when the text there has none.
+    QString commentAt(int pos) const;
     // Scrolls so that the line is the first visible one (as far as the view can scroll).
     void setTopLine(int line);
 
@@ -175,6 +181,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -286,7 +293,7 @@ private:
     struct CommandCache;
     CommandCache* m_cache;
     // Pages as printed, for the page numbers outside the page view.
-    TerPageCounter m_pageCounter;
+    mutable TerPageCounter m_pageCounter; // a cache of the page count
     struct PageNumbers {
         quint64 revision = ~0ull;
         int position = -1;
