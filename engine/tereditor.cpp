@@ -611,6 +611,7 @@ void TerEditor::pageNumbers(int* count, int* current) {
         }
         *count = std::max(1, bodyDocument()->pageCount());
         *current = std::clamp(page, 0, *count - 1);
+        m_lastPageCount = *count;
         return;
     }
     PageNumbers& n = m_pageNumbers;
@@ -644,6 +645,7 @@ void TerEditor::pageNumbers(int* count, int* current) {
     }
     *count = n.count;
     *current = n.current;
+    m_lastPageCount = n.count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
     // The views without pages: the page (1-based) a position of the body would be printed on and
     // the number of pages, as the last page count found them.
     void draftPageOf(int pos, int* page, int* count) const;
+    // The page count pageNumbers found last, in any view; 1 before it counted.
+    int lastPageCount() const { return m_lastPageCount; }
 
     bool insertMode() const { return m_insertMode; }
     bool showParaMarks() const { return m_showParaMarks; }
@@ -303,4 +305,5 @@ private:
         bool hideHidden = true;
     } m_pageNumbers;
     QElapsedTimer m_pageClock;
+    int m_lastPageCount = 1;
 };

@@ -204,9 +204,8 @@ void fieldDisplayRanges(const TerEditor* editor, const QTextBlock& block,
             widest = fieldName(f.instruction);
         } else {
             // Page fields show numbers up to the page count: room for its digits is room for all.
-            int page = 1, count = 1;
-            if (!editor->pageMode()) editor->draftPageOf(f.from, &page, &count);
-            count = std::max(count, editor->pageMode() ? block.document()->pageCount() : count);
+            // The count is the one last found; counting here would lay out the whole text.
+            const int count = std::max(1, editor->lastPageCount());
             widest = pageFieldValue(f.instruction, count, count);
         }
         if (widest.isEmpty()) return true;
