@@ -11,6 +11,7 @@
 #include "termodel.h"
 #include "terpartedit.h"
 #include "terreading.h"
+#include "tertrack.h"
 #include "textproperties.h"
 
 namespace {
@@ -53,11 +54,15 @@ int twipsOf(const QFont& f) {
 bool mergeChar(TerEditor* h, const QTextCharFormat& f) {
     if (!h) return false;
     TerModel::Batch batch(h->model());
-    QTextCursor c = h->textCursor();
-    c.mergeCharFormat(f);
-    h->setTextCursor(c, false);
-    return true;
+    return TerTrack::of(h->model())->formatChange(h, [&] {
+        QTextCursor c = h->textCursor();
+        c.mergeCharFormat(f);
+        h->setTextCursor(c, false);
+        return true;
+    });
 }
+
+bool clearSelected(TerEditor* h, int property);
 
 // Removes a property from the selection's character formats (or from what is typed next): a merge
 // can only add properties.
@@ -72,6 +77,11 @@ bool clearCharProperty(TerEditor* h, int property) {
         h->setTextCursor(c, false);
         return true;
     }
+    return TerTrack::of(h->model())->formatChange(h, [&] { return clearSelected(h, property); });
+}
+
+bool clearSelected(TerEditor* h, int property) {
+    const QTextCursor c = h->textCursor();
     const int from = c.selectionStart(), to = c.selectionEnd();
     // Runs first, changes after: changing formats splits and joins the fragments.
     struct Run {

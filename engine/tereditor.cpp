@@ -18,6 +18,7 @@
 #include <QTextList>
 #include <QTextOption>
 #include <QTextTable>
+#include <QToolTip>
 #include <QtGui/private/qtextdocument_p.h>
 #include <QtGui/private/qtextformat_p.h>
 #include <algorithm>
@@ -25,6 +26,7 @@
 
 #include "formats/documentparts.h"
 #include "formats/formatmodel.h"
+#include "formats/revisionmarks.h"
 #include "layers/terhyphenation.h"
 #include "layers/terruler.h"
 #include "layers/tersearch.h"
@@ -296,6 +298,7 @@ void TerEditor::setPageMode(bool on) {
     if (!on) m_partEdit->leavePageView();
     m_pageMode = on;
     relayout();
+    m_spell->refreshFields();
 }
 
 void TerEditor::setPageViewOption(bool on) {
@@ -531,6 +534,8 @@ void TerEditor::drawForeground(QPainter* painter, const QRectF& rect) {
 void TerEditor::setShowFieldNames(bool on) {
     if (m_showFieldNames == on) return;
     m_showFieldNames = on;
+    // Fields take the room of what they show.
+    m_spell->refreshFields();
     viewport()->update();
     bumpState();
 }
@@ -634,6 +639,11 @@ void TerEditor::resizeEvent(QResizeEvent* e) {
     if (m_fitToWindow && !m_pageMode) relayout();
 }
 
+void TerEditor::draftPageOf(int pos, int* page, int* count) const {
+    *count = std::max(1, m_pageNumbers.count);
+    *page = std::clamp(m_pageCounter.pageOf(bodyDocument(), pos), 0, *count - 1) + 1;
+}
+
 void TerEditor::pageNumbers(int* count, int* current) {
     const double pageH = pixelsOfTwips(m_page.heightTwips);
     const int pos = textCursor().position();
@@ -647,6 +657,7 @@ void TerEditor::pageNumbers(int* count, int* current) {
         }
         *count = std::max(1, bodyDocument()->pageCount());
         *current = std::clamp(page, 0, *count - 1);
+        m_lastPageCount = *count;
         return;
     }
     PageNumbers& n = m_pageNumbers;
@@ -682,6 +693,7 @@ void TerEditor::pageNumbers(int* count, int* current) {
     }
     *count = n.count;
     *current = n.current;
+    m_lastPageCount = n.count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,6 +722,41 @@ bool TerEditor::positionToClient(int pos, QPoint* topLeft, int* height, int* asc
 int TerEditor::clientToPosition(QPoint client) const {
     const QPointF itemPt = m_item->mapFromScene(mapToScene(client));
     return document()->documentLayout()->hitTest(itemPt, Qt::FuzzyHit);
+}
+
+QString TerEditor::commentAt(int pos) const {
+    const QTextDocument* doc = document();
+    if (pos < 0 || pos >= doc->characterCount()) return {};
+    const QTextBlock b = doc->findBlock(pos);
+    QTextCharFormat f;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (frag.position() <= pos && pos < frag.position() + frag.length()) f = frag.charFormat();
+    }
+    if (f.intProperty(TerProperty::CommentId) <= 0) return {};
+    QString head = QStringLiteral("Kommentar");
+    const QString author = f.stringProperty(TerProperty::CommentAuthor);
+    if (!author.isEmpty()) head += QStringLiteral(" von ") + author;
+    const QDateTime when = RevisionMarks::unpackTime(f.intProperty(TerProperty::CommentTime));
+    if (when.isValid())
+        head += QStringLiteral(" (") + when.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + u')';
+    return head + QStringLiteral(":\n") + f.stringProperty(TerProperty::CommentText);
+}
+
+bool TerEditor::viewportEvent(QEvent* e) {
+    // Commented text shows its comment under the mouse.
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = commentAt(clientToPosition(help->pos()));
+        if (!text.isEmpty()) {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
+    return QGraphicsView::viewportEvent(e);
 }
 
 bool TerEditor::nearestTextPoint(QPoint client, QPoint* target) const {

@@ -138,6 +138,11 @@ public:
     // page view and in print): after a header or footer changed, this lays the pages out again
     // when the room they take changed.
     void fitPartRoom() { setPartRoom(true); }
+    // The views without pages: the page (1-based) a position of the body would be printed on and
+    // the number of pages, as the last page count found them.
+    void draftPageOf(int pos, int* page, int* count) const;
+    // The page count pageNumbers found last, in any view; 1 before it counted.
+    int lastPageCount() const { return m_lastPageCount; }
 
     bool insertMode() const { return m_insertMode; }
     bool showParaMarks() const { return m_showParaMarks; }
@@ -160,6 +165,9 @@ public:
     int caretBaseline() const;
     bool positionToClient(int pos, QPoint* topLeft, int* height, int* ascent) const;
     int clientToPosition(QPoint client) const;
+    // The comment on the text at a position of the text being edited, as its tooltip shows it
+    // (author, time and text); empty when the text there has none.
+    QString commentAt(int pos) const;
     // Scrolls so that the line is the first visible one (as far as the view can scroll).
     void setTopLine(int line);
 
@@ -179,6 +187,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -297,7 +306,7 @@ private:
     struct CommandCache;
     CommandCache* m_cache;
     // Pages as printed, for the page numbers outside the page view.
-    TerPageCounter m_pageCounter;
+    mutable TerPageCounter m_pageCounter; // a cache of the page count
     struct PageNumbers {
         quint64 revision = ~0ull;
         int position = -1;
@@ -307,4 +316,5 @@ private:
         bool hideHidden = true;
     } m_pageNumbers;
     QElapsedTimer m_pageClock;
+    int m_lastPageCount = 1;
 };

@@ -5,6 +5,7 @@
 #include "textproperties.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QPainter>
 #include <QTextBlock>
@@ -93,7 +94,12 @@ template <typename F> void forFieldsOf(const QTextBlock& b, F&& visit) {
 // What a field of the body shows in the editor's view.
 QString shownText(const TerEditor* editor, const QTextBlock& b, const BodyField& field) {
     if (editor->showFieldNames()) return fieldName(field.instruction);
-    if (!editor->pageMode()) return field.text;
+    if (!editor->pageMode()) {
+        int page = 1, count = 1;
+        editor->draftPageOf(field.from, &page, &count);
+        const QString value = pageFieldValue(field.instruction, page, count);
+        return value.isEmpty() ? field.text : value;
+    }
     const QTextDocument* doc = editor->bodyDocument();
     const int count = std::max(1, doc->pageCount());
     const double pageH = editor->pageRecord().heightTwips / kTwipsPerPixel;
@@ -279,9 +285,41 @@ QString shownFieldText(const TerEditor* editor, int position) {
     return shown;
 }
 
+void fieldDisplayRanges(const TerEditor* editor, const QTextBlock& block,
+                        QList<QTextLayout::FormatRange>* ranges) {
+    if (!editor || block.document() != editor->bodyDocument()) return;
+    forFieldsOf(block, [&](const BodyField& f) {
+        if (f.format.boolProperty(TerProperty::Hidden) || f.text.isEmpty()) return true;
+        QString widest;
+        if (editor->showFieldNames()) {
+            widest = fieldName(f.instruction);
+        } else {
+            // Page fields show numbers up to the page count: room for its digits is room for all.
+            // The count is the one last found; counting here would lay out the whole text.
+            const int count = std::max(1, editor->lastPageCount());
+            widest = pageFieldValue(f.instruction, count, count);
+        }
+        if (widest.isEmpty()) return true;
+        const QFont font = f.format.font().resolve(block.document()->defaultFont());
+        const QFontMetricsF fm(font);
+        const double extra = fm.horizontalAdvance(widest) - fm.horizontalAdvance(f.text);
+        if (extra <= 0.5) return true;
+        QTextCharFormat wide;
+        wide.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        wide.setFontLetterSpacing(f.format.fontLetterSpacing() + extra / double(f.text.size()));
+        ranges->append({f.from - block.position(), f.to - f.from, wide});
+        return true;
+    });
+}
+
 void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& sceneRect) {
-    if (!editor || !painter || (!editor->pageMode() && !editor->showFieldNames())) return;
+    if (!editor || !painter) return;
     const QTextDocument* doc = editor->bodyDocument();
+    // Most texts have no field at all: their formats say so without a look at the text.
+    bool anyField = false;
+    for (const QTextFormat& f : doc->allFormats())
+        anyField = anyField || (f.isCharFormat() && f.hasProperty(TerProperty::FieldInstruction));
+    if (!anyField) return;
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const QRectF rect = sceneRect.translated(-editor->bodyItem()->pos());
     // Qt's hit test would walk every paragraph below a point in a margin.

@@ -10,6 +10,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QTextLayout>
 
 #include <memory>
 #include <vector>
@@ -85,8 +86,8 @@ struct PageOptions {
 std::vector<PartPlace> partsOnPage(const QTextDocument* body, const TerEditor::PageRecord& page,
                                    int pageIndex, int pageCount, const PageOptions& options = {});
 
-// What the field at a position of the editor's body shows: in the page view (and so in print)
-// a page field's value for the page it stands on, elsewhere its kept result; the field's name
+// What the field at a position of the editor's body shows: a page field's value for the page it
+// stands on (in the views without pages, as the page count last found it); the field's name
 // while field names are shown. Empty when no field is at the position.
 QString shownFieldText(const TerEditor* editor, int position);
 
@@ -145,7 +146,12 @@ void paintDraftParts(QPainter* painter, const QTextDocument* body, QPointF heade
                      double textBottom, int pageCount, bool fieldNames = false);
 
 // Paints the body's fields that meet sceneRect with what they show (see shownFieldText) where
-// that differs from the result the text keeps. The body's own lines keep the result's width.
+// that differs from the result the text keeps.
+// The room they take on the line: a field whose name (or, for page fields, the value of the
+// document's largest page number) is wider than the result the text keeps gets the letter
+// spacing that makes its result as wide, as a display format of its paragraph.
+void fieldDisplayRanges(const TerEditor* editor, const QTextBlock& block,
+                        QList<QTextLayout::FormatRange>* ranges);
 void paintBodyFields(const TerEditor* editor, QPainter* painter, const QRectF& sceneRect);
 
 } // namespace TerPageParts

@@ -10,6 +10,7 @@
 #include "tercommands.h"
 #include "tereditor.h"
 #include "terformatcommands.h"
+#include "tertrack.h"
 
 TerTextItem::TerTextItem(TerEditor* editor) : m_editor(editor) {
     setTextInteractionFlags(Qt::TextEditorInteraction);
@@ -29,6 +30,8 @@ void TerTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     TerTableBreaks::paint(cuts, painter);
     // Double underlines and table gridlines: Qt's layout draws neither.
     TerFormatCommands::paint(m_editor, document(), painter, option->exposedRect);
+    // Paragraph ends that are tracked changes: Qt shows no paragraph end.
+    TerTrack::paintParagraphEnds(document(), painter, option->exposedRect);
     // The spelling marks lie over the text, outside its layout; a part edited in place has a
     // check of its own.
     for (TerSpell* spell : {m_editor->spell(), m_editor->editSpell()})

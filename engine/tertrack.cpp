@@ -1,11 +1,14 @@
 #include "tertrack.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,8 +32,8 @@ namespace {
 
 constexpr char kObjectName[] = "TerTrack";
 
-// A stretch of one fragment inside a range. Paragraph ends are no part of a change: a deletion
-// across paragraphs keeps them, and Return typed while tracking makes a paragraph of its own.
+// A stretch of one fragment inside a range. Paragraph ends are changes of their own, kept in the
+// block format of the paragraph they end (see the Unit below).
 struct Piece {
     int pos = 0;
     int len = 0;
@@ -48,6 +51,46 @@ template <typename F> void forPieces(const QTextDocument* doc, int from, int to,
     }
 }
 
+// True when the paragraph's end can go: another paragraph of the same frame and table cell
+// follows, with which it would join.
+bool joinable(const QTextBlock& b) {
+    const QTextBlock n = b.next();
+    if (!b.isValid() || !n.isValid()) return false;
+    const QTextDocument* doc = b.document();
+    QTextFrame* f = doc->frameAt(b.position());
+    if (f != doc->frameAt(n.position())) return false;
+    if (auto* t = qobject_cast<QTextTable*>(f)) return t->cellAt(b.position()) == t->cellAt(n.position());
+    return true;
+}
+
+// The end of a paragraph (the position of its separator); -1 for the last one, which has none.
+int endOf(const QTextBlock& b) {
+    return b.next().isValid() ? b.position() + b.length() - 1 : -1;
+}
+
+// What a change is made of: a piece of text, or a paragraph end that could join two paragraphs.
+struct Unit {
+    int pos = 0;
+    int len = 0;
+    bool end = false;
+    QTextCharFormat format; // a piece's
+    QTextBlockFormat block; // a paragraph end's
+};
+
+// The pieces and paragraph ends inside [from, to), in text order.
+template <typename F> void forUnits(const QTextDocument* doc, int from, int to, F&& f) {
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int s = std::max(frag.position(), from);
+            const int e = std::min(frag.position() + frag.length(), to);
+            if (s < e) f(Unit{s, e - s, false, frag.charFormat(), {}});
+        }
+        const int end = endOf(b);
+        if (end >= from && end < to && joinable(b)) f(Unit{end, 1, true, {}, b.blockFormat()});
+    }
+}
+
 // The piece at a position; false past the text.
 bool pieceAt(const QTextDocument* doc, int pos, Piece* out) {
     bool found = false;
@@ -58,20 +101,73 @@ bool pieceAt(const QTextDocument* doc, int pos, Piece* out) {
     return found;
 }
 
+// The unit at a position: a paragraph end there, else the piece; false past the text.
+bool unitAt(const QTextDocument* doc, int pos, Unit* out) {
+    const QTextBlock b = doc->findBlock(pos);
+    if (!b.isValid()) return false;
+    if (pos == endOf(b)) {
+        if (!joinable(b)) return false;
+        *out = Unit{pos, 1, true, {}, b.blockFormat()};
+        return true;
+    }
+    Piece p;
+    if (!pieceAt(doc, pos, &p)) return false;
+    *out = Unit{p.pos, p.len, false, p.format, {}};
+    return true;
+}
+
 // What makes text part of one change: the same marks by the same authors.
 struct Key {
-    bool inserted = false, deleted = false;
-    QString insertAuthor, deleteAuthor;
+    bool inserted = false, deleted = false, formatted = false;
+    QString insertAuthor, deleteAuthor, formatAuthor;
     bool operator==(const Key&) const = default;
+    bool marked() const { return inserted || deleted || formatted; }
 };
 
 Key keyOf(const QTextCharFormat& f) {
     Key k;
     k.inserted = RevisionMarks::isInserted(f);
     k.deleted = RevisionMarks::isDeleted(f);
+    k.formatted = RevisionMarks::isFormatChanged(f);
     if (k.inserted) k.insertAuthor = RevisionMarks::insertAuthor(f);
     if (k.deleted) k.deleteAuthor = RevisionMarks::deleteAuthor(f);
+    if (k.formatted) k.formatAuthor = RevisionMarks::formatAuthor(f);
     return k;
+}
+
+Key keyOf(const Unit& u) {
+    if (!u.end) return keyOf(u.format);
+    Key k;
+    k.inserted = RevisionMarks::isEndInserted(u.block);
+    k.deleted = RevisionMarks::isEndDeleted(u.block);
+    if (k.inserted) k.insertAuthor = RevisionMarks::endInsertAuthor(u.block);
+    if (k.deleted) k.deleteAuthor = RevisionMarks::endDeleteAuthor(u.block);
+    return k;
+}
+
+// Joins the paragraph whose end is at pos with the next one: the joined paragraph keeps the first
+// one's format and the second one's end, with that end's marks.
+void joinAt(QTextDocument* doc, int pos) {
+    const QTextBlock b = doc->findBlock(pos);
+    if (endOf(b) != pos || !joinable(b)) return;
+    QTextBlockFormat format = b.blockFormat();
+    RevisionMarks::copyEnd(b.next().blockFormat(), &format);
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    if (c.blockFormat() != format) c.setBlockFormat(format);
+}
+
+// Sets a paragraph's end marks.
+void setEnd(QTextDocument* doc, int pos, const QTextBlockFormat& marks) {
+    const QTextBlock b = doc->findBlock(pos);
+    QTextBlockFormat format = b.blockFormat();
+    RevisionMarks::copyEnd(marks, &format);
+    if (format == b.blockFormat()) return;
+    QTextCursor c(doc);
+    c.setPosition(b.position());
+    c.setBlockFormat(format);
 }
 
 void copyToClipboard(const QTextCursor& c) {
@@ -128,8 +224,8 @@ bool TerTrack::adjustNewText(const TerModel* model, QTextCharFormat* f) {
 }
 
 bool TerTrack::deletedAt(int pos) const {
-    Piece p;
-    return pieceAt(m_model->document(), pos, &p) && RevisionMarks::isDeleted(p.format);
+    Unit u;
+    return unitAt(m_model->document(), pos, &u) && keyOf(u).deleted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,30 +237,45 @@ int TerTrack::removeRange(int from, int to) {
     to = std::min(to, m_model->endPosition());
     if (from >= to) return std::max(to, from);
     struct Step {
-        Piece piece;
+        Unit unit;
         bool drop;
     };
     std::vector<Step> steps;
     const int time = stamp();
-    forPieces(doc, from, to, [&](const Piece& p) {
-        if (RevisionMarks::isDeleted(p.format)) return;
-        const bool own =
-            RevisionMarks::isInserted(p.format) && RevisionMarks::insertAuthor(p.format) == m_author;
-        Step s{p, own};
-        if (!own) RevisionMarks::setDeleted(&s.piece.format, m_author, time);
+    forUnits(doc, from, to, [&](const Unit& u) {
+        const Key k = keyOf(u);
+        if (k.deleted) return;
+        const bool own = k.inserted && k.insertAuthor == m_author;
+        Step s{u, own};
+        if (!own) {
+            if (u.end)
+                RevisionMarks::setEndDeleted(&s.unit.block, m_author, time);
+            else
+                RevisionMarks::setDeleted(&s.unit.format, m_author, time);
+        }
         steps.push_back(std::move(s));
     });
     int removed = 0;
     QTextCursor c(doc);
     // From the end, so that what goes for real moves nothing still to do.
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        c.setPosition(it->piece.pos);
-        c.setPosition(it->piece.pos + it->piece.len, QTextCursor::KeepAnchor);
+        const Unit& u = it->unit;
+        if (u.end) {
+            if (it->drop) {
+                joinAt(doc, u.pos);
+                removed += 1;
+            } else {
+                setEnd(doc, u.pos, u.block);
+            }
+            continue;
+        }
+        c.setPosition(u.pos);
+        c.setPosition(u.pos + u.len, QTextCursor::KeepAnchor);
         if (it->drop) {
             c.removeSelectedText();
-            removed += it->piece.len;
+            removed += u.len;
         } else {
-            c.setCharFormat(it->piece.format);
+            c.setCharFormat(u.format);
         }
     }
     return to - removed;
@@ -175,20 +286,40 @@ void TerTrack::markInserted(int from, int to) {
     from = std::max(from, 0);
     to = std::min(to, m_model->endPosition());
     if (from >= to) return;
-    std::vector<Piece> changes;
+    std::vector<Unit> changes;
     const int time = stamp();
-    forPieces(doc, from, to, [&](const Piece& p) {
-        Piece q = p;
+    forUnits(doc, from, to, [&](const Unit& u) {
+        Unit q = u;
+        if (u.end) {
+            // A paragraph end inside what was inserted is a new one: rejecting it joins the
+            // paragraphs it made.
+            if (!RevisionMarks::isEndInserted(q.block) ||
+                RevisionMarks::endInsertAuthor(q.block) != m_author) {
+                RevisionMarks::clearEnd(&q.block);
+                RevisionMarks::setEndInserted(&q.block, m_author, time);
+            } else if (RevisionMarks::isEndDeleted(q.block)) {
+                q.block.clearProperty(TerProperty::ParaEndDeleted);
+                q.block.clearProperty(TerProperty::ParaEndDeleteAuthor);
+                q.block.clearProperty(TerProperty::ParaEndDeleteTime);
+            }
+            if (q.block != u.block) changes.push_back(std::move(q));
+            return;
+        }
         RevisionMarks::clearDeleted(&q.format);
+        RevisionMarks::clearFormatChange(&q.format);
         if (!RevisionMarks::isInserted(q.format) || RevisionMarks::insertAuthor(q.format) != m_author)
             RevisionMarks::setInserted(&q.format, m_author, time);
-        if (q.format != p.format) changes.push_back(std::move(q));
+        if (q.format != u.format) changes.push_back(std::move(q));
     });
     QTextCursor c(doc);
-    for (const Piece& p : changes) {
-        c.setPosition(p.pos);
-        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
-        c.setCharFormat(p.format);
+    for (const Unit& u : changes) {
+        if (u.end) {
+            setEnd(doc, u.pos, u.block);
+            continue;
+        }
+        c.setPosition(u.pos);
+        c.setPosition(u.pos + u.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(u.format);
     }
 }
 
@@ -274,8 +405,7 @@ bool TerTrack::touchesDeleted(const TerModel* model, int from, int to) {
     const TerTrack* t = find(model);
     if (!t || !t->anyChanges()) return false;
     bool deleted = false;
-    forPieces(model->document(), from, to,
-              [&](const Piece& p) { deleted = deleted || RevisionMarks::isDeleted(p.format); });
+    forUnits(model->document(), from, to, [&](const Unit& u) { deleted = deleted || keyOf(u).deleted; });
     return deleted;
 }
 
@@ -474,10 +604,92 @@ bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& 
     case TER_CMD_INSERT_PICTURE:
         break;
     default:
-        // Formatting, tables, the switches and the decisions on changes are no insertions.
-        return run();
+        // Formatting, tables, the switches and the decisions on changes are no insertions; a
+        // change of character formats is a change of its own.
+        if (handles(cmd)) return run();
+        return formatChange(editor, run);
     }
     return typeMarked(editor, run);
+}
+
+bool TerTrack::formatChange(TerEditor* editor, const std::function<bool()>& run) {
+    const QTextCursor sel = editor->textCursor();
+    if (!m_on || !sel.hasSelection() || editor->document() != m_model->document()) return run();
+    QTextDocument* doc = m_model->document();
+    const int from = sel.selectionStart(), to = sel.selectionEnd();
+    std::vector<Piece> before;
+    forPieces(doc, from, to, [&](const Piece& p) { before.push_back(p); });
+    const int count = doc->characterCount();
+    // The change and its marks are one step to undo.
+    QTextCursor step(doc);
+    step.beginEditBlock();
+    struct End {
+        QTextCursor& c;
+        ~End() { c.endEditBlock(); }
+    } end{step};
+    const bool done = run();
+    // A command that changed the text is no change of formats only.
+    if (doc->characterCount() != count) return done;
+    std::vector<Piece> after;
+    forPieces(doc, from, to, [&](const Piece& p) { after.push_back(p); });
+    static const int kKept[] = {TerProperty::RevisionInserted,
+                                TerProperty::RevisionInsertAuthor,
+                                TerProperty::RevisionInsertTime,
+                                TerProperty::RevisionDeleted,
+                                TerProperty::RevisionDeleteAuthor,
+                                TerProperty::RevisionDeleteTime,
+                                TerProperty::RevisionFormatChanged,
+                                TerProperty::RevisionFormatAuthor,
+                                TerProperty::RevisionFormatTime,
+                                TerProperty::RevisionFormatOld,
+                                TerProperty::CommentId,
+                                TerProperty::CommentText,
+                                TerProperty::CommentAuthor,
+                                TerProperty::CommentInitials,
+                                TerProperty::CommentTime};
+    const int time = stamp();
+    std::vector<Piece> changes;
+    size_t i = 0;
+    for (const Piece& a : after) {
+        for (int pos = a.pos, end = a.pos + a.len; pos < end;) {
+            while (i < before.size() && before[i].pos + before[i].len <= pos)
+                ++i;
+            if (i >= before.size()) break;
+            const Piece& b = before[i];
+            if (b.pos > pos) {
+                pos = std::min(end, b.pos);
+                continue;
+            }
+            const int segEnd = std::min(end, b.pos + b.len);
+            QTextCharFormat f = a.format;
+            // The marks stay as they were, whatever the command did to them.
+            for (int id : kKept) {
+                if (b.format.hasProperty(id))
+                    f.setProperty(id, b.format.property(id));
+                else
+                    f.clearProperty(id);
+            }
+            const QVariantList now = RevisionMarks::formatOf(f);
+            if (!RevisionMarks::isInserted(b.format) && now != RevisionMarks::formatOf(b.format)) {
+                const QVariantList old = RevisionMarks::isFormatChanged(b.format)
+                                             ? RevisionMarks::oldFormat(b.format)
+                                             : RevisionMarks::formatOf(b.format);
+                if (now == old)
+                    RevisionMarks::clearFormatChange(&f);
+                else
+                    RevisionMarks::setFormatChanged(&f, m_author, time, old);
+            }
+            if (f != a.format) changes.push_back({pos, segEnd - pos, f});
+            pos = segEnd;
+        }
+    }
+    QTextCursor c(doc);
+    for (const Piece& p : changes) {
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(p.format);
+    }
+    return done;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -485,17 +697,17 @@ bool TerTrack::command(TerEditor* editor, int cmd, const std::function<bool()>& 
 
 bool TerTrack::changeAt(int pos, Change* change) const {
     const QTextDocument* doc = m_model->document();
-    Piece p;
-    bool found = pieceAt(doc, pos, &p) && RevisionMarks::isMarked(p.format);
-    if (!found && pos > 0) found = pieceAt(doc, pos - 1, &p) && RevisionMarks::isMarked(p.format);
+    Unit u;
+    bool found = unitAt(doc, pos, &u) && keyOf(u).marked();
+    if (!found && pos > 0) found = unitAt(doc, pos - 1, &u) && keyOf(u).marked();
     if (!found) return false;
-    const Key key = keyOf(p.format);
-    int from = p.pos, to = p.pos + p.len;
-    Piece q;
-    while (from > 0 && pieceAt(doc, from - 1, &q) && keyOf(q.format) == key)
+    const Key key = keyOf(u);
+    int from = u.pos, to = u.pos + u.len;
+    Unit q;
+    while (from > 0 && unitAt(doc, from - 1, &q) && keyOf(q) == key)
         from = q.pos;
     const int end = m_model->endPosition();
-    while (to < end && pieceAt(doc, to, &q) && keyOf(q.format) == key)
+    while (to < end && unitAt(doc, to, &q) && keyOf(q) == key)
         to = q.pos + q.len;
     change->from = from;
     change->to = to;
@@ -509,20 +721,20 @@ bool TerTrack::findChange(int pos, bool backward, Change* change) const {
     auto firstFrom = [&](int from, int to) {
         int at = -1;
         for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to && at < 0; b = b.next())
-            forPieces(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
-                      [&](const Piece& p) {
-                          if (at < 0 && RevisionMarks::isMarked(p.format)) at = p.pos;
-                      });
+            forUnits(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
+                     [&](const Unit& u) {
+                         if (at < 0 && keyOf(u).marked()) at = u.pos;
+                     });
         return at;
     };
     auto lastBefore = [&](int from, int to) {
         int at = -1;
         for (QTextBlock b = doc->findBlock(std::max(to - 1, 0));
              b.isValid() && b.position() + b.length() > from && at < 0; b = b.previous())
-            forPieces(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
-                      [&](const Piece& p) {
-                          if (RevisionMarks::isMarked(p.format)) at = p.pos + p.len - 1;
-                      });
+            forUnits(doc, std::max(from, b.position()), std::min(to, b.position() + b.length()),
+                     [&](const Unit& u) {
+                         if (keyOf(u).marked()) at = u.pos + u.len - 1;
+                     });
         return at;
     };
     int at = backward ? lastBefore(0, pos) : firstFrom(pos, end);
@@ -535,27 +747,43 @@ bool TerTrack::decide(int from, int to, bool accept) {
     from = std::max(from, 0);
     to = std::min(to, m_model->endPosition());
     struct Step {
-        Piece piece;
+        Unit unit;
         bool drop;
     };
     std::vector<Step> steps;
-    forPieces(doc, from, to, [&](const Piece& p) {
-        if (!RevisionMarks::isMarked(p.format)) return;
+    forUnits(doc, from, to, [&](const Unit& u) {
+        const Key k = keyOf(u);
+        if (!k.marked()) return;
         // Accepting goes on to the text as the changes leave it, rejecting back to the text as
         // it was before them: text inserted and deleted again goes either way.
-        Step s{p, accept ? RevisionMarks::isDeleted(p.format) : RevisionMarks::isInserted(p.format)};
-        RevisionMarks::clearAll(&s.piece.format);
+        Step s{u, accept ? k.deleted : k.inserted};
+        if (u.end) {
+            RevisionMarks::clearEnd(&s.unit.block);
+        } else {
+            // A rejected format change gives the text its formatting back.
+            if (!accept && k.formatted)
+                RevisionMarks::applyFormat(&s.unit.format, RevisionMarks::oldFormat(u.format));
+            RevisionMarks::clearAll(&s.unit.format);
+        }
         steps.push_back(std::move(s));
     });
     if (steps.empty()) return false;
     QTextCursor c(doc);
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        c.setPosition(it->piece.pos);
-        c.setPosition(it->piece.pos + it->piece.len, QTextCursor::KeepAnchor);
+        const Unit& u = it->unit;
+        if (u.end) {
+            if (it->drop)
+                joinAt(doc, u.pos);
+            else
+                setEnd(doc, u.pos, u.block);
+            continue;
+        }
+        c.setPosition(u.pos);
+        c.setPosition(u.pos + u.len, QTextCursor::KeepAnchor);
         if (it->drop)
             c.removeSelectedText();
         else
-            c.setCharFormat(it->piece.format);
+            c.setCharFormat(u.format);
     }
     return true;
 }
@@ -566,7 +794,8 @@ bool TerTrack::anyChanges() const {
     if (m_anyRevision == m_model->revision()) return m_any;
     m_any = false;
     for (const QTextFormat& f : m_model->document()->allFormats()) {
-        if (f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat())) {
+        if ((f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat())) ||
+            (f.isBlockFormat() && RevisionMarks::isEndMarked(f.toBlockFormat()))) {
             m_any = true;
             break;
         }
@@ -609,8 +838,8 @@ bool TerTrack::available(const TerEditor* editor, int cmd) const {
         Change ch;
         if (!c.hasSelection()) return changeAt(c.position(), &ch);
         bool marked = false;
-        forPieces(m_model->document(), c.selectionStart(), c.selectionEnd(),
-                  [&](const Piece& p) { marked = marked || RevisionMarks::isMarked(p.format); });
+        forUnits(m_model->document(), c.selectionStart(), c.selectionEnd(),
+                 [&](const Unit& u) { marked = marked || keyOf(u).marked(); });
         return marked;
     }
     default:
@@ -686,17 +915,64 @@ void TerTrack::displayRanges(const QTextBlock& block, QList<QTextLayout::FormatR
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
-        if (!RevisionMarks::isMarked(f)) continue;
+        const bool commented = f.intProperty(TerProperty::CommentId) > 0;
+        if (!RevisionMarks::isMarked(f) && !commented) continue;
         QTextCharFormat look;
+        if (commented) look.setBackground(QColor(255, 240, 160));
         if (RevisionMarks::isDeleted(f)) {
             look.setFontStrikeOut(true);
             look.setForeground(authorColor(RevisionMarks::deleteAuthor(f)));
-        } else {
+        } else if (RevisionMarks::isInserted(f)) {
             const QColor c = authorColor(RevisionMarks::insertAuthor(f));
             look.setFontUnderline(true);
             look.setUnderlineColor(c);
             look.setForeground(c);
+        } else if (RevisionMarks::isFormatChanged(f)) {
+            const QColor c = authorColor(RevisionMarks::formatAuthor(f));
+            look.setUnderlineStyle(QTextCharFormat::DashUnderline);
+            look.setUnderlineColor(c);
         }
         ranges->append({frag.position() - block.position(), frag.length(), look});
     }
+}
+
+void TerTrack::paintParagraphEnds(const QTextDocument* doc, QPainter* painter, const QRectF& rect) {
+    // Only documents that have marked paragraph ends at all are walked.
+    bool any = false;
+    for (const QTextFormat& f : doc->allFormats())
+        any = any || (f.isBlockFormat() && RevisionMarks::isEndMarked(f.toBlockFormat()));
+    if (!any) return;
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    painter->save();
+    for (QTextBlock b = TerEditor::firstBlockReaching(doc, rect.top()); b.isValid(); b = b.next()) {
+        const QRectF br = layout->blockBoundingRect(b);
+        if (br.top() > rect.bottom()) break;
+        const QTextBlockFormat bf = b.blockFormat();
+        if (!RevisionMarks::isEndMarked(bf) || !b.next().isValid()) continue;
+        const QTextLayout* tl = b.layout();
+        if (!tl || tl->lineCount() == 0) continue;
+        const QTextLine line = tl->lineAt(tl->lineCount() - 1);
+        const bool deleted = RevisionMarks::isEndDeleted(bf);
+        const QColor ink =
+            authorColor(deleted ? RevisionMarks::endDeleteAuthor(bf) : RevisionMarks::endInsertAuthor(bf));
+        QFont font = doc->defaultFont();
+        const QTextCharFormat last = b.charFormat();
+        if (last.hasProperty(QTextFormat::FontPointSize)) font.setPointSizeF(last.fontPointSize());
+        const QFontMetricsF fm(font);
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        const double x = origin.x() + line.x() + line.naturalTextWidth() + 1;
+        const double base = origin.y() + line.y() + line.ascent();
+        const QString mark(QChar(0x00B6));
+        painter->setFont(font);
+        painter->setPen(ink);
+        painter->drawText(QPointF(x, base), mark);
+        const double w = fm.horizontalAdvance(mark);
+        if (deleted) {
+            const double y = base - fm.ascent() / 3;
+            painter->drawLine(QPointF(x, y), QPointF(x + w, y));
+        } else {
+            painter->drawLine(QPointF(x, base + 2), QPointF(x + w, base + 2));
+        }
+    }
+    painter->restore();
 }

@@ -20,6 +20,8 @@
 
 class QDropEvent;
 class QKeyEvent;
+class QPainter;
+class QRectF;
 class QTextBlock;
 class QTextDocument;
 class TerEditor;
@@ -68,6 +70,13 @@ public:
     // A command of the window; run carries it out. Returns whether the command was carried out.
     bool command(TerEditor* editor, int cmd, const std::function<bool()>& run);
 
+    // Runs a change of character formats on the selection (run) as a tracked change while
+    // tracking is on: each piece keeps the formatting it had before, which rejecting restores,
+    // and the marks of insertions, deletions and comments stay as they were. Formatting the
+    // writer's own insertion is part of that insertion. Without tracking or a selection, or when
+    // run changes the text itself, it only runs.
+    bool formatChange(TerEditor* editor, const std::function<bool()>& run);
+
     // The tracked-change commands: switch, next and previous change, accept and reject.
     static bool handles(int cmd);
     bool available(const TerEditor* editor, int cmd) const;
@@ -89,8 +98,12 @@ public:
     bool anyChanges() const;
 
     // What the window shows for the marks of a paragraph: inserted text underlined and deleted
-    // text struck out, both in their author's colour.
+    // text struck out, both in their author's colour; text whose format changed double underlined.
+    // Commented text has a light background.
     static void displayRanges(const QTextBlock& block, QList<QTextLayout::FormatRange>* ranges);
+    // Paints the marked paragraph ends of the paragraphs inside rect (coordinates of the item
+    // that shows doc): a pilcrow in the author's colour, struck out when deleted.
+    static void paintParagraphEnds(const QTextDocument* doc, QPainter* painter, const QRectF& rect);
     // One colour per author, the same for the rest of the session.
     static QColor authorColor(const QString& author);
     // The system user's name.

@@ -33,14 +33,38 @@ inline constexpr int Boxed = QTextFormat::UserProperty + 25;
 // (int, packed as RTF's \revdttm packs it: minute, hour, day, month, year - 1900, weekday);
 // deleted text (bool) with its own author and time. Deleted text stays in the text, with its
 // positions, until the change is accepted; text can be both, inserted by one writer and deleted
-// by another. Paragraph ends are no part of a change, whatever marks their separators' formats
-// took from the text typed before them.
+// by another. A paragraph end's own marks are in its block format (below), whatever marks its
+// separator's character format took from the text typed before it.
 inline constexpr int RevisionInserted = QTextFormat::UserProperty + 110;
 inline constexpr int RevisionInsertAuthor = QTextFormat::UserProperty + 111;
 inline constexpr int RevisionInsertTime = QTextFormat::UserProperty + 112;
 inline constexpr int RevisionDeleted = QTextFormat::UserProperty + 113;
 inline constexpr int RevisionDeleteAuthor = QTextFormat::UserProperty + 114;
 inline constexpr int RevisionDeleteTime = QTextFormat::UserProperty + 115;
+// Block format: the paragraph's end as a tracked change, with the same author and time as text
+// has: inserted (a paragraph typed while tracking; rejecting it joins the paragraph with the
+// next) and deleted (accepting it joins them).
+inline constexpr int ParaEndInserted = QTextFormat::UserProperty + 130;
+inline constexpr int ParaEndInsertAuthor = QTextFormat::UserProperty + 131;
+inline constexpr int ParaEndInsertTime = QTextFormat::UserProperty + 132;
+inline constexpr int ParaEndDeleted = QTextFormat::UserProperty + 133;
+inline constexpr int ParaEndDeleteAuthor = QTextFormat::UserProperty + 134;
+inline constexpr int ParaEndDeleteTime = QTextFormat::UserProperty + 135;
+// Character format: its formatting changed as a tracked change (bool), by an author (QString) at a
+// time (int, packed as above); the formatting before the change (QVariantList of property id and
+// value pairs, only the properties that make up how the text looks), which rejecting restores.
+inline constexpr int RevisionFormatChanged = QTextFormat::UserProperty + 136;
+inline constexpr int RevisionFormatAuthor = QTextFormat::UserProperty + 137;
+inline constexpr int RevisionFormatTime = QTextFormat::UserProperty + 138;
+inline constexpr int RevisionFormatOld = QTextFormat::UserProperty + 139;
+// Character format: the text is commented on. The comment's number within the document (int > 0;
+// the characters of one comment share it), its text (QString, paragraphs separated by "\n"), its
+// author, the author's initials (QString) and its time (int, packed as above).
+inline constexpr int CommentId = QTextFormat::UserProperty + 140;
+inline constexpr int CommentText = QTextFormat::UserProperty + 141;
+inline constexpr int CommentAuthor = QTextFormat::UserProperty + 142;
+inline constexpr int CommentInitials = QTextFormat::UserProperty + 143;
+inline constexpr int CommentTime = QTextFormat::UserProperty + 144;
 
 // Root frame format: the document's page setup, in twips (int). Width and height are the page as
 // laid out (landscape has the larger width); orientation 1 portrait, 2 landscape; paper code as the

@@ -295,7 +295,8 @@ struct DocWriter {
         head.u16(parts ? kVersionWithParts : kVersion);
         bool revisions = false;
         for (const QTextFormat& f : formats)
-            revisions = revisions || (f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat()));
+            revisions = revisions || (f.isCharFormat() && RevisionMarks::isMarked(f.toCharFormat())) ||
+                        (f.isBlockFormat() && RevisionMarks::isEndMarked(f.toBlockFormat()));
         head.u16(revisions ? kFlagRevisions : 0);
         head.u32(quint32(formats.size()));
         for (const QTextFormat& f : formats)

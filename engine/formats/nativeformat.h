@@ -39,9 +39,9 @@ inline constexpr int kVersion = 1;
 //   u32 n, n headers and footers: u8 kind (DocumentParts::Kind), flow
 //   u32 n, n notes: u32 id (> 0), u8 endnote (0 or 1), flow
 inline constexpr int kVersionWithParts = 2;
-// Flag bit: character formats carry tracked changes (deleted text is still in the text). It is
-// set only when they do; a reader that does not know it refuses the file instead of showing
-// deleted text as current text.
+// Flag bit: formats carry tracked changes (deleted text and paragraph ends are still in the
+// text, format changes keep the formatting they replaced). It is set only when they do; a reader
+// that does not know it refuses the file instead of showing deleted text as current text.
 inline constexpr int kFlagRevisions = 0x0001;
 
 bool hasMagic(const QByteArray& bytes);

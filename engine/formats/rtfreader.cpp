@@ -75,6 +75,9 @@ enum class Dest {
     ShapePropValue, // \sv of a shape property
     SymbolField,    // our own mark of a symbol field whose character follows as plain text
     RevTable,       // \revtbl: the authors of tracked changes, one per group
+    OldCharProps,   // \oldcprops: the formatting a tracked format change replaced
+    CommentText,    // \annotation: the text of a comment
+    CommentValue,   // \atnid, \atnauthor, \atnref, \atndate, \atrfstart, \atrfend: one value as text
 };
 
 enum Underline { UlNone, UlSingle, UlDouble, UlDotted, UlDash, UlDashDot, UlWave };
@@ -95,6 +98,11 @@ struct CharState {
     // Tracked changes: inserted and deleted, with indexes into the author table and packed times
     bool revised = false, deleted = false;
     int revauth = 0, revauthdel = 0, revdttm = 0, revdttmdel = 0;
+    // A tracked format change: author index, packed time and the formatting it replaced (an
+    // index into the formats read from \oldcprops, -1 none)
+    bool formatChanged = false;
+    int crauth = 0, crdate = 0, oldFormat = -1;
+    int comment = 0; // the comment whose range the text is in, 0 none
     bool operator==(const CharState&) const = default;
 };
 
@@ -344,6 +352,21 @@ private:
     std::vector<QColor> colors_;
     std::vector<QString> revAuthors_;
     QString revName_;
+    std::vector<QVariantList> oldFormats_;
+    // Comments: the ranges open now (their tag in the file and our id), the comments read, and the
+    // parts of the one being read
+    struct Comment {
+        QString text, author, initials;
+        int time = 0;
+    };
+    std::vector<std::pair<QString, int>> openComments_;
+    std::map<QString, int> commentTags_; // tag of a range -> id
+    std::map<int, Comment> comments_;
+    int commentCount_ = 0;
+    QByteArray commentWord_; // the value group being read
+    QString commentValue_;
+    Comment comment_; // the comment whose author and text are being read
+    QString commentRef_;
     std::map<int, ListDef> lists_;
     std::map<int, int> overrides_;                 // \ls number -> \listid
     std::map<std::pair<int, int>, int> listIndex_; // (\ls, \ilvl) -> model list
@@ -447,6 +470,9 @@ private:
             return revAuthors_[size_t(index)];
         return RevisionMarks::unknownAuthor();
     }
+    void endCommentValue();
+    void endComment();
+    void fillComments(std::vector<Item>* items);
     void startField();
     void fieldResult();
     void fieldWithoutResult(const QString& inst);
@@ -492,6 +518,13 @@ void Parser::popGroup() {
         if (revAuthors_.size() < 4096) revAuthors_.push_back(revName_.trimmed());
         revName_.clear();
     }
+    if (st_.dest == Dest::CommentValue) endCommentValue();
+    const bool commentEnds = st_.dest == Dest::CommentText;
+    int oldFormat = -1;
+    if (st_.dest == Dest::OldCharProps && oldFormats_.size() < 4096) {
+        oldFormats_.push_back(RevisionMarks::formatOf(charFormat(st_.chr)));
+        oldFormat = int(oldFormats_.size() - 1);
+    }
     if (st_.dest == Dest::LevelText && levelTextOfOverride_) {
         if (!overrideDef_.levels.empty()) overrideDef_.levels.back().text = levelText_;
     } else if (st_.dest == Dest::LevelText && inList_ && !listDef_.levels.empty()) {
@@ -515,6 +548,8 @@ void Parser::popGroup() {
     stack_.pop_back();
     while (!shapeGroups_.empty() && shapeGroups_.back().depth > stack_.size())
         shapeGroups_.pop_back();
+    if (oldFormat >= 0) st_.chr.oldFormat = oldFormat;
+    if (commentEnds && st_.dest != Dest::CommentText) endComment();
     while (int(fieldInst_.size()) > fields) {
         // A field that ends without having shown a result shows what it stands for.
         if (!fieldShown_.back()) fieldWithoutResult(fieldInst_.back());
@@ -662,7 +697,17 @@ void Parser::appendText(const QString& text) {
         if (symbolInst_.size() < 4096) symbolInst_ += text;
         return;
     }
+    if (st_.dest == Dest::CommentValue) {
+        if (commentValue_.size() < 256) commentValue_ += text;
+        return;
+    }
+    if (st_.dest == Dest::CommentText) {
+        for (QChar ch : text)
+            if ((ch.unicode() >= 0x20 || ch == u'\t') && comment_.text.size() < 65536) comment_.text += ch;
+        return;
+    }
     if (st_.dest != Dest::Normal) return;
+    st_.chr.comment = openComments_.empty() ? 0 : openComments_.back().second;
     if (!pendingSymbol_.isEmpty()) {
         // The character of a symbol field we wrote as plain text for other readers' sake: it is
         // the field's result again, if it is the character the instruction names.
@@ -748,6 +793,12 @@ QTextCharFormat Parser::charFormat(const CharState& s) const {
     if (s.protect) f.setProperty(TerProperty::Protected, true);
     if (s.revised) RevisionMarks::setInserted(&f, revAuthor(s.revauth), s.revdttm);
     if (s.deleted) RevisionMarks::setDeleted(&f, revAuthor(s.revauthdel), s.revdttmdel);
+    if (s.formatChanged)
+        RevisionMarks::setFormatChanged(&f, revAuthor(s.crauth), s.crdate,
+                                        s.oldFormat >= 0 && size_t(s.oldFormat) < oldFormats_.size()
+                                            ? oldFormats_[size_t(s.oldFormat)]
+                                            : QVariantList());
+    if (s.comment > 0) f.setProperty(TerProperty::CommentId, s.comment);
     if (s.boxed) f.setProperty(TerProperty::Boxed, true);
     if (s.caps) f.setFontCapitalization(QFont::AllUppercase);
     if (s.scaps) f.setFontCapitalization(QFont::SmallCaps);
@@ -957,8 +1008,16 @@ void Parser::endParagraph(bool pageBreak, bool endsCell) {
     paraHasContent_ = false;
     p.format = blockFormat(st_.para);
     p.charFormat = charFormat(st_.chr);
-    // Tracked changes keep to the text; a paragraph end is no part of them.
+    // A paragraph end's tracked change is its own, kept with the paragraph; the paragraph's
+    // character format keeps none.
+    if (!endsCell) {
+        if (st_.chr.revised)
+            RevisionMarks::setEndInserted(&p.format, revAuthor(st_.chr.revauth), st_.chr.revdttm);
+        if (st_.chr.deleted)
+            RevisionMarks::setEndDeleted(&p.format, revAuthor(st_.chr.revauthdel), st_.chr.revdttmdel);
+    }
     RevisionMarks::clearAll(&p.charFormat);
+    p.charFormat.clearProperty(TerProperty::CommentId);
     p.charFormat.clearProperty(QTextFormat::AnchorHref);
     p.charFormat.clearProperty(QTextFormat::IsAnchor);
     p.charFormat.clearProperty(TerProperty::LinkTarget);
@@ -1575,6 +1634,97 @@ void Parser::placeShapeBox() {
     if (box.kind == Item::FrameItem) setBoxPlace(&box.frame.format);
 }
 
+void Parser::endCommentValue() {
+    const QString v = commentValue_.trimmed();
+    if (commentWord_ == "atnid") {
+        comment_.initials = v;
+    } else if (commentWord_ == "atnauthor") {
+        comment_.author = v;
+    } else if (commentWord_ == "atnref") {
+        commentRef_ = v;
+    } else if (commentWord_ == "atndate") {
+        comment_.time = int(v.toLongLong());
+    } else if (commentWord_ == "atrfstart") {
+        // A range starts: the text from here is commented on, until its end or another one starts.
+        if (commentCount_ < 100000 && openComments_.size() < 64) {
+            const int id = ++commentCount_;
+            commentTags_[v] = id;
+            openComments_.emplace_back(v, id);
+        }
+    } else if (commentWord_ == "atrfend") {
+        for (auto it = openComments_.begin(); it != openComments_.end(); ++it)
+            if (it->first == v) {
+                openComments_.erase(it);
+                break;
+            }
+    }
+    commentWord_.clear();
+    commentValue_.clear();
+}
+
+void Parser::endComment() {
+    Comment c = std::exchange(comment_, Comment());
+    c.text = c.text.trimmed();
+    int id = 0;
+    if (auto it = commentTags_.find(commentRef_); !commentRef_.isEmpty() && it != commentTags_.end()) {
+        id = it->second;
+        commentTags_.erase(it);
+    } else if (commentCount_ < 100000) {
+        // A comment without a range is on the character before its mark.
+        Run* last = nullptr;
+        for (auto it = para_.runs.rbegin(); it != para_.runs.rend() && !last; ++it)
+            if (!it->text.isEmpty() && !it->format.isImageFormat()) last = &*it;
+        if (last && last == &para_.runs.back() && !last->format.hasProperty(TerProperty::CommentId)) {
+            id = ++commentCount_;
+            qsizetype n = 1;
+            if (last->text.size() >= 2 && last->text.back().isLowSurrogate()) n = 2;
+            Run mark{last->text.right(n), last->format};
+            last->text.chop(n);
+            if (last->text.isEmpty()) para_.runs.pop_back();
+            mark.format.setProperty(TerProperty::CommentId, id);
+            para_.runs.push_back(std::move(mark));
+            runOpen_ = false;
+        }
+    }
+    commentRef_.clear();
+    if (id == 0) {
+        doc_.commentsDropped = true;
+        return;
+    }
+    comments_[id] = std::move(c);
+}
+
+void Parser::fillComments(std::vector<Item>* items) {
+    for (Item& it : *items) {
+        switch (it.kind) {
+        case Item::ParagraphItem:
+            for (Run& r : it.paragraph.runs) {
+                const int id = r.format.intProperty(TerProperty::CommentId);
+                if (id <= 0) continue;
+                auto c = comments_.find(id);
+                // A range whose comment never came is no comment.
+                if (c == comments_.end()) {
+                    r.format.clearProperty(TerProperty::CommentId);
+                    continue;
+                }
+                r.format.setProperty(TerProperty::CommentText, c->second.text);
+                r.format.setProperty(TerProperty::CommentAuthor, c->second.author);
+                if (!c->second.initials.isEmpty())
+                    r.format.setProperty(TerProperty::CommentInitials, c->second.initials);
+                if (c->second.time != 0) r.format.setProperty(TerProperty::CommentTime, c->second.time);
+            }
+            break;
+        case Item::TableItem:
+            for (Cell& c : it.table.cells)
+                fillComments(&c.content);
+            break;
+        case Item::FrameItem:
+            fillComments(&it.frame.content);
+            break;
+        }
+    }
+}
+
 void Parser::noteReference() {
     // \chftn: the number of the note being referred to, in the body; in the note's own text the
     // same number again.
@@ -1708,30 +1858,68 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
         revName_.clear();
         return;
     }
-    static const std::set<QByteArray> skipDests = {"info",         "stylesheet",
-                                                   "pntext",       "listtext",
-                                                   "nonshppict",   "xmlnstbl",
-                                                   "rsidtbl",      "generator",
-                                                   "themedata",    "colorschememapping",
-                                                   "latentstyles", "datastore",
-                                                   "filetbl",      "revtbl",
-                                                   "userprops",    "fldrslt_skip",
-                                                   "author",       "operator",
-                                                   "title",        "subject",
-                                                   "keywords",     "comment",
-                                                   "doccomm",      "levelnumbers",
-                                                   "listname",     "objdata",
-                                                   "objclass",     "objname",
-                                                   "bkmkstart",    "bkmkend",
-                                                   "txe",          "xe",
-                                                   "tc",           "annotation",
-                                                   "atnid",        "atnauthor",
-                                                   "private",      "mmathPr",
-                                                   "pgdsctbl",     "defchp",
-                                                   "defpap",       "wgrffmtfilter",
-                                                   "pnseclvl",     "picprop",
-                                                   "blipuid",      "fontemb",
-                                                   "fontfile"};
+    // Comments: the range markers, author and initials before the mark, the comment's text and the
+    // values inside it.
+    static const std::set<QByteArray> commentValues = {"atnid",   "atnauthor", "atnref",
+                                                       "atndate", "atrfstart", "atrfend"};
+    if (commentValues.count(w)) {
+        flushText();
+        // Only in the text or in a comment; anywhere else the group is left out.
+        if (st_.dest == Dest::Normal || st_.dest == Dest::CommentText) {
+            commentWord_ = w;
+            commentValue_.clear();
+            st_.dest = Dest::CommentValue;
+        } else {
+            st_.dest = Dest::Skip;
+        }
+        return;
+    }
+    if (w == "annotation") {
+        flushText();
+        if (st_.dest == Dest::Normal) {
+            comment_.text.clear();
+            commentRef_.clear();
+            st_.dest = Dest::CommentText;
+        } else {
+            st_.dest = Dest::Skip;
+        }
+        return;
+    }
+    if (st_.dest == Dest::CommentText) {
+        // A comment keeps its text, line by line; what would lead elsewhere is left out.
+        if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "cell" || w == "row") {
+            flushText();
+            if (comment_.text.size() < 65536) comment_.text += u'\n';
+            return;
+        }
+        static const std::set<QByteArray> marks = {"chftn", "chatn", "intbl", "trowd", "nestcell", "nestrow"};
+        if (marks.count(w)) return;
+        static const std::set<QByteArray> elsewhere = {
+            "field",   "fldinst",   "footnote",          "header",       "headerl", "headerr",
+            "headerf", "footer",    "footerl",           "footerr",      "footerf", "pict",
+            "object",  "shp",       "shpinst",           "do",           "fldrslt", "result",
+            "shprslt", "listtable", "listoverridetable", "tdsymbolfield"};
+        if (elsewhere.count(w)) {
+            flushText();
+            st_.dest = Dest::Skip;
+            return;
+        }
+    }
+    if (w == "oldcprops") {
+        flushText();
+        st_.dest = st_.dest == Dest::Normal ? Dest::OldCharProps : Dest::Skip;
+        return;
+    }
+    static const std::set<QByteArray> skipDests = {
+        "info",         "stylesheet", "pntext",    "listtext",      "nonshppict",
+        "xmlnstbl",     "rsidtbl",    "generator", "themedata",     "colorschememapping",
+        "latentstyles", "datastore",  "filetbl",   "revtbl",        "userprops",
+        "fldrslt_skip", "author",     "operator",  "title",         "subject",
+        "keywords",     "comment",    "doccomm",   "levelnumbers",  "listname",
+        "objdata",      "objclass",   "objname",   "bkmkstart",     "bkmkend",
+        "txe",          "xe",         "tc",        "private",       "mmathPr",
+        "pgdsctbl",     "defchp",     "defpap",    "wgrffmtfilter", "pnseclvl",
+        "picprop",      "blipuid",    "fontemb",   "fontfile"};
     if (w == "fonttbl") {
         flushText();
         st_.dest = Dest::FontTable;
@@ -1771,8 +1959,13 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
             subFlows_.back()->endnote = true;
         return;
     }
-    if (w == "chftn" || w == "chatn") {
+    if (w == "chftn") {
         if (st_.dest == Dest::Normal) noteReference();
+        return;
+    }
+    if (w == "chatn") {
+        // The comment's mark: the comment itself follows.
+        flushText();
         return;
     }
     if (w == "shp" || w == "shpgrp") {
@@ -1822,7 +2015,6 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (skipDests.count(w)) {
         flushText();
-        if (w == "annotation") doc_.commentsDropped = true;
         st_.dest = Dest::Skip;
         return;
     }
@@ -2226,6 +2418,15 @@ void Parser::controlWord(const QByteArray& w, bool hasParam, int param) {
     }
     if (w == "revauth" || w == "revauthdel") {
         (w == "revauth" ? c.revauth : c.revauthdel) = clampInt(n, 0, 65535);
+        return;
+    }
+    if (w == "crauth") {
+        c.formatChanged = true;
+        c.crauth = clampInt(n, 0, 65535);
+        return;
+    }
+    if (w == "crdate") {
+        c.crdate = hasParam ? param : 0;
         return;
     }
     if (w == "revdttm" || w == "revdttmdel") {
@@ -2716,11 +2917,13 @@ Document Parser::run() {
                         ++e;
                     const QByteArray word(d + k + 1, e - k - 1);
                     static const std::set<QByteArray> known = {
-                        "fldinst",    "shppict",      "listtable", "listoverridetable",
-                        "pn",         "shpinst",      "do",        "footnote",
-                        "header",     "footer",       "headerl",   "headerr",
-                        "headerf",    "footerl",      "footerr",   "footerf",
-                        "annotation", "tdsymbolfield"};
+                        "fldinst",    "shppict",       "listtable", "listoverridetable",
+                        "pn",         "shpinst",       "do",        "footnote",
+                        "header",     "footer",        "headerl",   "headerr",
+                        "headerf",    "footerl",       "footerr",   "footerf",
+                        "annotation", "tdsymbolfield", "oldcprops", "atnid",
+                        "atnauthor",  "atnref",        "atndate",   "atrfstart",
+                        "atrfend"};
                     if (!known.count(word)) st_.dest = Dest::Skip;
                 }
                 continue;
@@ -2743,6 +2946,11 @@ Document Parser::run() {
         endSubFlow();
     if (paraHasContent_) endParagraph(false, false);
     if (!rows_.empty() || !rowCells_.empty() || !cellItems_.empty()) flushTable();
+    fillComments(&doc_.flow);
+    for (FormatModel::Story& st : doc_.parts)
+        fillComments(&st.flow);
+    for (FormatModel::Note& n : doc_.notes)
+        fillComments(&n.flow);
 
     // Page setup on the root frame.
     QTextFrameFormat root;

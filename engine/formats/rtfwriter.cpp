@@ -66,6 +66,20 @@ private:
     bool symbolRun_ = false; // the text being written is in a symbol font
     std::map<int, const FormatModel::Note*> notes_;
     QByteArray frameWords_; // the positioned frame of the paragraphs being written
+    // The comment whose range is open: its id in the document, the format that carries it and the
+    // number its range has in the file
+    struct OpenComment {
+        int id = 0;
+        QTextCharFormat format;
+        int tag = 0;
+    } comment_;
+    int commentTags_ = 0;
+    void openComment(const QTextCharFormat& f);
+    void closeComment();
+    // The comment of a run, 0 none.
+    static int commentOf(const Run& r) {
+        return r.format.isImageFormat() ? 0 : std::max(r.format.intProperty(TerProperty::CommentId), 0);
+    }
 
     int font(const QString& family) {
         int i = int(fonts_.indexOf(family));
@@ -105,7 +119,9 @@ private:
     void paragraphFrame(const FormatModel::Frame& f);
     void charProps(const QTextCharFormat& f);
     void paraProps(const Paragraph& p, bool inTable);
-    void paragraph(const Paragraph& p, bool inTable, const char* end);
+    void paragraph(const Paragraph& p, bool inTable, const char* end, bool commentGoesOn = false);
+    // The paragraph mark's character format: the paragraph's, with the marks of its end.
+    static QTextCharFormat markFormat(const Paragraph& p);
     void runs(const std::vector<Run>& runs);
     void image(const Run& r);
     void flow(const std::vector<Item>& items);
@@ -208,6 +224,17 @@ void Writer::collect(const std::vector<Item>& items) {
 }
 
 void Writer::charProps(const QTextCharFormat& f) {
+    if (RevisionMarks::isFormatChanged(f)) {
+        // The author and time of a format change, and the formatting it replaced; first, so that
+        // no text follows the group.
+        word("crauth", revAuthor(RevisionMarks::formatAuthor(f)));
+        if (const int t = f.intProperty(TerProperty::RevisionFormatTime)) word("crdate", t);
+        QTextCharFormat old;
+        RevisionMarks::applyFormat(&old, RevisionMarks::oldFormat(f));
+        out_.append("{\\*\\oldcprops\\plain");
+        charProps(old);
+        out_.append('}');
+    }
     const QStringList fam = f.fontFamilies().toStringList();
     word("f", fam.isEmpty() ? 0 : font(fam.first()));
     const double pt =
@@ -437,6 +464,10 @@ void Writer::runs(const std::vector<Run>& rs) {
                 out_.append("}}{\\fldrslt");
             }
             for (size_t j = k; j < fieldEnd; ++j) {
+                if (const int id = commentOf(rs[j]); id != comment_.id) {
+                    closeComment();
+                    if (id > 0) openComment(rs[j].format);
+                }
                 out_.append('{');
                 charProps(rs[j].format);
                 if (rs[j].format.isImageFormat())
@@ -483,9 +514,47 @@ void Writer::note(int id) {
     if (n->endnote) word("ftnalt");
     out_.append(' ');
     const QByteArray frame = std::exchange(frameWords_, {}); // the note's text is not in the frame
+    const OpenComment outer = std::exchange(comment_, {});   // nor in the comment around its mark
     flow(n->flow);
+    closeComment();
+    comment_ = outer;
     frameWords_ = frame;
     out_.append('}');
+}
+
+void Writer::openComment(const QTextCharFormat& f) {
+    comment_.id = f.intProperty(TerProperty::CommentId);
+    comment_.format = f;
+    comment_.tag = ++commentTags_;
+    out_.append("{\\*\\atrfstart ").append(QByteArray::number(comment_.tag)).append('}');
+}
+
+void Writer::closeComment() {
+    if (comment_.id <= 0) return;
+    const QTextCharFormat& f = comment_.format;
+    const QByteArray tag = QByteArray::number(comment_.tag);
+    out_.append("{\\*\\atrfend ").append(tag).append('}');
+    // The author's initials, the author, the mark and the comment with the range it belongs to.
+    QString initials = f.stringProperty(TerProperty::CommentInitials);
+    const QString author = f.stringProperty(TerProperty::CommentAuthor);
+    if (initials.isEmpty())
+        for (const QString& part : author.split(u' ', Qt::SkipEmptyParts))
+            initials += part.at(0);
+    out_.append("{\\*\\atnid ");
+    text(initials);
+    out_.append("}{\\*\\atnauthor ");
+    text(author);
+    out_.append("}\\chatn{\\*\\annotation{\\*\\atnref ").append(tag).append('}');
+    if (const int t = f.intProperty(TerProperty::CommentTime))
+        out_.append("{\\*\\atndate ").append(QByteArray::number(t)).append('}');
+    out_.append("\\pard\\plain ");
+    const QStringList lines = f.stringProperty(TerProperty::CommentText).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) out_.append("\\par ");
+        text(lines[i]);
+    }
+    out_.append("}");
+    comment_ = {};
 }
 
 void Writer::textBox(const FormatModel::Frame& f, bool inTable) {
@@ -592,14 +661,28 @@ void Writer::paragraphFrame(const FormatModel::Frame& f) {
     frameWords_.clear();
 }
 
-void Writer::paragraph(const Paragraph& p, bool inTable, const char* end) {
-    paraProps(p, inTable);
-    runs(p.runs);
-    out_.append('{');
-    // Tracked changes keep to the text; a paragraph end is no part of them.
+QTextCharFormat Writer::markFormat(const Paragraph& p) {
     QTextCharFormat mark = p.charFormat;
     RevisionMarks::clearAll(&mark);
-    charProps(mark);
+    mark.clearProperty(TerProperty::CommentId);
+    const QTextBlockFormat& b = p.format;
+    if (RevisionMarks::isEndInserted(b))
+        RevisionMarks::setInserted(&mark, RevisionMarks::endInsertAuthor(b),
+                                   b.intProperty(TerProperty::ParaEndInsertTime));
+    if (RevisionMarks::isEndDeleted(b))
+        RevisionMarks::setDeleted(&mark, RevisionMarks::endDeleteAuthor(b),
+                                  b.intProperty(TerProperty::ParaEndDeleteTime));
+    return mark;
+}
+
+void Writer::paragraph(const Paragraph& p, bool inTable, const char* end, bool commentGoesOn) {
+    paraProps(p, inTable);
+    runs(p.runs);
+    // A comment's range ends with the paragraph unless the next one goes on with it.
+    if (!commentGoesOn) closeComment();
+    out_.append('{');
+    // The paragraph end's own tracked change goes with its mark.
+    charProps(markFormat(p));
     out_.append(end).append("}\n");
 }
 
@@ -753,9 +836,14 @@ void Writer::table(const Table& t) {
                 for (const FormatModel::Frame* box : cp.boxes)
                     textBox(*box, true);
                 runs(cp.paragraph->runs);
+                closeComment();
                 out_.append('{');
-                charProps(cp.paragraph->charFormat);
-                out_.append(k + 1 == paras.size() ? "\\cell" : "\\par").append("}\n");
+                const bool last = k + 1 == paras.size();
+                QTextCharFormat mark = markFormat(*cp.paragraph);
+                // A cell's end is no paragraph end that could go.
+                if (last) RevisionMarks::clearAll(&mark);
+                charProps(mark);
+                out_.append(last ? "\\cell" : "\\par").append("}\n");
             }
         }
         out_.append("\\row\n");
@@ -763,13 +851,20 @@ void Writer::table(const Table& t) {
 }
 
 void Writer::flow(const std::vector<Item>& items) {
-    for (const Item& it : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
         switch (it.kind) {
         case Item::ParagraphItem: {
             const QTextBlockFormat& b = it.paragraph.format;
             const bool pageBreak = b.boolProperty(TerProperty::PageBreakParagraph) ||
                                    (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter);
-            paragraph(it.paragraph, false, pageBreak ? "\\page" : "\\par");
+            // A comment whose text goes on in the next paragraph keeps its range open.
+            const std::vector<Run>& rs = it.paragraph.runs;
+            const Item* next = i + 1 < items.size() ? &items[i + 1] : nullptr;
+            const bool goesOn = !rs.empty() && commentOf(rs.back()) > 0 && next &&
+                                next->kind == Item::ParagraphItem && !next->paragraph.runs.empty() &&
+                                commentOf(next->paragraph.runs.front()) == commentOf(rs.back());
+            paragraph(it.paragraph, false, pageBreak ? "\\page" : "\\par", goesOn);
             break;
         }
         case Item::TableItem:
@@ -783,6 +878,7 @@ void Writer::flow(const std::vector<Item>& items) {
             break;
         }
     }
+    closeComment();
 }
 
 QByteArray Writer::run() {

@@ -17,6 +17,7 @@
 #include "tercodec.h"
 #include "tereditor.h"
 #include "termodel.h"
+#include "terpageparts.h"
 #include "tertrack.h"
 #include "textproperties.h"
 
@@ -392,6 +393,8 @@ void TerSpell::applyFormats(const QTextBlock& block) {
     const bool painted = looks > 0 && fragments * ranges.size() > kMostFormatPairs;
     if (painted) ranges.remove(0, looks);
     setLooksPainted(block, painted);
+    // A field of the body takes the room of what it shows where that is wider than its result.
+    if (m_model == m_editor->bodyModel()) TerPageParts::fieldDisplayRanges(m_editor, block, &ranges);
     if (layout->formats() == ranges) return;
     layout->setFormats(ranges);
     const int first = block.position(), end = first + block.length();
@@ -635,6 +638,17 @@ void TerSpell::setShowHidden(bool on) {
     if (on == m_showHidden) return;
     m_showHidden = on;
     reapplyAll(false);
+}
+
+void TerSpell::refreshFields() {
+    for (QTextBlock b = m_model->document()->begin(); b.isValid(); b = b.next()) {
+        bool field = false;
+        for (auto it = b.begin(); !it.atEnd() && !field; ++it)
+            field = it.fragment().charFormat().hasProperty(TerProperty::FieldInstruction);
+        if (field) applyFormats(b);
+    }
+    commitLayout();
+    m_item->update();
 }
 
 void TerSpell::recheckAll() {

@@ -1,7 +1,7 @@
 // The engine window's display layer over the document: the automatic spelling check with its
-// wavy underlines, and hidden text shrunk to nothing. The document's own formats, its positions,
-// undo history and modified flag never change, and nothing is notified. Hidden text changes the
-// lines, so it lives in the paragraphs' layout formats; the underlines change no line and are
+// wavy underlines, hidden text shrunk to nothing and fields widened to what they show. The document's own
+// formats, its positions, undo history and modified flag never change, and nothing is notified. Hidden text
+// changes the lines, so it lives in the paragraphs' layout formats; the underlines change no line and are
 // painted over the text, so that marking a word never makes Qt lay a paragraph out again (in a
 // long text every such layout change costs a walk over what follows).
 //
@@ -49,6 +49,9 @@ public:
 
     // Every paragraph is checked again (in slices, on the idle timer).
     void recheckAll();
+    // The paragraphs with fields take the room of what their fields show now (their names or
+    // their values).
+    void refreshFields();
     // Checks every paragraph still waiting, now.
     void flush();
     // True while paragraphs wait for their check.

@@ -2,10 +2,14 @@
 // and in print, field names can be shown instead, and the fields survive saving and undo.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "formats/documentformats.h"
 #include "terapi.h"
@@ -66,15 +70,19 @@ TEST(TerPageFields, InsertedFieldsShowTheirPageInThePageViewAndInPrint) {
         EXPECT_EQ(instructionAt(&e, x), k.instruction);
         EXPECT_EQ(TerPageParts::shownFieldText(&e, x), k.page3);
         // Text before the fields moves the second one to a later page: the page view shows the
-        // page it now stands on, the draft view the result it keeps.
+        // page it now stands on, and so does the draft view, as its page count finds it.
         TerSetCaretPos(&e, positionOf(&e, "Zwei"), -1, false);
         ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_PAGE_BREAK));
         const int moved = positionOf(&e, "X") - 1;
         ASSERT_EQ(e.document()->pageCount(), 4);
         EXPECT_EQ(TerPageParts::shownFieldText(&e, moved), "4");
         TerSetPageMode(&e, 0);
-        EXPECT_EQ(TerPageParts::shownFieldText(&e, moved), k.page3);
-        EXPECT_EQ(TerPageParts::shownFieldText(&e, moved + 1), ""); // "X" is no field
+        int count = 0, current = 0;
+        e.pageNumbers(&count, &current);
+        ASSERT_EQ(count, 4);
+        EXPECT_EQ(TerPageParts::shownFieldText(&e, moved), "4");
+        EXPECT_EQ(e.document()->findBlock(moved).text(), "Drei " + QString(k.page3) + "X"); // the result kept
+        EXPECT_EQ(TerPageParts::shownFieldText(&e, moved + 1), "");                         // "X" is no field
     }
 }
 
@@ -191,3 +199,35 @@ TEST(TerPageFields, NoFieldIsInsertedIntoProtectedText) {
 }
 
 } // namespace
+
+// A field takes the room of what it shows: with its name shown, the text after it moves on by the
+// name's width instead of lying under it.
+TEST(TerPageFields, AFieldTakesTheRoomOfWhatItShows) {
+    const QByteArray doc =
+        "{\\rtf1\\ansi\\pard Seite {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}} Ende\\par}";
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page view" : "draft");
+        TerEditor e(pageMode ? TerEditor::StylePageMode | TerEditor::StyleWrap : 0x044D);
+        e.resize(800, 400);
+        ASSERT_TRUE(TerSetDocumentBuffer(&e, doc, "", 1));
+        const int field = positionOf(&e, "1");
+        auto xOf = [&](int pos) {
+            const QTextBlock b = e.document()->findBlock(pos);
+            e.document()->documentLayout()->blockBoundingRect(b); // laid out
+            return b.layout()->lineForTextPosition(pos - b.position()).cursorToX(pos - b.position());
+        };
+        const double plain = xOf(field + 1) - xOf(field);
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_FIELD_NAMES));
+        QTextCursor at(e.document());
+        at.setPosition(field + 1);
+        const QFontMetricsF fieldFont(at.charFormat().font().resolve(e.document()->defaultFont()));
+        const double named = xOf(field + 1) - xOf(field);
+        EXPECT_NEAR(named, fieldFont.horizontalAdvance("{NUMPAGES}"), 1.5);
+        EXPECT_GT(named, plain * 3);
+        // Only the display changes: the text and its positions stay.
+        EXPECT_EQ(e.document()->begin().text(), "Seite 1 Ende");
+        EXPECT_FALSE(e.document()->isModified());
+        ASSERT_TRUE(TerExecuteCommand(&e, TER_CMD_SHOW_FIELD_NAMES));
+        EXPECT_NEAR(xOf(field + 1) - xOf(field), plain, 0.5);
+    }
+}

@@ -92,7 +92,9 @@ TEST(TerPageParts, WhatIsNotShownAsInTheFileIsReported) {
         {"{\\rtf1\\pard Text\\par}", false, false},
         {"{\\rtf1\\pard A{\\shp{\\*\\shpinst{\\shptxt \\pard Im Rahmen\\par}}}B\\par}", true, false},
         {"{\\rtf1\\pard\\posx100\\absw2000 Gerahmt\\par}", true, false},
-        {"{\\rtf1\\pard Text{\\*\\atnid X}{\\*\\annotation \\pard Ein Kommentar\\par}\\par}", false, true},
+        // A comment is kept on the character before it; one with none there is dropped.
+        {"{\\rtf1\\pard Text{\\*\\atnid X}{\\*\\annotation \\pard Ein Kommentar\\par}\\par}", false, false},
+        {"{\\rtf1\\pard {\\*\\atnid X}{\\*\\annotation \\pard Ein Kommentar\\par}Text\\par}", false, true},
         {"nur Text", false, false},
     };
     TerEditor e;

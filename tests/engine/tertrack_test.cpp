@@ -373,10 +373,14 @@ TEST(TerTrack, RejectingEverythingGivesTheTextBack) {
             TerTrack::of(t.e.model())->setAuthor(pick(3) == 0 ? "Bert" : "Anna");
             const int end = t.e.model()->endPosition();
             const int a = pick(end + 1), b = pick(end + 1);
-            switch (pick(6)) {
+            switch (pick(7)) {
             case 0:
                 t.caret(a);
                 t.type(pick(2) ? "neu " : QString::fromUtf8("\xC3\xBC"));
+                break;
+            case 6:
+                t.caret(a);
+                t.key(Qt::Key_Return, "\r");
                 break;
             case 1:
                 t.caret(a);
@@ -400,13 +404,13 @@ TEST(TerTrack, RejectingEverythingGivesTheTextBack) {
                 break;
             }
         }
-        // The text as it now reads: everything but the deleted text.
+        // The text as it now reads: everything but the deleted text and paragraph ends.
         std::string current;
         for (QTextBlock b = t.e.document()->begin(); b.isValid(); b = b.next()) {
-            if (b != t.e.document()->begin()) current += "|";
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 if (!RevisionMarks::isDeleted(it.fragment().charFormat()))
                     current += it.fragment().text().toStdString();
+            if (b.next().isValid() && !RevisionMarks::isEndDeleted(b.blockFormat())) current += "|";
         }
         ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
         ASSERT_EQ(TerGetCommandEnable(&t.e, TER_CMD_REJECT_ALL_CHANGES), 0) << seed;
@@ -502,5 +506,224 @@ TEST(TerTrack, AParagraphOfManyChangesShowsThemPaintedOverItsText) {
         TerSetCaretPos(&e, 0, -1, false);
         terinput::type(&e, "x");
         EXPECT_EQ(e.document()->begin().text().left(4), "xalt");
+    }
+}
+
+// A paragraph end that is a change, as trackmarks shows it.
+#define PARA "\xC2\xB6"
+
+TEST(TerTrack, ParagraphEndsAreChangesOfTheirOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(Tracked&)> edit;
+        const char* result;
+        const char* accepted;
+        const char* rejected;
+    } cases[] = {
+        {"a deletion across two paragraphs keeps their end",
+         [](Tracked& t) {
+             t.select(6, 12);
+             t.key(Qt::Key_Delete);
+         },
+         "Das Ha[-Anna:us][-Anna:" PARA "]|[-Anna:ist] alt", "Das Ha alt", "Das Haus|ist alt"},
+        {"backspace at a paragraph's start deletes the end before it",
+         [](Tracked& t) {
+             t.caret(9);
+             t.key(Qt::Key_Backspace);
+         },
+         "Das Haus[-Anna:" PARA "]|ist alt", "Das Hausist alt", "Das Haus|ist alt"},
+        {"a new paragraph is an insertion",
+         [](Tracked& t) {
+             t.caret(3);
+             t.key(Qt::Key_Return, "\r");
+         },
+         "Das[+Anna:" PARA "]| Haus|ist alt", "Das| Haus|ist alt", "Das Haus|ist alt"},
+        {"a new paragraph with text",
+         [](Tracked& t) {
+             t.caret(8);
+             t.key(Qt::Key_Return, "\r");
+             t.type("neu");
+         },
+         "Das Haus[+Anna:" PARA "]|[+Anna:neu]|ist alt", "Das Haus|neu|ist alt", "Das Haus|ist alt"},
+        {"an own new paragraph deleted again goes for real",
+         [](Tracked& t) {
+             t.caret(3);
+             t.key(Qt::Key_Return, "\r");
+             t.key(Qt::Key_Backspace);
+         },
+         "Das Haus|ist alt", "Das Haus|ist alt", "Das Haus|ist alt"},
+    };
+    for (const Case& c : cases) {
+        Tracked t("Das Haus\nist alt");
+        c.edit(t);
+        EXPECT_EQ(t.marks(), c.result) << c.name;
+        const std::string made = t.marks();
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_TRACK_CHANGES));
+        if (made != c.rejected) {
+            ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_ALL_CHANGES)) << c.name;
+        }
+        EXPECT_EQ(t.marks(), c.accepted) << c.name;
+        if (made != c.accepted) {
+            ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO)) << c.name;
+            EXPECT_EQ(t.marks(), made) << c.name;
+            ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_ALL_CHANGES)) << c.name;
+        }
+        EXPECT_EQ(t.marks(), c.rejected) << c.name;
+    }
+}
+
+TEST(TerTrack, AParagraphEndIsSteppedToAndDecidedAlone) {
+    Tracked t("Das Haus\nist alt");
+    t.caret(9);
+    t.key(Qt::Key_Backspace);
+    ASSERT_EQ(t.marks(), "Das Haus[-Anna:" PARA "]|ist alt");
+    t.caret(0);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_NEXT_CHANGE));
+    const QTextCursor c = t.e.textCursor();
+    EXPECT_EQ(c.selectionStart(), 8);
+    EXPECT_EQ(c.selectionEnd(), 9);
+    // Undone and redone as one step, like the text around it.
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_CHANGE));
+    EXPECT_EQ(t.marks(), "Das Hausist alt");
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO));
+    EXPECT_EQ(t.marks(), "Das Haus[-Anna:" PARA "]|ist alt");
+    // At the caret on the paragraph end, the change there is rejected.
+    t.caret(8);
+    EXPECT_EQ(TerGetCommandEnable(&t.e, TER_CMD_REJECT_CHANGE), 0);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_CHANGE));
+    EXPECT_EQ(t.marks(), "Das Haus|ist alt");
+}
+
+TEST(TerTrack, RejectingALargePasteLeavesNoEmptyParagraphs) {
+    QString pasted;
+    for (int i = 0; i < 300; ++i)
+        pasted += QStringLiteral("Zeile %1 mit etwas Text\n").arg(i);
+    Tracked t("Das Haus ist alt");
+    QApplication::clipboard()->setText(pasted);
+    QApplication::processEvents();
+    t.caret(4);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_PASTE));
+    ASSERT_GT(t.e.document()->blockCount(), 300);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_ALL_CHANGES));
+    EXPECT_EQ(t.marks(), "Das Haus ist alt");
+    EXPECT_EQ(t.e.document()->blockCount(), 1);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO));
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_ALL_CHANGES));
+    EXPECT_EQ(t.e.document()->blockCount(), 301);
+    EXPECT_EQ(t.e.document()->toPlainText(), "Das " + pasted + "Haus ist alt");
+}
+
+namespace {
+
+bool boldAt(const Tracked& t, int pos) {
+    QTextCursor c(t.e.document());
+    c.setPosition(pos + 1);
+    return c.charFormat().fontWeight() >= QFont::Bold;
+}
+
+} // namespace
+
+TEST(TerTrack, FormatChangesAreChangesOfTheirOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(Tracked&)> edit;
+        const char* result;
+        bool bold; // "Haus" after the edit
+    } cases[] = {
+        {"bold by the command",
+         [](Tracked& t) {
+             t.select(4, 8);
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+         },
+         "Das [*Anna:Haus] ist alt", true},
+        {"bold and back is no change",
+         [](Tracked& t) {
+             t.select(4, 8);
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+         },
+         "Das Haus ist alt", false},
+        {"a colour through the API",
+         [](Tracked& t) {
+             t.select(4, 8);
+             ASSERT_TRUE(TerSetTextColor(&t.e, 0x0000FF, true));
+         },
+         "Das [*Anna:Haus] ist alt", false},
+        {"formatting an own insertion is part of it",
+         [](Tracked& t) {
+             t.caret(4);
+             t.type("neue ");
+             t.select(0, 13);
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+         },
+         "[*Anna:Das ][+Anna:neue ][*Anna:Haus] ist alt", true},
+        {"the standard format keeps the marks of deleted text",
+         [](Tracked& t) {
+             t.select(13, 16);
+             t.key(Qt::Key_Delete);
+             t.select(4, 16);
+             ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_RESET_CHAR_FORMAT));
+         },
+         "Das Haus ist [-Anna:alt]", false},
+    };
+    for (const Case& c : cases) {
+        Tracked t("Das Haus ist alt");
+        c.edit(t);
+        EXPECT_EQ(t.marks(), c.result) << c.name;
+        const int haus = t.marks().find("neue") != std::string::npos ? 9 : 4;
+        EXPECT_EQ(boldAt(t, haus), c.bold) << c.name;
+    }
+}
+
+TEST(TerTrack, FormatChangesAreAcceptedOrRejected) {
+    Tracked t("Das Haus ist alt");
+    t.select(4, 8);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ITALIC));
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+    ASSERT_EQ(t.marks(), "Das [*Anna:Haus] ist alt");
+    // Rejecting gives back the formatting before both changes.
+    t.caret(5);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_REJECT_CHANGE));
+    EXPECT_EQ(t.marks(), "Das Haus ist alt");
+    EXPECT_FALSE(boldAt(t, 4));
+    QTextCursor c(t.e.document());
+    c.setPosition(5);
+    EXPECT_FALSE(c.charFormat().fontItalic());
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_UNDO));
+    ASSERT_EQ(t.marks(), "Das [*Anna:Haus] ist alt");
+    t.caret(5);
+    ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_ACCEPT_CHANGE));
+    EXPECT_EQ(t.marks(), "Das Haus ist alt");
+    EXPECT_TRUE(boldAt(t, 4));
+}
+
+TEST(TerTrack, AReviewGoesThroughBothFormats) {
+    // Typed, deleted across two paragraphs and a word made bold; saved and opened again; one
+    // change rejected, the rest accepted.
+    for (int format : {TER_FORMAT_RTF, TER_FORMAT_NATIVE}) {
+        Tracked t("Das Haus ist alt.\nDer Garten ist gro\xC3\x9F.");
+        t.caret(13);
+        t.type("sehr ");
+        t.select(21, 27);
+        t.key(Qt::Key_Delete);
+        t.select(4, 8);
+        ASSERT_TRUE(TerExecuteCommand(&t.e, TER_CMD_BOLD));
+        const std::string made = t.marks();
+        ASSERT_EQ(made,
+                  "Das [*Anna:Haus] ist [+Anna:sehr ]alt[-Anna:.][-Anna:" PARA "]|[-Anna:Der ]Garten ist "
+                  "gro\xC3\x9F.")
+            << format;
+        ASSERT_TRUE(TerSetSaveFormat(&t.e, format));
+        const std::optional<QByteArray> bytes = TerGetDocumentBuffer(&t.e);
+        ASSERT_TRUE(bytes.has_value()) << format;
+        Tracked other("", false);
+        ASSERT_TRUE(TerSetDocumentBuffer(&other.e, *bytes, "", 0)) << format;
+        ASSERT_EQ(other.marks(), made) << format;
+        // The bold word's change is rejected, the rest accepted.
+        other.caret(5);
+        ASSERT_TRUE(TerExecuteCommand(&other.e, TER_CMD_REJECT_CHANGE)) << format;
+        ASSERT_TRUE(TerExecuteCommand(&other.e, TER_CMD_ACCEPT_ALL_CHANGES)) << format;
+        EXPECT_EQ(other.marks(), "Das Haus ist sehr altGarten ist gro\xC3\x9F.") << format;
+        EXPECT_FALSE(boldAt(other, 4)) << format;
     }
 }

@@ -11,8 +11,9 @@
 
 namespace trackmarks {
 
-// [+author:text] inserted, [-author:text] deleted, [+a-b:text] both, "|" between paragraphs;
-// with times, each author is followed by "@yyyy-MM-dd hh:mm".
+// [+author:text] inserted, [-author:text] deleted, [+a-b:text] both, [*author:text] formatted
+// anew, "|" between paragraphs, a paragraph end that is a change as [+author:¶] or [-author:¶]
+// before it; with times, each author is followed by "@yyyy-MM-dd hh:mm".
 inline QString marks(const QTextDocument* doc, bool withTimes = false) {
     auto when = [withTimes](int packed) {
         const QDateTime d = RevisionMarks::unpackTime(packed);
@@ -35,11 +36,23 @@ inline QString marks(const QTextDocument* doc, bool withTimes = false) {
             if (RevisionMarks::isDeleted(f))
                 t += "-" + RevisionMarks::deleteAuthor(f) +
                      when(f.intProperty(TerProperty::RevisionDeleteTime));
+            if (RevisionMarks::isFormatChanged(f))
+                t += "*" + RevisionMarks::formatAuthor(f) +
+                     when(f.intProperty(TerProperty::RevisionFormatTime));
             if (t != tag) flush();
             tag = t;
             run += it.fragment().text();
         }
         flush();
+        const QTextBlockFormat bf = b.blockFormat();
+        QString end;
+        if (RevisionMarks::isEndInserted(bf))
+            end += "+" + RevisionMarks::endInsertAuthor(bf) +
+                   when(bf.intProperty(TerProperty::ParaEndInsertTime));
+        if (RevisionMarks::isEndDeleted(bf))
+            end += "-" + RevisionMarks::endDeleteAuthor(bf) +
+                   when(bf.intProperty(TerProperty::ParaEndDeleteTime));
+        if (!end.isEmpty()) out += "[" + end + QString::fromUtf8(":\xC2\xB6]");
     }
     return out;
 }

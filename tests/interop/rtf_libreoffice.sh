@@ -59,8 +59,14 @@ echo "ok: the engine reads LibreOffice's RTF"
 mkdir -p "$work/tracked"
 "${lo[@]}" --convert-to odt --outdir "$work/tracked" "$work/ours/tracked.rtf" >/dev/null
 regions=$(unzip -p "$work/tracked/tracked.odt" content.xml | grep -o '<text:changed-region' | wc -l)
+# LibreOffice 7.4 takes the inserted and deleted text; the sample's paragraph ends and its format
+# change it does not take from RTF. The comment it shows with its author.
 if [ "$regions" != 2 ]; then
   echo "FAIL: LibreOffice sees $regions changes in our RTF, not 2"
+  exit 1
+fi
+if ! unzip -p "$work/tracked/tracked.odt" content.xml | grep -q '<dc:creator>Anna Berg</dc:creator>'; then
+  echo "FAIL: LibreOffice does not see the comment in our RTF"
   exit 1
 fi
 "${lo[@]}" --convert-to rtf --outdir "$work/tracked/back" "$work/tracked/tracked.odt" >/dev/null

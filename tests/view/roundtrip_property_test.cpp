@@ -158,7 +158,7 @@ protected:
         ASSERT_TRUE(FormatTest::testImage(12, 9, QColor(30, 140, 90)).save(picture));
         TerDialogHost::setChooseFile(
             [this](QWidget*, const QString&, const QStringList&) { return picture; });
-        TerDialogHost::setShowMessage([](QWidget*, const QString&) {});
+        TerDialogHost::setShowMessage([](QWidget*, const QString&, TerDialogHost::MessageKind) {});
     }
     void TearDown() override {
         TerDialogHost::setChooseFile(nullptr);

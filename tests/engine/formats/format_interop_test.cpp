@@ -64,6 +64,29 @@ TEST(FormatInterop, WritesSamples) {
     c.insertText("Text ist ", QTextCharFormat());
     c.insertText("alte ", deleted);
     c.insertText("gut.", QTextCharFormat());
+    // A deleted paragraph end, a new one, a word made bold and a comment.
+    QTextBlockFormat endDeleted, endInserted;
+    RevisionMarks::setEndDeleted(&endDeleted, QString::fromUtf8("J\xC3\xB6rg M\xC3\xBCller"),
+                                 RevisionMarks::packTime(QDateTime(QDate(2024, 3, 6), QTime(9, 15))));
+    RevisionMarks::setEndInserted(&endInserted, "Anna Berg",
+                                  RevisionMarks::packTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30))));
+    c.setBlockFormat(endDeleted);
+    c.insertBlock(endInserted);
+    c.insertText("Zweiter Absatz mit ");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    RevisionMarks::setFormatChanged(&bold, "Anna Berg",
+                                    RevisionMarks::packTime(QDateTime(QDate(2024, 3, 5), QTime(14, 31))),
+                                    RevisionMarks::formatOf(QTextCharFormat()));
+    c.insertText("fettem", bold);
+    c.insertText(" Wort ", QTextCharFormat());
+    QTextCharFormat commented;
+    commented.setProperty(TerProperty::CommentId, 1);
+    commented.setProperty(TerProperty::CommentText, QString::fromUtf8("Stimmt das?"));
+    commented.setProperty(TerProperty::CommentAuthor, "Anna Berg");
+    c.insertText("und Kommentar", commented);
+    c.insertBlock(QTextBlockFormat());
+    c.insertText("Dritter Absatz.", QTextCharFormat());
     ASSERT_TRUE(writeFile(out + "/tracked.rtf", RtfWriter::write(&tracked)));
 }
 

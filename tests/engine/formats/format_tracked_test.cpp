@@ -168,3 +168,39 @@ TEST(FormatTracked, NativeFilesFlagTheirChanges) {
     EXPECT_FALSE(NativeFormat::read(&doc, bytes, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(FormatTracked, ParagraphEndsAndFormatChangesInRtf) {
+    // A deleted paragraph mark, a new one, and a word made bold that was italic.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\*\\revtbl {Unknown;}{Anna;}{Bert;}}\\pard Eins{\\deleted\\revauthdel1\\revdttmdel"
+        "1234567 \\par}\\pard Zwei{\\revised\\revauth2 \\par}\\pard Drei {\\b\\crauth1\\crdate1234567"
+        "{\\*\\oldcprops\\plain\\i }vier}\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(&doc, rtf));
+    EXPECT_EQ(trackmarks::marks(&doc).toStdString(),
+              "Eins[-Anna:\xC2\xB6]|Zwei[+Bert:\xC2\xB6]|Drei [*Anna:vier]");
+    const QTextBlock first = doc.begin();
+    EXPECT_EQ(first.blockFormat().intProperty(TerProperty::ParaEndDeleteTime), 1234567);
+    QTextCursor c(&doc);
+    c.setPosition(doc.lastBlock().position() + 6);
+    const QTextCharFormat vier = c.charFormat();
+    EXPECT_EQ(vier.fontWeight(), QFont::Bold);
+    QTextCharFormat old;
+    RevisionMarks::applyFormat(&old, RevisionMarks::oldFormat(vier));
+    EXPECT_TRUE(old.fontItalic());
+    EXPECT_NE(old.fontWeight(), QFont::Bold);
+    EXPECT_EQ(vier.intProperty(TerProperty::RevisionFormatTime), 1234567);
+    // Written back the same way, and read again to the same changes.
+    const QByteArray out = RtfWriter::write(&doc);
+    EXPECT_TRUE(out.contains("\\deleted\\revauthdel1\\revdttmdel1234567 \\par}")) << out.constData();
+    EXPECT_TRUE(out.contains("\\revised\\revauth2 \\par}")) << out.constData();
+    EXPECT_TRUE(out.contains("\\crauth1\\crdate1234567{\\*\\oldcprops\\plain")) << out.constData();
+    QTextDocument again;
+    ASSERT_TRUE(RtfReader::read(&again, out));
+    EXPECT_EQ(trackmarks::marks(&again), trackmarks::marks(&doc));
+    QTextDocument native;
+    const QByteArray bytes = NativeFormat::write(&doc);
+    EXPECT_EQ(bytes[10], char(NativeFormat::kFlagRevisions));
+    ASSERT_TRUE(NativeFormat::read(&native, bytes));
+    EXPECT_EQ(trackmarks::marks(&native), trackmarks::marks(&doc));
+}
