@@ -322,6 +322,14 @@ bool TerNotes::layoutComplete() const {
 
 namespace {
 
+// A paragraph's height as its lines give it, wherever it stands.
+double linesHeight(const QTextBlock& b) {
+    double h = b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
+    for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
+        h += b.layout()->lineAt(i).height();
+    return h;
+}
+
 // Qt lays pages out in fixed point, 64 steps a pixel; the counted pages do the same, so that they
 // come out where Qt puts them.
 using Fixed = qint64;
@@ -579,12 +587,6 @@ bool TerNotes::reflow(bool whole) {
             heights.push_back(noteHeight(id, width));
         return TerPageParts::footnoteRoom(heights, textHeight);
     };
-    auto heightOf = [](const QTextBlock& b) {
-        double h = b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
-        for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
-            h += b.layout()->lineAt(i).height();
-        return h;
-    };
     // The footnote marks in a paragraph with the pages of their lines.
     auto marksIn = [&](const Placed& p, std::vector<std::pair<int, int>>* out) {
         const QTextBlock& b = p.block;
@@ -639,11 +641,11 @@ bool TerNotes::reflow(bool whole) {
             if (p.top >= textBottom - 0.5) {
                 decided = true;
                 if (!p.roomBreak) continue;
-                const bool fits = end + heightOf(p.block) <= textBottom - roomFor(with) + 0.5;
+                const bool fits = end + linesHeight(p.block) <= textBottom - roomFor(with) + 0.5;
                 if (!fits) look.wanted = p.block.position();
                 continue;
             }
-            if (!with.empty() && p.top + heightOf(p.block) > textBottom - roomFor(with) + 0.5) {
+            if (!with.empty() && p.top + linesHeight(p.block) > textBottom - roomFor(with) + 0.5) {
                 decided = true;
                 if (movable) look.wanted = p.block.position();
                 continue;
@@ -834,13 +836,6 @@ bool TerNotes::reflowByQt() {
             heights.push_back(noteHeight(id, width));
         return TerPageParts::footnoteRoom(heights, textHeight);
     };
-    // A paragraph's height as its lines give it, wherever it stands.
-    auto heightOf = [](const QTextBlock& b) {
-        double h = b.blockFormat().topMargin() + b.blockFormat().bottomMargin();
-        for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i)
-            h += b.layout()->lineAt(i).height();
-        return h;
-    };
     auto marksIn = [&](const QTextBlock& b, std::vector<int>* ids) {
         auto it = std::lower_bound(feet.begin(), feet.end(), b.position(),
                                    [](const Mark& m, int pos) { return m.position < pos; });
@@ -863,10 +858,10 @@ bool TerNotes::reflowByQt() {
             if (r.top() >= textBottom - 0.5) {
                 // The next page's first paragraph: would it fit here, with its notes?
                 if (!b.blockFormat().boolProperty(TerProperty::NoteRoomBreak)) return -1;
-                const bool fits = end + heightOf(b) <= textBottom - roomFor(with) + 0.5;
+                const bool fits = end + linesHeight(b) <= textBottom - roomFor(with) + 0.5;
                 return fits ? -1 : b.position();
             }
-            if (!with.empty() && r.top() + heightOf(b) > textBottom - roomFor(with) + 0.5)
+            if (!with.empty() && r.top() + linesHeight(b) > textBottom - roomFor(with) + 0.5)
                 return movable ? b.position() : -1;
             ids = std::move(with);
             end = r.bottom();
