@@ -32,6 +32,20 @@ bool isNumber(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// Puts the paragraph at a position on a new page for the footnotes' room, or takes that back.
+void setRoomBreakAt(QTextCursor& c, int position, bool on) {
+    c.setPosition(position);
+    QTextBlockFormat f = c.blockFormat();
+    if (on) {
+        f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        f.setProperty(TerProperty::NoteRoomBreak, true);
+    } else {
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        f.clearProperty(TerProperty::NoteRoomBreak);
+    }
+    c.setBlockFormat(f);
+}
+
 } // namespace
 
 TerNotes::TerNotes(TerEditor* editor, QTextDocument* body)
@@ -301,18 +315,7 @@ void TerNotes::setRoomBreak(int blockPosition, bool on) {
         c.setPosition(blockPosition);
         m_breaks.push_back(c);
     }
-    layoutEdit([&](QTextCursor& c) {
-        c.setPosition(blockPosition);
-        QTextBlockFormat f = c.blockFormat();
-        if (on) {
-            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-            f.setProperty(TerProperty::NoteRoomBreak, true);
-        } else {
-            f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
-            f.clearProperty(TerProperty::NoteRoomBreak);
-        }
-        c.setBlockFormat(f);
-    });
+    layoutEdit([&](QTextCursor& c) { setRoomBreakAt(c, blockPosition, on); });
 }
 
 bool TerNotes::layoutComplete() const {
@@ -757,16 +760,7 @@ bool TerNotes::reflow(bool whole) {
     if (ours) ours->setBreaksOnly(true);
     layoutEdit([&](QTextCursor& c) {
         for (const auto& [position, on] : pending) {
-            c.setPosition(position);
-            QTextBlockFormat f = c.blockFormat();
-            if (on) {
-                f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-                f.setProperty(TerProperty::NoteRoomBreak, true);
-            } else {
-                f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
-                f.clearProperty(TerProperty::NoteRoomBreak);
-            }
-            c.setBlockFormat(f);
+            setRoomBreakAt(c, position, on);
         }
     });
     if (ours) ours->setBreaksOnly(false);
